@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, starts what the tests need and runs every test.
+#   ./scripts/test.sh              the normal build (build/)
+#   ./scripts/test.sh --sanitize   also the AddressSanitizer + UBSan build (build-asan/)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+sanitize=0
+for arg in "$@"; do
+    case "$arg" in
+        --sanitize) sanitize=1 ;;
+        *) echo "usage: $0 [--sanitize]" >&2; exit 2 ;;
+    esac
+done
+
+./scripts/setup-deps.sh
+[ -x scripts/start-printer.sh ] && ./scripts/start-printer.sh
+
+run_suite() {
+    local dir=$1
+    shift
+    BUILD_DIR=$dir ./scripts/build.sh "$@"
+    (cd "$dir" && ctest --output-on-failure -j 2 --timeout 900)
+}
+
+status=0
+run_suite build || status=1
+if [ $sanitize = 1 ]; then
+    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
+    export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
+    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    run_suite build-asan -DVEXLO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug || status=1
+fi
+exit $status

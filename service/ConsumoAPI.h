@@ -1,0 +1,78 @@
+#pragma once
+
+#include "RestClient.h"
+
+#include <QBuffer>
+#include <QString>
+
+#include <rapidjson/document.h>
+
+#include <memory>
+
+// The request kind; it selects the service route. Ordinals are part of the contract.
+enum tpDados : int {
+    tNenhum = 0,
+    tGedLogin = 1,
+    tGedGenerico = 2,
+    tGedAdionaImpressaoDocumento = 3,
+    tgedDownLoad = 4,
+};
+
+// One request to the document service. An instance serves one request operation;
+// request operations never throw, they answer their plain error value.
+class TConsumoAPI {
+public:
+    TConsumoAPI();
+    ~TConsumoAPI();
+    TConsumoAPI(const TConsumoAPI&) = delete;
+    TConsumoAPI& operator=(const TConsumoAPI&) = delete;
+
+    bool Login(const QString& AUsuario, const QString& ASenha);
+    bool Get();
+    // The answer's bytes on 200 (positioned at the start), none on another completed
+    // status, an empty stream when the request failed.
+    std::unique_ptr<QBuffer> GetStream();
+    int Post(const QString& AJSONString);
+    QString PostResultString(const QString& AJSONString);
+    bool Put(const QString& AJSONString);
+    QString PutResultString(const QString& AJSONString);
+    QString Delete(const QString& AJSONString);
+
+    // The last answer text parsed anew on each call; none when it is not JSON.
+    std::unique_ptr<rapidjson::Document> JSONValue() const;
+
+    QString ResponseString() const { return FResponseString; }
+    QString TokenCompany() const { return FTokenCompany; }
+    void setTokenCompany(const QString& value) { FTokenCompany = value; }
+    QString TokenAuth() const { return FTokenAuth; }
+    void setTokenAuth(const QString& value) { FTokenAuth = value; }
+    tpDados TipoConsulta() const { return FTipoConsulta; }
+    void setTipoConsulta(tpDados value) { FTipoConsulta = value; }
+    QString BaseURL() const { return FBaseURL; }
+    void setBaseURL(const QString& value) { FBaseURL = value; }
+    QString Params() const { return FParams; }
+    void setParams(const QString& value) { FParams = value; }
+
+    // The last answer (status, headers, bytes), for callers that need more than the result.
+    const RestResponse& Response() const { return *RESTResponse; }
+
+private:
+    QString GetURL() const;
+    QString GetPutURL() const;
+    std::unique_ptr<rapidjson::Document> GetJSONValue() const;
+
+    // Runs one request; false on a transport failure, a sixth redirect, a refused header
+    // value or a status of 500 or above.
+    bool send(const QString& url, const QByteArray& method, const QString& body, bool hasBody, bool isStream,
+        bool isLogin = false, const QString& usuario = {}, const QString& senha = {});
+
+    std::unique_ptr<RestClient> RESTClient;
+    std::unique_ptr<RestRequest> RESTRequest;
+    std::unique_ptr<RestResponse> RESTResponse;
+    QString FResponseString;
+    QString FTokenCompany;
+    QString FTokenAuth;
+    tpDados FTipoConsulta = tNenhum;
+    QString FBaseURL;
+    QString FParams;
+};

@@ -1,0 +1,91 @@
+#include "AppConfig.h"
+
+#include "CodePage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+
+namespace {
+
+AppConfig& current()
+{
+    static AppConfig config;
+    return config;
+}
+
+QString unquote(QString value)
+{
+    if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
+        return value.mid(1, value.size() - 2);
+    return value;
+}
+
+// A small INI reader: "[section]" headers, "key=value" lines, ';' or '#' comment lines.
+// Section and key names ignore case. QSettings is not used because it turns values with
+// commas into lists and treats '%' and '\' specially, which would alter passphrases.
+QHash<QString, QString> parseIni(const QByteArray& bytes)
+{
+    QHash<QString, QString> values;
+    QString section;
+    QString text = QString::fromUtf8(bytes);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    const auto lines = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    for (const QString& raw : lines) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#'))
+            continue;
+        if (line.startsWith(u'[') && line.endsWith(u']')) {
+            section = line.mid(1, line.size() - 2).trimmed().toLower();
+            continue;
+        }
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq <= 0)
+            continue;
+        const QString key = section + u'/' + line.left(eq).trimmed().toLower();
+        if (!values.contains(key))
+            values.insert(key, unquote(line.mid(eq + 1).trimmed()));
+    }
+    return values;
+}
+
+} // namespace
+
+AppConfigResult loadAppConfig(const QString& folder)
+{
+    const QString path = QDir(folder).filePath(QString::fromLatin1(kConfigFileName));
+    if (!QFileInfo::exists(path))
+        return { std::nullopt, QStringLiteral("The configuration file \"%1\" was not found.").arg(path) };
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return { std::nullopt,
+            QStringLiteral("The configuration file \"%1\" cannot be read: %2").arg(path, file.errorString()) };
+    const auto values = parseIni(file.readAll());
+
+    AppConfig config;
+    config.baseUrl = values.value(QStringLiteral("service/baseurl"));
+    config.tokenCompany = values.value(QStringLiteral("service/tokencompany"));
+    config.passphrase = values.value(QStringLiteral("settings/passphrase"));
+    const QString codePage = values.value(QStringLiteral("settings/codepage"));
+    if (!codePage.isEmpty())
+        config.codePage = codePage;
+
+    if (config.passphrase.isEmpty())
+        return { std::nullopt,
+            QStringLiteral("The configuration file \"%1\" has no Passphrase in its [settings] section; "
+                           "the remembered values cannot be enciphered without it.")
+                .arg(path) };
+    if (!isKnownCodePage(config.codePage))
+        return { std::nullopt,
+            QStringLiteral("The configuration file \"%1\" names the code page \"%2\", which this system does "
+                           "not know.")
+                .arg(path, config.codePage) };
+    return { config, {} };
+}
+
+void setAppConfig(const AppConfig& config) { current() = config; }
+
+const AppConfig& appConfig() { return current(); }

@@ -1,0 +1,6 @@
+#include "User.h"
+
+TUser::TUser()
+    : FID_Empresa(1)
+{
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Writes a file of the given bytes, creating folders as needed; fails the test run on error.
+void writeTestFile(const QString& path, const QByteArray& bytes);
+
+// Writes a VexloGED.ini into the folder with the given values.
+void writeTestConfig(const QString& folder, const QString& baseUrl, const QString& tokenCompany,
+    const QString& passphrase, const QString& codePage = QStringLiteral("WINDOWS-1252"));
