@@ -5,7 +5,6 @@
 #include "VexloError.h"
 
 #include <QByteArray>
-
 #include <cstring>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -151,7 +150,8 @@ void deriveKey(WipedBytes& key)
     WipeOnExit wipeBytes(bytes);
     WipedBytes digest(EVP_MAX_MD_SIZE);
     unsigned int digestSize = 0;
-    if (EVP_Digest(bytes.constData(), size_t(bytes.size()), digest.data(), &digestSize, EVP_sha1(), nullptr) != 1
+    if (EVP_Digest(bytes.constData(), size_t(bytes.size()), digest.data(), &digestSize, EVP_sha1(), nullptr)
+            != 1
         || digestSize != 20)
         cipherFailed();
     std::memcpy(key.data(), digest.data(), 20);
@@ -189,8 +189,8 @@ void xorBlock(const unsigned char* a, const unsigned char* b, unsigned char* out
 
 // CBC over the whole blocks; a partial tail is handled by stealing, where Y is chained on
 // C(m-1) (the value that produced X) and X's first d bytes come last.
-void encipherBlocks(const BlockCipher& aes, const WipedBytes& iv, const unsigned char* plain, size_t n,
-    unsigned char* out)
+void encipherBlocks(
+    const BlockCipher& aes, const WipedBytes& iv, const unsigned char* plain, size_t n, unsigned char* out)
 {
     const size_t m = n / kBlock;
     const size_t d = n % kBlock;
@@ -217,8 +217,8 @@ void encipherBlocks(const BlockCipher& aes, const WipedBytes& iv, const unsigned
     std::memcpy(out + m * kBlock, x.data(), d);
 }
 
-void decipherBlocks(const BlockCipher& aes, const WipedBytes& iv, const unsigned char* body, size_t n,
-    unsigned char* out)
+void decipherBlocks(
+    const BlockCipher& aes, const WipedBytes& iv, const unsigned char* body, size_t n, unsigned char* out)
 {
     const size_t m = n / kBlock;
     const size_t d = n % kBlock;
@@ -283,7 +283,10 @@ size_t decodeBase64Lenient(const QByteArray& text, WipedBytes& out)
 
 } // namespace
 
-void TEncrypt::setNonceSource(NonceSource source) { nonceSource() = std::move(source); }
+void TEncrypt::setNonceSource(NonceSource source)
+{
+    nonceSource() = std::move(source);
+}
 
 QString TEncrypt::EncryptString(const QString& Valor)
 {
@@ -307,8 +310,8 @@ QString TEncrypt::EncryptString(const QString& Valor)
     else
         encipherBlocks(aes, iv, in, n, message.data() + kNonce);
 
-    const QByteArray raw = QByteArray::fromRawData(reinterpret_cast<const char*>(message.data()),
-        qsizetype(message.size()));
+    const QByteArray raw
+        = QByteArray::fromRawData(reinterpret_cast<const char*>(message.data()), qsizetype(message.size()));
     return QString::fromLatin1(raw.toBase64());
 }
 

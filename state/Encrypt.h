@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <functional>
 
 // The value cipher of the settings file: one text in, one Base64 stored text out, and back.

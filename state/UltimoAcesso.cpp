@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QStringDecoder>
 #include <QStringList>
-
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -45,13 +44,20 @@ private:
     int m_fd;
 };
 
-QString settingsFilePath() { return programFolder() + QStringLiteral("/VexloGED.cfg"); }
+QString settingsFilePath()
+{
+    return programFolder() + QStringLiteral("/VexloGED.cfg");
+}
 
-QString reason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+QString reason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
 
 [[noreturn]] void fail(const char* what, const QString& path, int error)
 {
-    throw VexloError(QStringLiteral("Cannot %1 file \"%2\". %3").arg(QLatin1String(what), path, reason(error)));
+    throw VexloError(
+        QStringLiteral("Cannot %1 file \"%2\". %3").arg(QLatin1String(what), path, reason(error)));
 }
 
 // Removes every character up to U+0020 at both ends (control characters included, which
@@ -77,7 +83,7 @@ std::optional<QByteArray> readSettingsFile(const QString& path)
             return std::nullopt;
         fail("open", path, errno);
     }
-    struct stat info {};
+    struct stat info { };
     if (::fstat(fd.get(), &info) != 0)
         fail("open", path, errno);
     if (S_ISDIR(info.st_mode))
@@ -195,7 +201,8 @@ void TGV::SaveUltimoAcesso()
         + QStringLiteral("\r\n");
     const QByteArray bytes = toAnsi(text);
 
-    FileDescriptor fd(::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    FileDescriptor fd(
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
     if (!fd.valid())
         fail("create", path, errno);
     writeAll(fd, bytes, path);

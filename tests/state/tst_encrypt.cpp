@@ -4,7 +4,6 @@
 
 #include <QCryptographicHash>
 #include <QTest>
-
 #include <openssl/evp.h>
 
 namespace {
@@ -35,17 +34,22 @@ QByteArray expectedKey(const QString& passphrase, const QByteArray& codePageByte
     return digest + digest.left(12);
 }
 
-QByteArray iv(const QByteArray& nonce) { return nonce + QByteArray(8, '\0'); }
+QByteArray iv(const QByteArray& nonce)
+{
+    return nonce + QByteArray(8, '\0');
+}
 
 // OpenSSL's own modes, no padding.
-QByteArray openSsl(const EVP_CIPHER* cipher, const QByteArray& key, const QByteArray& ivBytes, const QByteArray& in)
+QByteArray openSsl(
+    const EVP_CIPHER* cipher, const QByteArray& key, const QByteArray& ivBytes, const QByteArray& in)
 {
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
     QByteArray out(in.size() + 32, '\0');
     int written = 0;
     int final = 0;
-    const bool ok = EVP_EncryptInit_ex(ctx, cipher, nullptr, reinterpret_cast<const unsigned char*>(key.constData()),
-                        reinterpret_cast<const unsigned char*>(ivBytes.constData()))
+    const bool ok
+        = EVP_EncryptInit_ex(ctx, cipher, nullptr, reinterpret_cast<const unsigned char*>(key.constData()),
+              reinterpret_cast<const unsigned char*>(ivBytes.constData()))
             == 1
         && EVP_CIPHER_CTX_set_padding(ctx, 0) == 1
         && EVP_EncryptUpdate(ctx, reinterpret_cast<unsigned char*>(out.data()), &written,
@@ -72,7 +76,10 @@ QByteArray expectedStealingBody(const QByteArray& key, const QByteArray& nonce, 
     return whole.left((m - 1) * 16) + y + x.left(d);
 }
 
-QByteArray message(const QString& stored) { return QByteArray::fromBase64(stored.toLatin1()); }
+QByteArray message(const QString& stored)
+{
+    return QByteArray::fromBase64(stored.toLatin1());
+}
 
 class FixedNonce {
 public:
@@ -185,12 +192,16 @@ void TestEncrypt::knownAnswers_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("stored");
 
-    QTest::newRow("1 byte, cfb8") << "A" << "AQIDBAUGBwge";
-    QTest::newRow("11 bytes, cfb8") << "S3nha!Forte" << "AQIDBAUGBwgMLrFcqqqD1/vA4A==";
-    QTest::newRow("16 bytes, cbc") << "HP LaserJet 4000" << "AQIDBAUGBwj33B12PSULonX+lcX8pN1M";
-    QTest::newRow("17 bytes, stealing") << "alice@example.com" << "AQIDBAUGBwhNtU9VTX4hydOdMimVdEbJBA==";
-    QTest::newRow("33 bytes, cbc and stealing")
-        << "impressora-financeiro-andar-2-sul" << "AQIDBAUGBwiwxi4N5OyXiuVw4PfTogLIcSWscKnEpXRnoCHuhzoXDjI=";
+    QTest::newRow("1 byte, cfb8") << "A"
+                                  << "AQIDBAUGBwge";
+    QTest::newRow("11 bytes, cfb8") << "S3nha!Forte"
+                                    << "AQIDBAUGBwgMLrFcqqqD1/vA4A==";
+    QTest::newRow("16 bytes, cbc") << "HP LaserJet 4000"
+                                   << "AQIDBAUGBwj33B12PSULonX+lcX8pN1M";
+    QTest::newRow("17 bytes, stealing") << "alice@example.com"
+                                        << "AQIDBAUGBwhNtU9VTX4hydOdMimVdEbJBA==";
+    QTest::newRow("33 bytes, cbc and stealing") << "impressora-financeiro-andar-2-sul"
+                                                << "AQIDBAUGBwiwxi4N5OyXiuVw4PfTogLIcSWscKnEpXRnoCHuhzoXDjI=";
 }
 
 void TestEncrypt::knownAnswers()
@@ -214,7 +225,8 @@ void TestEncrypt::keyDerivation_data()
     QTest::newRow("16 non-ASCII characters") << QString::fromUtf8("chave-secreta-çã") << QByteArray();
     QTest::newRow("17 characters") << "seventeen-chars-z" << QByteArray("seventeen-chars-z");
     // The hash takes the code-page bytes, not UTF-8.
-    QTest::newRow("non-ASCII hashed in the code page") << QString::fromUtf8("senhaçã€") << QByteArray("senha\xE7\xE3\x80");
+    QTest::newRow("non-ASCII hashed in the code page")
+        << QString::fromUtf8("senhaçã€") << QByteArray("senha\xE7\xE3\x80");
 }
 
 void TestEncrypt::keyDerivation()
@@ -225,7 +237,8 @@ void TestEncrypt::keyDerivation()
     configure(passphrase);
     FixedNonce fixed(kNonce);
     const QByteArray plain = "sixteen byte blk";
-    const QByteArray expected = openSsl(EVP_aes_256_cbc(), expectedKey(passphrase, codePageBytes), iv(kNonce), plain);
+    const QByteArray expected
+        = openSsl(EVP_aes_256_cbc(), expectedKey(passphrase, codePageBytes), iv(kNonce), plain);
     const QString stored = TEncrypt::EncryptString(QString::fromLatin1(plain));
     QCOMPARE(message(stored).mid(8), expected);
     QCOMPARE(TEncrypt::DecryptString(stored), QString::fromLatin1(plain));
@@ -257,15 +270,23 @@ void TestEncrypt::lenientDecoding_data()
     QTest::addColumn<QString>("value");
 
     const QString s17 = QStringLiteral("AQIDBAUGBwhNtU9VTX4hydOdMimVdEbJBA==");
-    QTest::newRow("fewer than four characters") << "AQI" << "";
-    QTest::newRow("8 bytes") << "AQIDBAUGBwg=" << "";
-    QTest::newRow("6 bytes") << "AQIDBAUG" << "";
-    QTest::newRow("9 bytes in 12 characters, padded to 8") << "AQIDBAUGBwg=ge" << "";
-    QTest::newRow("one body byte") << "AQIDBAUGBwge" << "A";
-    QTest::newRow("a partial last group is ignored") << "AQIDBAUGBwgeQU" << "A";
+    QTest::newRow("fewer than four characters") << "AQI"
+                                                << "";
+    QTest::newRow("8 bytes") << "AQIDBAUGBwg="
+                             << "";
+    QTest::newRow("6 bytes") << "AQIDBAUG"
+                             << "";
+    QTest::newRow("9 bytes in 12 characters, padded to 8") << "AQIDBAUGBwg=ge"
+                                                           << "";
+    QTest::newRow("one body byte") << "AQIDBAUGBwge"
+                                   << "A";
+    QTest::newRow("a partial last group is ignored") << "AQIDBAUGBwgeQU"
+                                                     << "A";
     // "=" ends only its own group; the next group goes on.
-    QTest::newRow("padding inside the text") << "AQ==AgMEBQYHCB4=" << "A";
-    QTest::newRow("junk after the last group") << s17 + "xyz" << "alice@example.com";
+    QTest::newRow("padding inside the text") << "AQ==AgMEBQYHCB4="
+                                             << "A";
+    QTest::newRow("junk after the last group") << s17 + "xyz"
+                                               << "alice@example.com";
     QTest::newRow("stored text of 17 bytes") << s17 << "alice@example.com";
 }
 

@@ -8,7 +8,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <optional>
 
 namespace {
@@ -63,8 +62,8 @@ void TestSettingsTool::init()
     m_dir.emplace();
     QVERIFY(m_dir->isValid());
     m_folder = m_dir->path();
-    writeTestConfig(m_folder, QStringLiteral("http://127.0.0.1:9006"), QStringLiteral("ABCDEFGHIJKL-MNOPQRSTUVW"),
-        kPassphrase);
+    writeTestConfig(m_folder, QStringLiteral("http://127.0.0.1:9006"),
+        QStringLiteral("ABCDEFGHIJKL-MNOPQRSTUVW"), kPassphrase);
     AppConfig config;
     config.passphrase = kPassphrase;
     setAppConfig(config);
@@ -122,7 +121,8 @@ void TestSettingsTool::setPrinterKeepsTheOtherValues()
     QCOMPARE(state.User_Senha_UltimoAcesso(), kPassword);
     QCOMPARE(state.ImpressoraPadrao(), QStringLiteral("Impressora do 2º andar"));
 
-    const Run cleared = runTool({ QStringLiteral("--dir"), m_folder, QStringLiteral("set-printer"), QString() });
+    const Run cleared
+        = runTool({ QStringLiteral("--dir"), m_folder, QStringLiteral("set-printer"), QString() });
     QCOMPARE(cleared.exitCode, 0);
     state.LoadUltimoAcesso();
     QCOMPARE(state.User_Senha_UltimoAcesso(), kPassword);
@@ -131,7 +131,8 @@ void TestSettingsTool::setPrinterKeepsTheOtherValues()
 
 void TestSettingsTool::setPrinterCreatesTheFile()
 {
-    const Run run = runTool({ QStringLiteral("--dir"), m_folder, QStringLiteral("set-printer"), QStringLiteral("PDF") });
+    const Run run = runTool(
+        { QStringLiteral("--dir"), m_folder, QStringLiteral("set-printer"), QStringLiteral("PDF") });
     QCOMPARE(run.exitCode, 0);
     TGV state;
     state.setUser_Name_UltimoAcesso(QStringLiteral("old"));
@@ -162,15 +163,16 @@ void TestSettingsTool::failures_data()
     const QStringList show { QStringLiteral("show") };
     const QStringList setPrinter { QStringLiteral("set-printer"), QStringLiteral("PDF") };
     QTest::newRow("missing ini, show") << "no ini" << show << 1 << "VexloGED.ini\" was not found";
-    QTest::newRow("missing ini, set-printer") << "no ini" << setPrinter << 1 << "VexloGED.ini\" was not found";
+    QTest::newRow("missing ini, set-printer")
+        << "no ini" << setPrinter << 1 << "VexloGED.ini\" was not found";
     QTest::newRow("unreadable file, show") << "directory" << show << 1 << "Cannot open file";
     QTest::newRow("unreadable file, set-printer") << "directory" << setPrinter << 1 << "Cannot open file";
     QTest::newRow("unwritable file") << "dangling link" << setPrinter << 1 << "Cannot create file";
     QTest::newRow("no command") << "" << QStringList() << 2 << "usage:";
     QTest::newRow("unknown command") << "" << QStringList { QStringLiteral("show-password") } << 2
                                      << "unknown command";
-    QTest::newRow("set-printer without a name") << "" << QStringList { QStringLiteral("set-printer") } << 2
-                                                << "exactly one printer name";
+    QTest::newRow("set-printer without a name")
+        << "" << QStringList { QStringLiteral("set-printer") } << 2 << "exactly one printer name";
 }
 
 void TestSettingsTool::failures()

@@ -12,7 +12,6 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -30,7 +29,10 @@ const QString kNameValue = QStringLiteral("alice@example.com");
 const QString kPassValue = QStringLiteral("S3nha!Forte");
 const QString kDriverValue = QStringLiteral("HP LaserJet 4000");
 
-QString reason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+QString reason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
 
 QByteArray readFile(const QString& path)
 {
@@ -163,34 +165,32 @@ void TestUltimoAcesso::load_data()
     const QString asText = QString::fromLatin1(asWritten);
 
     QTest::newRow("file of another installation") << asWritten << all;
-    QTest::newRow("other letter cases and order")
-        << "DRIVER=" + kDriver + "\r\nname=" + kName + "\r\npAsS=" + kPass + "\r\n" << all;
+    QTest::newRow("other letter cases and order") << "DRIVER=" + kDriver + "\r\nname=" + kName
+            + "\r\npAsS=" + kPass + "\r\n" << all;
     QTest::newRow("UTF-8 mark and LF")
-        << "\xEF\xBB\xBFName=" + kName + "\nPass=" + kPass + "\nDriver=" + kDriver + "\n" << all;
+        << "\xEF\xBB\xBFName=" + kName + "\nPass=" + kPass + "\nDriver=" + kDriver + "\n"
+        << all;
     QStringEncoder le(QStringConverter::Utf16LE);
     QStringEncoder be(QStringConverter::Utf16BE);
     QTest::newRow("UTF-16LE mark") << QByteArray("\xFF\xFE") + QByteArray(le(asText)) << all;
     QTest::newRow("UTF-16BE mark") << QByteArray("\xFE\xFF") + QByteArray(be(asText)) << all;
     QTest::newRow("lone CR, no final break")
         << "Name=" + kName + "\rPass=" + kPass + "\rDriver=" + kDriver << all;
-    QTest::newRow("blanks and controls around values")
-        << "Name= \t" + kName + "  \r\nPass=" + kPass + "\x01\r\nDriver=\x0B" + kDriver + "\r\n" << all;
-    QTest::newRow("first match wins")
-        << "Name=" + kName + "\r\nName=" + kA + "\r\nPass=" + kPass + "\r\nDriver=" + kDriver + "\r\nPass=" + kA
-        << all;
-    QTest::newRow("other lines are ignored")
-        << "[VexloGED]\r\nName\r\nUser=" + kA + "\r\n\r\nName=" + kName + "\r\nPass=" + kPass + "\r\nDriver="
-            + kDriver + "\r\n"
-        << all;
-    QTest::newRow("blank before a key is not a match")
-        << " Name=" + kName + "\r\nPass =" + kPass + "\r\nDriver=" + kDriver + "\r\n"
-        << QStringList { QString(), QString(), kDriverValue };
+    QTest::newRow("blanks and controls around values") << "Name= \t" + kName + "  \r\nPass=" + kPass
+            + "\x01\r\nDriver=\x0B" + kDriver + "\r\n" << all;
+    QTest::newRow("first match wins") << "Name=" + kName + "\r\nName=" + kA + "\r\nPass=" + kPass
+            + "\r\nDriver=" + kDriver
+            + "\r\nPass=" + kA << all;
+    QTest::newRow("other lines are ignored") << "[VexloGED]\r\nName\r\nUser=" + kA + "\r\n\r\nName=" + kName
+            + "\r\nPass=" + kPass + "\r\nDriver=" + kDriver
+            + "\r\n" << all;
+    QTest::newRow("blank before a key is not a match") << " Name=" + kName + "\r\nPass =" + kPass
+            + "\r\nDriver=" + kDriver + "\r\n" << QStringList { QString(), QString(), kDriverValue };
     QTest::newRow("missing keys clear their values") << "Pass=" + kPass + "\r\n"
                                                      << QStringList { QString(), kPassValue, QString() };
     QTest::newRow("empty file clears all") << QByteArray() << QStringList { QString(), QString(), QString() };
-    QTest::newRow("stored texts too short to hold a value")
-        << "Name=AQI\r\nPass=AQIDBAUGBwg=\r\nDriver=" + kA + "\r\n"
-        << QStringList { QString(), QString(), QStringLiteral("A") };
+    QTest::newRow("stored texts too short to hold a value") << "Name=AQI\r\nPass=AQIDBAUGBwg=\r\nDriver=" + kA
+            + "\r\n" << QStringList { QString(), QString(), QStringLiteral("A") };
 }
 
 void TestUltimoAcesso::load()
@@ -208,10 +208,12 @@ void TestUltimoAcesso::load()
 void TestUltimoAcesso::missingFileKeepsValues()
 {
     TGV state;
-    setValues(state, QStringLiteral("kept-name"), QStringLiteral("kept-pass"), QStringLiteral("kept-printer"));
+    setValues(
+        state, QStringLiteral("kept-name"), QStringLiteral("kept-pass"), QStringLiteral("kept-printer"));
     state.LoadUltimoAcesso();
     QCOMPARE(values(state),
-        QStringList({ QStringLiteral("kept-name"), QStringLiteral("kept-pass"), QStringLiteral("kept-printer") }));
+        QStringList(
+            { QStringLiteral("kept-name"), QStringLiteral("kept-pass"), QStringLiteral("kept-printer") }));
     QVERIFY(!QFile::exists(m_path));
 }
 
@@ -236,11 +238,13 @@ void TestUltimoAcesso::unreadableFile()
         QVERIFY(QFile::link(m_path, m_path));
 
     TGV state;
-    setValues(state, QStringLiteral("kept-name"), QStringLiteral("kept-pass"), QStringLiteral("kept-printer"));
+    setValues(
+        state, QStringLiteral("kept-name"), QStringLiteral("kept-pass"), QStringLiteral("kept-printer"));
     QCOMPARE(errorOf([&state] { state.LoadUltimoAcesso(); }),
         QStringLiteral("Cannot open file \"%1\". %2").arg(m_path, reason(error)));
     QCOMPARE(values(state),
-        QStringList({ QStringLiteral("kept-name"), QStringLiteral("kept-pass"), QStringLiteral("kept-printer") }));
+        QStringList(
+            { QStringLiteral("kept-name"), QStringLiteral("kept-pass"), QStringLiteral("kept-printer") }));
 }
 
 void TestUltimoAcesso::unwritableFile_data()
@@ -277,7 +281,8 @@ void TestUltimoAcesso::unwritableFile()
     setValues(state, QStringLiteral(" name "), QStringLiteral("pass"), QStringLiteral("printer"));
     QCOMPARE(errorOf([&state] { state.SaveUltimoAcesso(); }),
         QStringLiteral("Cannot create file \"%1\". %2").arg(path, reason(error)));
-    QCOMPARE(values(state), QStringList({ QStringLiteral(" name "), QStringLiteral("pass"), QStringLiteral("printer") }));
+    QCOMPARE(values(state),
+        QStringList({ QStringLiteral(" name "), QStringLiteral("pass"), QStringLiteral("printer") }));
 }
 
 // A file that cannot be truncated even by root: a program that is running. The save must
