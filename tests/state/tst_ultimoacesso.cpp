@@ -81,6 +81,7 @@ private slots:
     void unwritableFile_data();
     void unwritableFile();
     void busyFileKeepsItsContent();
+    void failedWriteIsReported();
 
 private:
     std::optional<QTemporaryDir> m_dir;
@@ -309,6 +310,18 @@ void TestUltimoAcesso::busyFileKeepsItsContent()
         QSKIP("this kernel lets a running program be rewritten");
     QCOMPARE(message, QStringLiteral("Cannot create file \"%1\". %2").arg(m_path, reason(ETXTBSY)));
     QCOMPARE(readFile(m_path), former);
+}
+
+// A save whose bytes do not reach the disk must not pass for a success.
+void TestUltimoAcesso::failedWriteIsReported()
+{
+    if (!QFile::exists(QStringLiteral("/dev/full")))
+        QSKIP("no /dev/full on this system");
+    QVERIFY(QFile::link(QStringLiteral("/dev/full"), m_path));
+    TGV state;
+    setValues(state, QStringLiteral("name"), QStringLiteral("pass"), QStringLiteral("printer"));
+    QCOMPARE(errorOf([&state] { state.SaveUltimoAcesso(); }),
+        QStringLiteral("Cannot write file \"%1\". %2").arg(m_path, reason(ENOSPC)));
 }
 
 QTEST_GUILESS_MAIN(TestUltimoAcesso)
