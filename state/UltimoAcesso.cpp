@@ -2,6 +2,7 @@
 #include "Encrypt.h"
 #include "GV.h"
 #include "ProgramFolder.h"
+#include "TrimText.h"
 #include "VexloError.h"
 
 #include <QFile>
@@ -58,19 +59,6 @@ QString reason(int error)
 {
     throw VexloError(
         QStringLiteral("Cannot %1 file \"%2\". %3").arg(QLatin1String(what), path, reason(error)));
-}
-
-// Removes every character up to U+0020 at both ends (control characters included, which
-// QString::trimmed would keep).
-QString trimValue(const QString& value)
-{
-    qsizetype begin = 0;
-    qsizetype end = value.size();
-    while (begin < end && value.at(begin).unicode() <= 0x20)
-        ++begin;
-    while (end > begin && value.at(end - 1).unicode() <= 0x20)
-        --end;
-    return value.mid(begin, end - begin);
 }
 
 // The whole file, or nothing when there is no file at the path.
@@ -183,9 +171,9 @@ void TGV::LoadUltimoAcesso()
     const QStringList lines = splitLines(decodeSettingsText(*bytes));
 
     // All three are deciphered before any is assigned, so a failure leaves the state whole.
-    const QString name = TEncrypt::DecryptString(trimValue(rawValue(lines, u"Name")));
-    const QString senha = TEncrypt::DecryptString(trimValue(rawValue(lines, u"Pass")));
-    const QString impressora = TEncrypt::DecryptString(trimValue(rawValue(lines, u"Driver")));
+    const QString name = TEncrypt::DecryptString(trimLowChars(rawValue(lines, u"Name")));
+    const QString senha = TEncrypt::DecryptString(trimLowChars(rawValue(lines, u"Pass")));
+    const QString impressora = TEncrypt::DecryptString(trimLowChars(rawValue(lines, u"Driver")));
     fUser_Name_UltimoAcesso = name;
     fUser_Senha_UltimoAcesso = senha;
     fImpressoraPadrao = impressora;
@@ -195,9 +183,9 @@ void TGV::SaveUltimoAcesso()
 {
     const QString path = settingsFilePath();
     // Enciphered before the file is touched: a cipher failure must not leave it truncated.
-    const QString text = QStringLiteral("Name=") + TEncrypt::EncryptString(trimValue(fUser_Name_UltimoAcesso))
-        + QStringLiteral("\r\nPass=") + TEncrypt::EncryptString(trimValue(fUser_Senha_UltimoAcesso))
-        + QStringLiteral("\r\nDriver=") + TEncrypt::EncryptString(trimValue(fImpressoraPadrao))
+    const QString text = QStringLiteral("Name=") + TEncrypt::EncryptString(trimLowChars(fUser_Name_UltimoAcesso))
+        + QStringLiteral("\r\nPass=") + TEncrypt::EncryptString(trimLowChars(fUser_Senha_UltimoAcesso))
+        + QStringLiteral("\r\nDriver=") + TEncrypt::EncryptString(trimLowChars(fImpressoraPadrao))
         + QStringLiteral("\r\n");
     const QByteArray bytes = toAnsi(text);
 
