@@ -8,30 +8,33 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
-
 #include <memory>
 
 namespace {
 
 // The pending-documents query as the client sends it, fragment for fragment.
-const char* const kEntity
-    = " ged_doc_ctrl_usr ctrl left outer join ged_documentos doc on doc.doc_id = ctrl.doc_id left outer join "
-      "ged_categorias cat on cat.cat_id = doc.cat_id left outer join ged_categorias catPai on catPai.cat_id = "
-      "cat.cat_id_pai left outer join ged_imagens img on img.doc_id = doc.doc_id left outer join ged_empresas_usr "
-      "eu on eu.id_empresa = ctrl.id_empresa and eu.usuario = ctrl.usuario left outer join ged_usuarios_cat uc on "
-      "uc.id_empresa = ctrl.id_empresa and uc.usuario = ctrl.usuario and uc.cat_id = doc.cat_id left outer join "
-      "get_regra_usuario(eu.id_regra_cad) ru on 1=1 left outer join "
-      "get_regra_usuario(coalesce(uc.id_regra_cad,0)) ruc on 1=1";
-const char* const kFields
-    = "distinct ctrl.id_doc_ctrl_usr, ctrl.doc_id, ctrl.qtde_acesso, ctrl.qtde_impressao, "
-      "cat.cat_id_pai,catPai.cat_descricao as cat_descricao_pai,cat.cat_id,cat.cat_descricao,doc.doc_data,"
-      "doc.assunto,doc.usuario,img.img_id,img.img_tipo,img.diretorio_arquivo,img.nome_arquivo,img.salvo_em_disco,"
-      "img.zip,iif(coalesce(uc.id_regra_cad,0)>0,ruc.qtde_impressao,ru.qtde_impressao) as qtde_imp_permitida,"
-      "iif(coalesce(uc.id_regra_cad,0)>0,ruc.permite_visualizar,ru.permite_visualizar) as permite_visualizar,"
-      "iif(coalesce(uc.id_regra_cad,0)>0,ruc.permite_sel_printer,ru.permite_sel_printer) as permite_sel_printer";
-const char* const kWhere
-    = "(ctrl.id_empresa = %1) and (ctrl.usuario = %2) and (((ctrl.qtde_impressao < ru.qtde_impressao) or "
-      "(ru.qtde_impressao=0)) or ((ctrl.qtde_impressao < ruc.qtde_impressao) or (ruc.qtde_impressao=0)))";
+// clang-format off
+const char* const kEntity =
+    " ged_doc_ctrl_usr ctrl left outer join ged_documentos doc on doc.doc_id = ctrl.doc_id"
+    " left outer join ged_categorias cat on cat.cat_id = doc.cat_id"
+    " left outer join ged_categorias catPai on catPai.cat_id = cat.cat_id_pai"
+    " left outer join ged_imagens img on img.doc_id = doc.doc_id"
+    " left outer join ged_empresas_usr eu on eu.id_empresa = ctrl.id_empresa and eu.usuario = ctrl.usuario"
+    " left outer join ged_usuarios_cat uc on uc.id_empresa = ctrl.id_empresa and uc.usuario = ctrl.usuario and uc.cat_id = doc.cat_id"
+    " left outer join get_regra_usuario(eu.id_regra_cad) ru on 1=1"
+    " left outer join get_regra_usuario(coalesce(uc.id_regra_cad,0)) ruc on 1=1";
+const char* const kFields =
+    "distinct ctrl.id_doc_ctrl_usr, ctrl.doc_id, ctrl.qtde_acesso, ctrl.qtde_impressao, cat.cat_id_pai,"
+    "catPai.cat_descricao as cat_descricao_pai,cat.cat_id,cat.cat_descricao,doc.doc_data,doc.assunto,doc.usuario,"
+    "img.img_id,img.img_tipo,img.diretorio_arquivo,img.nome_arquivo,img.salvo_em_disco,img.zip,"
+    "iif(coalesce(uc.id_regra_cad,0)>0,ruc.qtde_impressao,ru.qtde_impressao) as qtde_imp_permitida,"
+    "iif(coalesce(uc.id_regra_cad,0)>0,ruc.permite_visualizar,ru.permite_visualizar) as permite_visualizar,"
+    "iif(coalesce(uc.id_regra_cad,0)>0,ruc.permite_sel_printer,ru.permite_sel_printer) as permite_sel_printer";
+const char* const kWhere =
+    "(ctrl.id_empresa = %1) and (ctrl.usuario = %2) and"
+    " (((ctrl.qtde_impressao < ru.qtde_impressao) or (ru.qtde_impressao=0)) or"
+    " ((ctrl.qtde_impressao < ruc.qtde_impressao) or (ruc.qtde_impressao=0)))";
+// clang-format on
 
 QString pendingParams(int company, int user)
 {
@@ -58,9 +61,11 @@ QStringList ruleLines(const QJsonArray& rows, int onlyId = 0)
                      .arg(id)
                      .arg(row.value("nome_arquivo").toString())
                      .arg(row.value("qtde_impressao").toInt())
-                     .arg(row.value("qtde_imp_permitida").isNull() ? QStringLiteral("null")
-                                                                   : QString::number(row.value("qtde_imp_permitida").toInt()))
-                     .arg(row.value("permite_visualizar").toString(), row.value("permite_sel_printer").toString());
+                     .arg(row.value("qtde_imp_permitida").isNull()
+                             ? QStringLiteral("null")
+                             : QString::number(row.value("qtde_imp_permitida").toInt()))
+                     .arg(row.value("permite_visualizar").toString(),
+                         row.value("permite_sel_printer").toString());
     }
     lines.sort();
     return lines;
@@ -102,7 +107,8 @@ private:
     QString m_bruno;
 };
 
-std::unique_ptr<TConsumoAPI> TestDocService::client(tpDados kind, const QString& params, const QString& token) const
+std::unique_ptr<TConsumoAPI> TestDocService::client(
+    tpDados kind, const QString& params, const QString& token) const
 {
     auto api = std::make_unique<TConsumoAPI>();
     api->setBaseURL(m_service.baseUrl());
@@ -125,7 +131,8 @@ QJsonArray TestDocService::query(const QString& params, const QString& token)
 {
     auto api = client(tGedGenerico, params, token);
     if (!api->Get()) {
-        qWarning("generic query failed with status %d: %s", api->Response().status, qPrintable(api->ResponseString()));
+        qWarning("generic query failed with status %d: %s", api->Response().status,
+            qPrintable(api->ResponseString()));
         return {};
     }
     return QJsonDocument::fromJson(api->ResponseString().toUtf8()).array();
@@ -157,14 +164,22 @@ void TestDocService::signIn_data()
     QTest::addColumn<int>("id");
     QTest::addColumn<bool>("adm");
 
-    QTest::newRow("ana") << "ana@vexlo.example" << "vexlo-demo" << true << 1 << true;
-    QTest::newRow("bruno") << "bruno@vexlo.example" << "vexlo-demo" << true << 2 << false;
-    QTest::newRow("e-mail in capitals") << "ANA@vexlo.example" << "vexlo-demo" << true << 1 << true;
-    QTest::newRow("wrong password") << "ana@vexlo.example" << "vexlo-demo2" << false << 0 << false;
-    QTest::newRow("password of another case") << "ana@vexlo.example" << "VEXLO-DEMO" << false << 0 << false;
-    QTest::newRow("unknown user") << "carla@vexlo.example" << "vexlo-demo" << false << 0 << false;
-    QTest::newRow("empty") << "" << "" << false << 0 << false;
-    QTest::newRow("colon in password") << "ana@vexlo.example" << "vexlo:demo" << false << 0 << false;
+    QTest::newRow("ana") << "ana@vexlo.example"
+                         << "vexlo-demo" << true << 1 << true;
+    QTest::newRow("bruno") << "bruno@vexlo.example"
+                           << "vexlo-demo" << true << 2 << false;
+    QTest::newRow("e-mail in capitals") << "ANA@vexlo.example"
+                                        << "vexlo-demo" << true << 1 << true;
+    QTest::newRow("wrong password") << "ana@vexlo.example"
+                                    << "vexlo-demo2" << false << 0 << false;
+    QTest::newRow("password of another case") << "ana@vexlo.example"
+                                              << "VEXLO-DEMO" << false << 0 << false;
+    QTest::newRow("unknown user") << "carla@vexlo.example"
+                                  << "vexlo-demo" << false << 0 << false;
+    QTest::newRow("empty") << ""
+                           << "" << false << 0 << false;
+    QTest::newRow("colon in password") << "ana@vexlo.example"
+                                       << "vexlo:demo" << false << 0 << false;
 }
 
 void TestDocService::signIn()
@@ -214,24 +229,22 @@ void TestDocService::pendingQuery_data()
     QTest::newRow("ana: limit 2 used up") << 1 << 106 << QStringList {};
     QTest::newRow("ana: category limit 1 overrides company limit 2")
         << 1 << 107 << QStringList { "107|tabela-precos-2026.pdf|0|1|S|S" };
-    QTest::newRow("ana: the whole list") << 1 << 0
-                                         << QStringList { "101|contrato-anexo-i.pdf|0|2|S|S",
-                                                "101|contrato-prestacao-servicos.pdf|0|2|S|S",
-                                                "102|politica-seguranca.pdf|1|3|N|S",
-                                                "103|nf-2026-0815.pdf|0|2|S|N",
-                                                "104|relatorio-anual.pdf|1|1|S|S",
-                                                "105|manual-operador.pdf|5|0|S|S",
-                                                "107|tabela-precos-2026.pdf|0|1|S|S" };
-    QTest::newRow("bruno: company limit 1") << 2 << 201
-                                            << QStringList { "201|contrato-anexo-i.pdf|0|1|S|S",
-                                                   "201|contrato-prestacao-servicos.pdf|0|1|S|S" };
+    QTest::newRow("ana: the whole list")
+        << 1 << 0
+        << QStringList { "101|contrato-anexo-i.pdf|0|2|S|S", "101|contrato-prestacao-servicos.pdf|0|2|S|S",
+               "102|politica-seguranca.pdf|1|3|N|S", "103|nf-2026-0815.pdf|0|2|S|N",
+               "104|relatorio-anual.pdf|1|1|S|S", "105|manual-operador.pdf|5|0|S|S",
+               "107|tabela-precos-2026.pdf|0|1|S|S" };
+    QTest::newRow("bruno: company limit 1")
+        << 2 << 201
+        << QStringList { "201|contrato-anexo-i.pdf|0|1|S|S", "201|contrato-prestacao-servicos.pdf|0|1|S|S" };
     QTest::newRow("bruno: limit 1 already used") << 2 << 202 << QStringList {};
     QTest::newRow("bruno: category without limit overrides company limit 1")
         << 2 << 203 << QStringList { "203|tabela-precos-2026.pdf|3|0|S|S" };
-    QTest::newRow("bruno: the whole list") << 2 << 0
-                                           << QStringList { "201|contrato-anexo-i.pdf|0|1|S|S",
-                                                  "201|contrato-prestacao-servicos.pdf|0|1|S|S",
-                                                  "203|tabela-precos-2026.pdf|3|0|S|S" };
+    QTest::newRow("bruno: the whole list")
+        << 2 << 0
+        << QStringList { "201|contrato-anexo-i.pdf|0|1|S|S", "201|contrato-prestacao-servicos.pdf|0|1|S|S",
+               "203|tabela-precos-2026.pdf|3|0|S|S" };
     QTest::newRow("unknown user") << 77 << 0 << QStringList {};
 }
 
@@ -255,9 +268,9 @@ void TestDocService::pendingQueryColumns()
     const QJsonArray rows = query(pendingParams(1, 1), m_ana);
     QVERIFY(!rows.isEmpty());
     const QStringList columns { "id_doc_ctrl_usr", "doc_id", "qtde_acesso", "qtde_impressao", "cat_id_pai",
-        "cat_descricao_pai", "cat_id", "cat_descricao", "doc_data", "assunto", "usuario", "img_id", "img_tipo",
-        "diretorio_arquivo", "nome_arquivo", "salvo_em_disco", "zip", "qtde_imp_permitida", "permite_visualizar",
-        "permite_sel_printer" };
+        "cat_descricao_pai", "cat_id", "cat_descricao", "doc_data", "assunto", "usuario", "img_id",
+        "img_tipo", "diretorio_arquivo", "nome_arquivo", "salvo_em_disco", "zip", "qtde_imp_permitida",
+        "permite_visualizar", "permite_sel_printer" };
     // The JSON text keeps the service's column order; QJsonObject would sort the keys.
     auto api = client(tGedGenerico, pendingParams(1, 1), m_ana);
     QVERIFY(api->Get());
@@ -327,8 +340,8 @@ void TestDocService::downloadRefused()
 void TestDocService::registration()
 {
     auto countOf = [this](int record) {
-        const QJsonArray rows = query(
-            genericParams("ged_doc_ctrl_usr", "qtde_impressao", QStringLiteral("id_doc_ctrl_usr = %1").arg(record)),
+        const QJsonArray rows = query(genericParams("ged_doc_ctrl_usr", "qtde_impressao",
+                                          QStringLiteral("id_doc_ctrl_usr = %1").arg(record)),
             m_ana);
         return rows.size() == 1 ? rows.first().toObject().value("qtde_impressao").toInt() : -1;
     };
@@ -338,13 +351,15 @@ void TestDocService::registration()
     auto api = client(tGedAdionaImpressaoDocumento, "?id=105", m_ana);
     QCOMPARE(api->Post("{}"), 105);
     QCOMPARE(countOf(105), before + 1);
-    QCOMPARE(ruleLines(query(pendingParams(1, 1), m_ana), 105), QStringList { "105|manual-operador.pdf|6|0|S|S" });
+    QCOMPARE(
+        ruleLines(query(pendingParams(1, 1), m_ana), 105), QStringList { "105|manual-operador.pdf|6|0|S|S" });
 
     // 107 (category limit 1) stays listed after its print while the company rule has room;
     // 104 leaves the list once both rules are used up.
     auto first = client(tGedAdionaImpressaoDocumento, "?id=107", m_ana);
     QCOMPARE(first->Post("{}"), 107);
-    QCOMPARE(ruleLines(query(pendingParams(1, 1), m_ana), 107), QStringList { "107|tabela-precos-2026.pdf|1|1|S|S" });
+    QCOMPARE(ruleLines(query(pendingParams(1, 1), m_ana), 107),
+        QStringList { "107|tabela-precos-2026.pdf|1|1|S|S" });
     auto last = client(tGedAdionaImpressaoDocumento, "?id=104", m_ana);
     QCOMPARE(last->Post("{}"), 104);
     QCOMPARE(ruleLines(query(pendingParams(1, 1), m_ana), 104), QStringList {});
@@ -373,21 +388,31 @@ void TestDocService::refusedTokens_data()
     QTest::addColumn<QString>("bearer"); // "ana" for Ana's valid token
 
     const int generic = tGedGenerico;
-    QTest::newRow("query, wrong company token") << generic << "VEXLO-OTHER-COMPANY-TOKN" << "ana";
-    QTest::newRow("query, no company token") << generic << "" << "ana";
-    QTest::newRow("query, company token with a blank added") << generic << "VEXLO-DEMO-COMPANY-TOKEN " << "ana";
-    QTest::newRow("query, no bearer") << generic << "VEXLO-DEMO-COMPANY-TOKEN" << "";
-    QTest::newRow("query, made-up bearer") << generic << "VEXLO-DEMO-COMPANY-TOKEN"
-                                           << "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
+    QTest::newRow("query, wrong company token") << generic << "VEXLO-OTHER-COMPANY-TOKN"
+                                                << "ana";
+    QTest::newRow("query, no company token") << generic << ""
+                                             << "ana";
+    QTest::newRow("query, company token with a blank added") << generic << "VEXLO-DEMO-COMPANY-TOKEN "
+                                                             << "ana";
+    QTest::newRow("query, no bearer") << generic << "VEXLO-DEMO-COMPANY-TOKEN"
+                                      << "";
+    QTest::newRow("query, made-up bearer")
+        << generic << "VEXLO-DEMO-COMPANY-TOKEN"
+        << "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
     QTest::newRow("query, company token as bearer") << generic << "VEXLO-DEMO-COMPANY-TOKEN"
                                                     << "VEXLO-DEMO-COMPANY-TOKEN";
-    QTest::newRow("download, no bearer") << int(tgedDownLoad) << "VEXLO-DEMO-COMPANY-TOKEN" << "";
-    QTest::newRow("registration, no bearer") << int(tGedAdionaImpressaoDocumento) << "VEXLO-DEMO-COMPANY-TOKEN"
-                                             << "";
+    QTest::newRow("download, no bearer") << int(tgedDownLoad) << "VEXLO-DEMO-COMPANY-TOKEN"
+                                         << "";
+    QTest::newRow("registration, no bearer")
+        << int(tGedAdionaImpressaoDocumento) << "VEXLO-DEMO-COMPANY-TOKEN"
+        << "";
     QTest::newRow("registration, wrong company token")
-        << int(tGedAdionaImpressaoDocumento) << "VEXLO-OTHER-COMPANY-TOKN" << "ana";
-    QTest::newRow("sign-in, wrong company token") << int(tGedLogin) << "VEXLO-OTHER-COMPANY-TOKN" << "";
-    QTest::newRow("sign-in, no company token") << int(tGedLogin) << "" << "";
+        << int(tGedAdionaImpressaoDocumento) << "VEXLO-OTHER-COMPANY-TOKN"
+        << "ana";
+    QTest::newRow("sign-in, wrong company token") << int(tGedLogin) << "VEXLO-OTHER-COMPANY-TOKN"
+                                                  << "";
+    QTest::newRow("sign-in, no company token") << int(tGedLogin) << ""
+                                               << "";
 }
 
 void TestDocService::refusedTokens()
@@ -433,7 +458,8 @@ void TestDocService::expiredBearer()
     login.setTokenCompany(shortLived.companyToken());
     login.setTipoConsulta(tGedLogin);
     QVERIFY(login.Login(DocServiceProcess::kAna, DocServiceProcess::kDemoPassword));
-    const QString token = QJsonDocument::fromJson(login.ResponseString().toUtf8()).object().value("token").toString();
+    const QString token
+        = QJsonDocument::fromJson(login.ResponseString().toUtf8()).object().value("token").toString();
     QVERIFY(!token.isEmpty());
 
     TConsumoAPI api;
@@ -458,28 +484,49 @@ void TestDocService::writesRefused_data()
     QTest::addColumn<QString>("where");
 
     const QString ctrl = "ged_doc_ctrl_usr";
-    QTest::newRow("second statement: delete") << ctrl << "*" << "1=1; delete from ged_doc_ctrl_usr";
-    QTest::newRow("second statement: update")
-        << ctrl << "*" << "1=1; update ged_doc_ctrl_usr set qtde_impressao = 0";
-    QTest::newRow("second statement: insert")
-        << ctrl << "*" << "1=1; insert into ged_categorias values (99, null, 'x')";
-    QTest::newRow("second statement: drop") << ctrl << "*" << "1=1; drop table ged_categorias";
-    QTest::newRow("second statement after a comment") << ctrl << "*" << "1=1 /* x */ ; delete from ged_imagens";
-    QTest::newRow("second statement in fields") << ctrl << "1 from ged_categorias; delete from ged_imagens; select 1"
-                                                << "1=1";
-    QTest::newRow("attach") << ctrl << "*" << "1=1; attach database 'x.sqlite3' as x";
-    QTest::newRow("vacuum into") << ctrl << "*" << "1=1; vacuum into 'copy.sqlite3'";
-    QTest::newRow("pragma") << ctrl << "*" << "1=1; pragma journal_mode = off";
-    QTest::newRow("users") << "ged_usuarios" << "email, senha_hash" << "1=1";
-    QTest::newRow("users by union") << "ged_categorias" << "cat_descricao"
+    QTest::newRow("second statement: delete") << ctrl << "*"
+                                              << "1=1; delete from ged_doc_ctrl_usr";
+    QTest::newRow("second statement: update") << ctrl << "*"
+                                              << "1=1; update ged_doc_ctrl_usr set qtde_impressao = 0";
+    QTest::newRow("second statement: insert") << ctrl << "*"
+                                              << "1=1; insert into ged_categorias values (99, null, 'x')";
+    QTest::newRow("second statement: drop") << ctrl << "*"
+                                            << "1=1; drop table ged_categorias";
+    QTest::newRow("second statement after a comment") << ctrl << "*"
+                                                      << "1=1 /* x */ ; delete from ged_imagens";
+    QTest::newRow("second statement in fields")
+        << ctrl << "1 from ged_categorias; delete from ged_imagens; select 1"
+        << "1=1";
+    QTest::newRow("attach") << ctrl << "*"
+                            << "1=1; attach database 'x.sqlite3' as x";
+    QTest::newRow("vacuum into") << ctrl << "*"
+                                 << "1=1; vacuum into 'copy.sqlite3'";
+    QTest::newRow("pragma") << ctrl << "*"
+                            << "1=1; pragma journal_mode = off";
+    QTest::newRow("users") << "ged_usuarios"
+                           << "email, senha_hash"
+                           << "1=1";
+    QTest::newRow("users by union") << "ged_categorias"
+                                    << "cat_descricao"
                                     << "1=0 union select email from ged_usuarios";
-    QTest::newRow("tokens in a subquery") << ctrl << "*" << "exists (select 1 from ged_tokens)";
-    QTest::newRow("rule table directly") << "ged_regras_impressao" << "*" << "1=1";
-    QTest::newRow("schema") << "sqlite_master" << "sql" << "1=1";
-    QTest::newRow("table info of users") << "pragma_table_info('ged_usuarios')" << "name" << "1=1";
-    QTest::newRow("extension loading") << ctrl << "load_extension('libx')" << "1=1";
-    QTest::newRow("huge value") << ctrl << "zeroblob(2000000000)" << "1=1";
-    QTest::newRow("no entity") << "" << "*" << "1=1";
+    QTest::newRow("tokens in a subquery") << ctrl << "*"
+                                          << "exists (select 1 from ged_tokens)";
+    QTest::newRow("rule table directly") << "ged_regras_impressao"
+                                         << "*"
+                                         << "1=1";
+    QTest::newRow("schema") << "sqlite_master"
+                            << "sql"
+                            << "1=1";
+    QTest::newRow("table info of users") << "pragma_table_info('ged_usuarios')"
+                                         << "name"
+                                         << "1=1";
+    QTest::newRow("extension loading") << ctrl << "load_extension('libx')"
+                                       << "1=1";
+    QTest::newRow("huge value") << ctrl << "zeroblob(2000000000)"
+                                << "1=1";
+    QTest::newRow("no entity") << ""
+                               << "*"
+                               << "1=1";
 }
 
 void TestDocService::writesRefused()
@@ -509,8 +556,8 @@ void TestDocService::logWithoutSecrets()
     QFile log(QDir(m_service.dataDir()).filePath("service.log"));
     QVERIFY(log.open(QIODevice::ReadOnly));
     const QByteArray text = log.readAll();
-    QVERIFY(QRegularExpression(R"(^GET /ged/generico/\?entity&fields&where 200 \d+ms$)",
-        QRegularExpression::MultilineOption)
+    QVERIFY(QRegularExpression(
+        R"(^GET /ged/generico/\?entity&fields&where 200 \d+ms$)", QRegularExpression::MultilineOption)
                 .match(QString::fromUtf8(text))
                 .hasMatch());
     QVERIFY(text.contains("POST /ged/login 200 "));

@@ -11,7 +11,6 @@
 #include <QPdfDocument>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <filesystem>
 #include <fstream>
 
@@ -40,20 +39,35 @@ void TestDocServiceParts::queryText_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("value");
 
-    QTest::newRow("value with =") << "/ged/generico/?entity=t&where=1=1" << "where" << "1=1";
+    QTest::newRow("value with =") << "/ged/generico/?entity=t&where=1=1"
+                                  << "where"
+                                  << "1=1";
     QTest::newRow("equals in a join") << "/ged/generico/?entity=%20a%20on%20doc.doc_id%20=%20ctrl.doc_id%20"
-                                      << "entity" << " a on doc.doc_id = ctrl.doc_id ";
-    QTest::newRow("plus stays plus") << "/x/?fields=1+1" << "fields" << "1+1";
-    QTest::newRow("escaped angle brackets") << "/x/?where=(a%20%3C%20b)%20or%20(c%3Ed)" << "where"
+                                      << "entity"
+                                      << " a on doc.doc_id = ctrl.doc_id ";
+    QTest::newRow("plus stays plus") << "/x/?fields=1+1"
+                                     << "fields"
+                                     << "1+1";
+    QTest::newRow("escaped angle brackets") << "/x/?where=(a%20%3C%20b)%20or%20(c%3Ed)"
+                                            << "where"
                                             << "(a < b) or (c>d)";
-    QTest::newRow("commas and parentheses") << "/x/?fields=iif(coalesce(a,0)>0,b,c)" << "fields"
+    QTest::newRow("commas and parentheses") << "/x/?fields=iif(coalesce(a,0)>0,b,c)"
+                                            << "fields"
                                             << "iif(coalesce(a,0)>0,b,c)";
-    QTest::newRow("utf-8 escapes") << "/x/?nomearquivo=docs\\Pol%C3%ADticas%20internas\\a.pdf" << "nomearquivo"
-                                   << QString::fromUtf8("docs\\Políticas internas\\a.pdf");
-    QTest::newRow("broken escape kept") << "/x/?a=50%&b=1" << "a" << "50%";
-    QTest::newRow("fragment cut") << "/x/?a=1#b=2" << "a" << "1";
-    QTest::newRow("item without =") << "/x/?flag&a=2" << "flag" << "";
-    QTest::newRow("first of repeated key") << "/x/?a=1&a=2" << "a" << "1";
+    QTest::newRow("utf-8 escapes") << "/x/?nomearquivo=docs\\Pol%C3%ADticas%20internas\\a.pdf"
+                                   << "nomearquivo" << QString::fromUtf8("docs\\Políticas internas\\a.pdf");
+    QTest::newRow("broken escape kept") << "/x/?a=50%&b=1"
+                                        << "a"
+                                        << "50%";
+    QTest::newRow("fragment cut") << "/x/?a=1#b=2"
+                                  << "a"
+                                  << "1";
+    QTest::newRow("item without =") << "/x/?flag&a=2"
+                                    << "flag"
+                                    << "";
+    QTest::newRow("first of repeated key") << "/x/?a=1&a=2"
+                                           << "a"
+                                           << "1";
 }
 
 void TestDocServiceParts::queryText()
@@ -124,17 +138,24 @@ void TestDocServiceParts::ruleFunction_data()
     QTest::addColumn<QString>("argument");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("no limit") << "1" << R"([{"qtde_impressao":0,"permite_visualizar":"S","permite_sel_printer":"S"}])";
-    QTest::newRow("preview denied") << "4"
-                                    << R"([{"qtde_impressao":3,"permite_visualizar":"N","permite_sel_printer":"S"}])";
+    QTest::newRow("no limit")
+        << "1"
+        << R"([{"qtde_impressao":0,"permite_visualizar":"S","permite_sel_printer":"S"}])";
+    QTest::newRow("preview denied")
+        << "4"
+        << R"([{"qtde_impressao":3,"permite_visualizar":"N","permite_sel_printer":"S"}])";
     QTest::newRow("rule 0 is none")
-        << "0" << R"([{"qtde_impressao":null,"permite_visualizar":null,"permite_sel_printer":null}])";
+        << "0"
+        << R"([{"qtde_impressao":null,"permite_visualizar":null,"permite_sel_printer":null}])";
     QTest::newRow("unknown rule")
-        << "999" << R"([{"qtde_impressao":null,"permite_visualizar":null,"permite_sel_printer":null}])";
-    QTest::newRow("null") << "null"
-                          << R"([{"qtde_impressao":null,"permite_visualizar":null,"permite_sel_printer":null}])";
-    QTest::newRow("expression") << "coalesce(null,2)"
-                                << R"([{"qtde_impressao":2,"permite_visualizar":"S","permite_sel_printer":"S"}])";
+        << "999"
+        << R"([{"qtde_impressao":null,"permite_visualizar":null,"permite_sel_printer":null}])";
+    QTest::newRow("null")
+        << "null"
+        << R"([{"qtde_impressao":null,"permite_visualizar":null,"permite_sel_printer":null}])";
+    QTest::newRow("expression")
+        << "coalesce(null,2)"
+        << R"([{"qtde_impressao":2,"permite_visualizar":"S","permite_sel_printer":"S"}])";
 }
 
 void TestDocServiceParts::ruleFunction()
@@ -165,7 +186,8 @@ void TestDocServiceParts::demoPdfs_data()
     QTest::newRow("contract annex") << "Contratos/contrato-anexo-i.pdf" << 2 << -1;
     QTest::newRow("invoice with a landscape page") << "Notas fiscais/nf-2026-0815.pdf" << 2 << 1;
     QTest::newRow("long manual") << "Manuais/manual-operador.pdf" << 240 << -1;
-    QTest::newRow("accented folder") << QString::fromUtf8("Políticas internas/politica-seguranca.pdf") << 4 << -1;
+    QTest::newRow("accented folder") << QString::fromUtf8("Políticas internas/politica-seguranca.pdf") << 4
+                                     << -1;
 }
 
 void TestDocServiceParts::demoPdfs()

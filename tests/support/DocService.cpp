@@ -36,7 +36,8 @@ bool DocServiceProcess::start(const Options& options)
         m_error = QStringLiteral("cannot create a temporary data folder");
         return false;
     }
-    QStringList args { QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), m_dir.path() };
+    QStringList args { QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"),
+        m_dir.path() };
     if (options.demo)
         args << QStringLiteral("--demo");
     if (!options.companyToken.isEmpty())
@@ -62,7 +63,8 @@ bool DocServiceProcess::start(const Options& options)
             if (m_process->canReadLine())
                 break;
             QFile log(logPath);
-            const QString logText = log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()).trimmed() : QString();
+            const QString logText
+                = log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()).trimmed() : QString();
             m_error = QStringLiteral("the document service did not start listening: %1").arg(logText);
             stop();
             return false;
@@ -71,7 +73,8 @@ bool DocServiceProcess::start(const Options& options)
     line = m_process->readLine().trimmed();
     const QByteArray prefix = "listening on ";
     if (!line.startsWith(prefix)) {
-        m_error = QStringLiteral("unexpected first line from the document service: %1").arg(QString::fromUtf8(line));
+        m_error = QStringLiteral("unexpected first line from the document service: %1")
+                      .arg(QString::fromUtf8(line));
         stop();
         return false;
     }

@@ -4,7 +4,6 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
-
 #include <memory>
 
 // Runs the substitute document service (build/bin/vexloged-docservice) for a test: on a free

@@ -113,7 +113,8 @@ std::string pdfFor(const DemoDocument& doc, const DemoFile& file)
                 "Linha " + std::to_string(line + 1) + " da página " + std::to_string(page)
                     + ": texto de exemplo para conferir a impressão controlada.");
         }
-        pdf.text(width / 2 - 40, 50, 10, "Página " + std::to_string(page) + " de " + std::to_string(file.pages));
+        pdf.text(
+            width / 2 - 40, 50, 10, "Página " + std::to_string(page) + " de " + std::to_string(file.pages));
     }
     return pdf.toBytes();
 }
@@ -143,9 +144,14 @@ bool insertUser(SqliteDb& db, long long id, const char* email, const char* name,
         return false;
     }
     SqliteStmt stmt(db.get(),
-        "insert into ged_usuarios (id, email, name, avatar_url, adm, senha_salt, senha_hash, senha_iteracoes) "
+        "insert into ged_usuarios (id, email, name, avatar_url, adm, senha_salt, senha_hash, "
+        "senha_iteracoes) "
         "values (?, ?, ?, ?, ?, ?, ?, ?)");
-    stmt.bind(1, static_cast<int64_t>(id)).bind(2, email).bind(3, name).bind(4, avatar).bind(5, int64_t(adm ? 1 : 0));
+    stmt.bind(1, static_cast<int64_t>(id))
+        .bind(2, email)
+        .bind(3, name)
+        .bind(4, avatar)
+        .bind(5, int64_t(adm ? 1 : 0));
     stmt.bindBlob(6, hash.salt.data(), static_cast<int>(hash.salt.size()));
     stmt.bindBlob(7, hash.hash.data(), static_cast<int>(hash.hash.size()));
     stmt.bind(8, static_cast<int64_t>(hash.iterations));
@@ -163,21 +169,29 @@ bool seedRows(SqliteDb& db, std::string& error)
         return false;
     if (!db.exec(kDemoSql, error))
         return false;
-    SqliteStmt doc(db.get(), "insert into ged_documentos (doc_id, cat_id, doc_data, assunto, usuario) values (?, ?, ?, ?, 1)");
+    SqliteStmt doc(db.get(),
+        "insert into ged_documentos (doc_id, cat_id, doc_data, assunto, usuario) values (?, ?, ?, ?, 1)");
     for (const DemoDocument& d : kDocuments) {
         doc.reset();
-        doc.bind(1, static_cast<int64_t>(d.docId)).bind(2, static_cast<int64_t>(d.catId)).bind(3, d.date).bind(4, d.subject);
+        doc.bind(1, static_cast<int64_t>(d.docId))
+            .bind(2, static_cast<int64_t>(d.catId))
+            .bind(3, d.date)
+            .bind(4, d.subject);
         if (doc.step() != SQLITE_DONE) {
             error = db.lastError();
             return false;
         }
     }
     SqliteStmt img(db.get(),
-        "insert into ged_imagens (img_id, doc_id, img_tipo, diretorio_arquivo, nome_arquivo, salvo_em_disco, zip) "
+        "insert into ged_imagens (img_id, doc_id, img_tipo, diretorio_arquivo, nome_arquivo, salvo_em_disco, "
+        "zip) "
         "values (?, ?, 'PDF', ?, ?, 'S', 'N')");
     for (const DemoFile& f : kFiles) {
         img.reset();
-        img.bind(1, static_cast<int64_t>(f.imgId)).bind(2, static_cast<int64_t>(f.docId)).bind(3, f.folder).bind(4, f.name);
+        img.bind(1, static_cast<int64_t>(f.imgId))
+            .bind(2, static_cast<int64_t>(f.docId))
+            .bind(3, f.folder)
+            .bind(4, f.name);
         if (img.step() != SQLITE_DONE) {
             error = db.lastError();
             return false;

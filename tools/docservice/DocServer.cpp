@@ -5,12 +5,11 @@
 #include "Secrets.h"
 #include "StoragePath.h"
 
-#include <httplib.h>
-
 #include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <httplib.h>
 #include <iterator>
 #include <optional>
 
@@ -39,7 +38,8 @@ bool startsWithWord(std::string_view header, std::string_view word, std::string_
     if (header.size() <= word.size() || header[word.size()] != ' ')
         return false;
     for (size_t i = 0; i < word.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(header[i])) != std::tolower(static_cast<unsigned char>(word[i])))
+        if (std::tolower(static_cast<unsigned char>(header[i]))
+            != std::tolower(static_cast<unsigned char>(word[i])))
             return false;
     }
     rest = header.substr(word.size() + 1);
@@ -66,7 +66,8 @@ void logRequest(const httplib::Request& req, const httplib::Response& res)
 {
     std::string ms = "-";
     if (t_requestStart) {
-        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - *t_requestStart);
+        const auto elapsed
+            = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - *t_requestStart);
         ms = std::to_string(elapsed.count());
         t_requestStart.reset();
     }
@@ -99,9 +100,11 @@ std::string DocServer::baseUrl() const
 bool DocServer::bind(std::string& error)
 {
     if (!m_options.tlsCert.empty()) {
-        auto server = std::make_unique<httplib::SSLServer>(m_options.tlsCert.c_str(), m_options.tlsKey.c_str());
+        auto server
+            = std::make_unique<httplib::SSLServer>(m_options.tlsCert.c_str(), m_options.tlsKey.c_str());
         if (!server->is_valid()) {
-            error = "cannot load the TLS certificate " + m_options.tlsCert + " or its key " + m_options.tlsKey;
+            error
+                = "cannot load the TLS certificate " + m_options.tlsCert + " or its key " + m_options.tlsKey;
             return false;
         }
         m_server = std::move(server);
@@ -155,7 +158,8 @@ void DocServer::installRoutes()
     });
 
     // The other routes need a bearer token of a sign-in to this company.
-    auto session = [this](const httplib::Request& req, httplib::Response& res) -> std::optional<DocStore::Session> {
+    auto session
+        = [this](const httplib::Request& req, httplib::Response& res) -> std::optional<DocStore::Session> {
         const std::string header = req.get_header_value("Authorization");
         std::string_view token;
         if (startsWithWord(header, "Bearer", token)) {
@@ -176,14 +180,14 @@ void DocServer::installRoutes()
             return;
         }
         const size_t colon = credentials.find(':');
-        const auto user = m_store.signIn(
-            std::string_view(credentials).substr(0, colon), std::string_view(credentials).substr(colon + 1),
-            m_options.companyId);
+        const auto user = m_store.signIn(std::string_view(credentials).substr(0, colon),
+            std::string_view(credentials).substr(colon + 1), m_options.companyId);
         if (!user) {
             answerError(res, 401, "user name or password refused");
             return;
         }
-        const std::string token = m_store.issueToken(user->id, m_options.companyId, m_options.tokenTtlSeconds);
+        const std::string token
+            = m_store.issueToken(user->id, m_options.companyId, m_options.tokenTtlSeconds);
         if (token.empty()) {
             answerError(res, 500, "cannot issue a token");
             return;
@@ -231,25 +235,26 @@ void DocServer::installRoutes()
         }
     });
 
-    server.Get(R"(/fileserver/download/?)", [this, session](const httplib::Request& req, httplib::Response& res) {
-        if (!session(req, res))
-            return;
-        const QueryItems items = parseQueryText(queryOfTarget(req.target));
-        const auto path = resolveStoredFile(m_store.storageRoot(), queryValue(items, "nomearquivo"));
-        if (!path) {
-            answerError(res, 404, "no such stored file");
-            return;
-        }
-        std::ifstream in(*path, std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (!in.good() && !in.eof()) {
-            answerError(res, 500, "cannot read the stored file");
-            return;
-        }
-        const bool pdf = path->extension() == ".pdf" || path->extension() == ".PDF";
-        res.status = 200;
-        res.set_content(std::move(bytes), pdf ? "application/pdf" : "application/octet-stream");
-    });
+    server.Get(
+        R"(/fileserver/download/?)", [this, session](const httplib::Request& req, httplib::Response& res) {
+            if (!session(req, res))
+                return;
+            const QueryItems items = parseQueryText(queryOfTarget(req.target));
+            const auto path = resolveStoredFile(m_store.storageRoot(), queryValue(items, "nomearquivo"));
+            if (!path) {
+                answerError(res, 404, "no such stored file");
+                return;
+            }
+            std::ifstream in(*path, std::ios::binary);
+            std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (!in.good() && !in.eof()) {
+                answerError(res, 500, "cannot read the stored file");
+                return;
+            }
+            const bool pdf = path->extension() == ".pdf" || path->extension() == ".PDF";
+            res.status = 200;
+            res.set_content(std::move(bytes), pdf ? "application/pdf" : "application/octet-stream");
+        });
 
     server.Post(R"(/ged/adicionaimpressaodocumento/?)",
         [this, session](const httplib::Request& req, httplib::Response& res) {

@@ -87,7 +87,8 @@ create table if not exists ged_doc_ctrl_usr (
 
 int64_t nowSeconds()
 {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::seconds>(
+        std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -132,7 +133,8 @@ void appendColumn(std::string& json, sqlite3_stmt* stmt, int col)
     default: {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
         appendJsonString(json,
-            text ? std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(stmt, col))) : std::string_view());
+            text ? std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(stmt, col)))
+                 : std::string_view());
         break;
     }
     }
@@ -194,7 +196,8 @@ bool DocStore::seedDemoIfEmpty(std::string& error)
     return seedDemoCompany(m_rw, m_storage, error);
 }
 
-std::optional<DocStore::User> DocStore::signIn(std::string_view email, std::string_view password, int64_t company)
+std::optional<DocStore::User> DocStore::signIn(
+    std::string_view email, std::string_view password, int64_t company)
 {
     std::lock_guard lock(m_mutex);
     SqliteStmt stmt(m_rw.get(),
@@ -229,10 +232,14 @@ std::string DocStore::issueToken(int64_t user, int64_t company, int64_t ttlSecon
         purge.bind(1, now);
         purge.step();
     }
-    SqliteStmt insert(m_rw.get(), "insert into ged_tokens (token_hash, usuario, id_empresa, expira_em) values (?, ?, ?, ?)");
+    SqliteStmt insert(m_rw.get(),
+        "insert into ged_tokens (token_hash, usuario, id_empresa, expira_em) values (?, ?, ?, ?)");
     if (!insert.ok())
         return {};
-    insert.bindBlob(1, digest.data(), static_cast<int>(digest.size())).bind(2, user).bind(3, company).bind(4, now + ttlSeconds);
+    insert.bindBlob(1, digest.data(), static_cast<int>(digest.size()))
+        .bind(2, user)
+        .bind(3, company)
+        .bind(4, now + ttlSeconds);
     if (insert.step() != SQLITE_DONE)
         return {};
     return token;
@@ -244,7 +251,8 @@ std::optional<DocStore::Session> DocStore::checkToken(std::string_view token)
         return std::nullopt;
     const std::string digest = Secrets::tokenDigest(token);
     std::lock_guard lock(m_mutex);
-    SqliteStmt stmt(m_rw.get(), "select usuario, id_empresa from ged_tokens where token_hash = ? and expira_em > ?");
+    SqliteStmt stmt(
+        m_rw.get(), "select usuario, id_empresa from ged_tokens where token_hash = ? and expira_em > ?");
     if (!stmt.ok())
         return std::nullopt;
     stmt.bindBlob(1, digest.data(), static_cast<int>(digest.size())).bind(2, nowSeconds());
@@ -253,8 +261,8 @@ std::optional<DocStore::Session> DocStore::checkToken(std::string_view token)
     return Session { stmt.int64At(0), stmt.int64At(1) };
 }
 
-DocStore::QueryOutcome DocStore::runGenericQuery(
-    std::string_view entity, std::string_view fields, std::string_view where, std::string& json, std::string& error)
+DocStore::QueryOutcome DocStore::runGenericQuery(std::string_view entity, std::string_view fields,
+    std::string_view where, std::string& json, std::string& error)
 {
     std::string sql = "select ";
     sql += fields;

@@ -51,7 +51,8 @@ public:
         std::string& json, std::string& error);
 
     // Adds one print to the control record of the session's user and company, in a transaction.
-    PrintOutcome addPrint(int64_t idDocCtrlUsr, const Session& session, int64_t& newCount, std::string& error);
+    PrintOutcome addPrint(
+        int64_t idDocCtrlUsr, const Session& session, int64_t& newCount, std::string& error);
 
     static constexpr size_t kMaxResultBytes = 32 * 1024 * 1024;
     static constexpr int kMaxQuerySeconds = 10;

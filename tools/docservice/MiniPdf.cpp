@@ -58,16 +58,16 @@ void MiniPdf::text(double x, double y, double size, std::string_view utf8, bool 
 {
     if (m_pages.empty())
         return;
-    m_pages.back().content += "BT /" + std::string(bold ? "F2 " : "F1 ") + number(size) + " Tf " + number(x) + " "
-        + number(y) + " Td " + pdfString(utf8) + " Tj ET\n";
+    m_pages.back().content += "BT /" + std::string(bold ? "F2 " : "F1 ") + number(size) + " Tf " + number(x)
+        + " " + number(y) + " Td " + pdfString(utf8) + " Tj ET\n";
 }
 
 void MiniPdf::rect(double x, double y, double width, double height, double lineWidth)
 {
     if (m_pages.empty())
         return;
-    m_pages.back().content += number(lineWidth) + " w " + number(x) + " " + number(y) + " " + number(width) + " "
-        + number(height) + " re S\n";
+    m_pages.back().content += number(lineWidth) + " w " + number(x) + " " + number(y) + " " + number(width)
+        + " " + number(height) + " re S\n";
 }
 
 std::string MiniPdf::toBytes() const

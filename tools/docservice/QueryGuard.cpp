@@ -17,10 +17,45 @@ constexpr std::string_view kReadableTables[] = {
 
 // Plain functions without side effects and without a way to make huge values.
 constexpr std::string_view kCallableFunctions[] = {
-    "abs", "avg", "char", "coalesce", "count", "date", "datetime", "glob", "group_concat", "hex", "ifnull",
-    "iif", "instr", "julianday", "length", "like", "lower", "ltrim", "max", "min", "nullif", "printf", "format",
-    "replace", "round", "rtrim", "sign", "strftime", "substr", "substring", "sum", "time", "total", "trim",
-    "typeof", "unicode", "upper", "unixepoch", "get_regra_usuario",
+    "abs",
+    "avg",
+    "char",
+    "coalesce",
+    "count",
+    "date",
+    "datetime",
+    "glob",
+    "group_concat",
+    "hex",
+    "ifnull",
+    "iif",
+    "instr",
+    "julianday",
+    "length",
+    "like",
+    "lower",
+    "ltrim",
+    "max",
+    "min",
+    "nullif",
+    "printf",
+    "format",
+    "replace",
+    "round",
+    "rtrim",
+    "sign",
+    "strftime",
+    "substr",
+    "substring",
+    "sum",
+    "time",
+    "total",
+    "trim",
+    "typeof",
+    "unicode",
+    "upper",
+    "unixepoch",
+    "get_regra_usuario",
 };
 
 bool contains(const auto& list, const char* name)
@@ -28,7 +63,8 @@ bool contains(const auto& list, const char* name)
     if (!name)
         return false;
     for (std::string_view item : list) {
-        if (item.size() == std::strlen(name) && sqlite3_strnicmp(item.data(), name, static_cast<int>(item.size())) == 0)
+        if (item.size() == std::strlen(name)
+            && sqlite3_strnicmp(item.data(), name, static_cast<int>(item.size())) == 0)
             return true;
     }
     return false;

@@ -30,7 +30,8 @@ public:
     };
 
 private:
-    static int authorize(void* self, int action, const char* a, const char* b, const char* db, const char* view);
+    static int authorize(
+        void* self, int action, const char* a, const char* b, const char* db, const char* view);
     int decide(int action, const char* a, const char* b) const;
 
     int m_internalDepth = 0;

@@ -38,7 +38,8 @@ int xConnect(sqlite3* db, void* aux, int, const char* const*, sqlite3_vtab** out
     {
         QueryGuard::InternalScope scope(*static_cast<QueryGuard*>(aux));
         rc = sqlite3_declare_vtab(db,
-            "CREATE TABLE x(qtde_impressao INTEGER, permite_visualizar TEXT, permite_sel_printer TEXT, id HIDDEN)");
+            "CREATE TABLE x(qtde_impressao INTEGER, permite_visualizar TEXT, permite_sel_printer TEXT, id "
+            "HIDDEN)");
     }
     if (rc != SQLITE_OK)
         return rc;

@@ -9,14 +9,15 @@ namespace Secrets {
 
 namespace {
 
-bool pbkdf2(std::string_view password, const std::string& salt, int iterations, std::string& out)
-{
-    out.assign(32, '\0');
-    return PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
-               reinterpret_cast<const unsigned char*>(salt.data()), static_cast<int>(salt.size()), iterations,
-               EVP_sha256(), static_cast<int>(out.size()), reinterpret_cast<unsigned char*>(out.data()))
-        == 1;
-}
+    bool pbkdf2(std::string_view password, const std::string& salt, int iterations, std::string& out)
+    {
+        out.assign(32, '\0');
+        return PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
+                   reinterpret_cast<const unsigned char*>(salt.data()), static_cast<int>(salt.size()),
+                   iterations, EVP_sha256(), static_cast<int>(out.size()),
+                   reinterpret_cast<unsigned char*>(out.data()))
+            == 1;
+    }
 
 }
 
@@ -32,7 +33,8 @@ bool hashPassword(std::string_view password, PasswordHash& out, int iterations)
 bool verifyPassword(std::string_view password, const PasswordHash& stored)
 {
     std::string computed;
-    if (stored.iterations <= 0 || stored.salt.empty() || !pbkdf2(password, stored.salt, stored.iterations, computed))
+    if (stored.iterations <= 0 || stored.salt.empty()
+        || !pbkdf2(password, stored.salt, stored.iterations, computed))
         return false;
     return equalConstantTime(computed, stored.hash);
 }
