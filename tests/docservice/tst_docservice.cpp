@@ -95,6 +95,7 @@ private slots:
     void writesRefused_data();
     void writesRefused();
     void logWithoutSecrets();
+    void cleanStop();
 
 private:
     std::unique_ptr<TConsumoAPI> client(tpDados kind, const QString& params, const QString& token) const;
@@ -566,6 +567,12 @@ void TestDocService::logWithoutSecrets()
              QByteArray("VEXLO-DEMO-COMPANY-TOKEN"), QByteArray("Basic "), QByteArray("ged_usuarios"),
              QByteArray("manual-operador") })
         QVERIFY2(!text.contains(secret), secret.constData());
+}
+
+void TestDocService::cleanStop()
+{
+    // A sanitizer build reports leaks and errors of the service through its exit code.
+    QVERIFY(m_service.stop());
 }
 
 QTEST_GUILESS_MAIN(TestDocService)

@@ -21,6 +21,7 @@ class TestDocServiceParts : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void queryText_data();
     void queryText();
     void storedFile_data();
@@ -31,7 +32,19 @@ private slots:
     void demoPdfs_data();
     void demoPdfs();
     void pdfTextEscaping();
+
+private:
+    QTemporaryDir m_demoDir;
+    DocStore m_demo;
 };
+
+void TestDocServiceParts::initTestCase()
+{
+    QVERIFY(m_demoDir.isValid());
+    std::string error;
+    QVERIFY2(m_demo.open(m_demoDir.path().toStdString(), error), error.c_str());
+    QVERIFY2(m_demo.seedDemoIfEmpty(error), error.c_str());
+}
 
 void TestDocServiceParts::queryText_data()
 {
@@ -162,15 +175,9 @@ void TestDocServiceParts::ruleFunction()
 {
     QFETCH(QString, argument);
     QFETCH(QString, expected);
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    DocStore store;
-    std::string error;
-    QVERIFY2(store.open(dir.path().toStdString(), error), error.c_str());
-    QVERIFY2(store.seedDemoIfEmpty(error), error.c_str());
-
     std::string json;
-    const auto outcome = store.runGenericQuery("get_regra_usuario(" + argument.toStdString() + ")",
+    std::string error;
+    const auto outcome = m_demo.runGenericQuery("get_regra_usuario(" + argument.toStdString() + ")",
         "qtde_impressao, permite_visualizar, permite_sel_printer", "", json, error);
     QVERIFY2(outcome == DocStore::QueryOutcome::Rows, error.c_str());
     QCOMPARE(QString::fromStdString(json), expected);
@@ -195,15 +202,8 @@ void TestDocServiceParts::demoPdfs()
     QFETCH(QString, file);
     QFETCH(int, pages);
     QFETCH(int, landscapePage);
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    DocStore store;
-    std::string error;
-    QVERIFY2(store.open(dir.path().toStdString(), error), error.c_str());
-    QVERIFY2(store.seedDemoIfEmpty(error), error.c_str());
-
     QPdfDocument pdf;
-    QCOMPARE(pdf.load(dir.path() + "/storage/documentos/2026/" + file), QPdfDocument::Error::None);
+    QCOMPARE(pdf.load(m_demoDir.path() + "/storage/documentos/2026/" + file), QPdfDocument::Error::None);
     QCOMPARE(pdf.pageCount(), pages);
     for (int page = 0; page < pages; ++page) {
         const QSizeF size = pdf.pagePointSize(page);

@@ -84,17 +84,21 @@ bool DocServiceProcess::start(const Options& options)
     return true;
 }
 
-void DocServiceProcess::stop()
+bool DocServiceProcess::stop()
 {
     m_baseUrl.clear();
     if (!m_process)
-        return;
+        return true;
+    bool clean = false;
     if (m_process->state() != QProcess::NotRunning) {
         m_process->terminate();
-        if (!m_process->waitForFinished(10000)) {
+        if (m_process->waitForFinished(10000)) {
+            clean = m_process->exitStatus() == QProcess::NormalExit && m_process->exitCode() == 0;
+        } else {
             m_process->kill();
             m_process->waitForFinished(5000);
         }
     }
     m_process.reset();
+    return clean;
 }

@@ -30,7 +30,8 @@ public:
     // when it does not come up.
     bool start(const Options& options);
     bool start() { return start(Options {}); }
-    void stop();
+    // Stops the service; true when it ended cleanly (exit code 0 after the stop signal).
+    bool stop();
 
     // "http://127.0.0.1:PORT", empty until started.
     QString baseUrl() const { return m_baseUrl; }
