@@ -96,6 +96,7 @@ private slots:
     void writesRefused();
     void logWithoutSecrets();
     void cleanStop();
+    void startFailureIsReported();
 
 private:
     std::unique_ptr<TConsumoAPI> client(tpDados kind, const QString& params, const QString& token) const;
@@ -573,6 +574,18 @@ void TestDocService::cleanStop()
 {
     // A sanitizer build reports leaks and errors of the service through its exit code.
     QVERIFY(m_service.stop());
+}
+
+void TestDocService::startFailureIsReported()
+{
+    DocServiceProcess service;
+    DocServiceProcess::Options options;
+    options.demo = false;
+    options.companyToken.clear();
+    QVERIFY(!service.start(options));
+    QVERIFY2(
+        service.errorString().contains("--company-token is required"), qPrintable(service.errorString()));
+    QVERIFY(service.baseUrl().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestDocService)

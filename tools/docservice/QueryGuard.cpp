@@ -55,7 +55,6 @@ constexpr std::string_view kCallableFunctions[] = {
     "unicode",
     "upper",
     "unixepoch",
-    "get_regra_usuario",
 };
 
 bool contains(const auto& list, const char* name)
