@@ -12,7 +12,9 @@ log=$data/service.log
 mkdir -p "$data"
 build/bin/vexloged-docservice --demo --data "$data" --port 0 >"$data/listening" 2>"$log" &
 service=$!
-trap 'kill $service 2>/dev/null; wait $service 2>/dev/null || true' EXIT
+stop_service() { kill $service 2>/dev/null; wait $service 2>/dev/null || true; }
+trap stop_service EXIT
+trap 'exit 130' INT TERM
 for _ in $(seq 100); do
     grep -q "listening on" "$data/listening" 2>/dev/null && break
     kill -0 $service 2>/dev/null || { echo "demo: the document service did not start; see $log" >&2; exit 1; }
