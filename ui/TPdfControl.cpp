@@ -11,12 +11,36 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 constexpr int ArrowStep = 25;
 constexpr int ShiftArrowStep = 50;
+
+// The engine gives a box per character or run; the highlight is drawn a band per line, a
+// little taller than its tallest letter, so that the gaps between words are highlighted too.
+QList<QRectF> lineBands(QList<QRectF> boxes)
+{
+    std::sort(boxes.begin(), boxes.end(), [](const QRectF& a, const QRectF& b) { return a.top() < b.top(); });
+    QList<QRectF> lines;
+    for (const QRectF& box : std::as_const(boxes)) {
+        if (!lines.isEmpty()) {
+            QRectF& line = lines.last();
+            const double overlap = std::min(line.bottom(), box.bottom()) - std::max(line.top(), box.top());
+            if (overlap > 0.5 * std::min(line.height(), box.height())) {
+                line = line.united(box);
+                continue;
+            }
+        }
+        lines.append(box);
+    }
+    // Room for the parts of letters that the boxes leave out.
+    for (QRectF& line : lines)
+        line.adjust(0, -0.15 * line.height(), 0, 0.15 * line.height());
+    return lines;
+}
 
 QWidget* loadEngineFirst(QWidget* parent)
 {
@@ -107,7 +131,13 @@ void TPdfControl::selectAll()
 {
     if (!m_document || pageCount() < 1)
         return;
-    m_selection = m_document->pageText(m_page);
+    setSelection(m_document->pageText(m_page));
+}
+
+void TPdfControl::setSelection(TPdfText selection)
+{
+    selection.rects = lineBands(selection.rects);
+    m_selection = std::move(selection);
     viewport()->update();
 }
 
@@ -162,7 +192,9 @@ void TPdfControl::updateLayout()
     const double ratio = m_pagePoints.height() / m_pagePoints.width();
     const bool taller = full.width() * ratio > full.height();
     setVerticalScrollBarPolicy(taller ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-    const int width = std::max(0, full.width() - (taller ? bar->sizeHint().width() : 0));
+    // A visible viewer has laid out its viewport by now; a hidden one is laid out on show.
+    const int width = isVisible() ? viewport()->width()
+                                  : std::max(0, full.width() - (taller ? bar->sizeHint().width() : 0));
     const int height = int(std::lround(width * ratio));
     bar->setPageStep(std::max(1, full.height()));
     bar->setRange(0, std::max(0, height - full.height()));
@@ -329,8 +361,7 @@ void TPdfControl::mouseMoveEvent(QMouseEvent* event)
 {
     if (!m_selecting || !(event->buttons() & Qt::LeftButton))
         return QAbstractScrollArea::mouseMoveEvent(event);
-    m_selection = m_document->textBetween(m_page, m_anchor, toPagePoints(event->position()));
-    viewport()->update();
+    setSelection(m_document->textBetween(m_page, m_anchor, toPagePoints(event->position())));
 }
 
 void TPdfControl::mouseReleaseEvent(QMouseEvent* event)

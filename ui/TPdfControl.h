@@ -63,6 +63,7 @@ protected:
 
 private:
     void goToPage(int page, bool atBottom);
+    void setSelection(TPdfText selection);
     void updateLayout();
     int scrollOffset() const;
     QPointF toPagePoints(QPointF viewportPos) const;

@@ -172,7 +172,7 @@ void TestPdfControl::showsPageSharp()
     QCOMPARE(page.width(), viewer.viewport()->width());
     QVERIFY(page.width() < 500);
 
-    for (const int scroll : { 0, 137 }) {
+    for (const int scroll : { 0, 137, viewer.verticalScrollBar()->maximum() }) {
         viewer.verticalScrollBar()->setValue(scroll);
         const QImage image = shown(viewer);
         const qreal dpr = image.devicePixelRatio();
@@ -332,6 +332,22 @@ void TestPdfControl::selectAndCopy()
     QTest::mouseMove(viewer.viewport(), to);
     QTest::mouseRelease(viewer.viewport(), Qt::LeftButton, {}, to);
     QCOMPARE(viewer.selectedText(), QStringLiteral("Hello selection world"));
+    // The selection shows as a band over the line: the paper under it takes the highlight
+    // colour, the gaps between words included.
+    const QImage tinted = shown(viewer);
+    const qreal dpr = tinted.devicePixelRatio();
+    const QRect selected
+        = QRectF(box.topLeft() * scale * dpr, box.bottomRight() * scale * dpr).toAlignedRect();
+    const auto highlighted = [&](const QImage& image) {
+        int count = 0;
+        for (int y = selected.top(); y <= selected.bottom(); ++y)
+            for (int x = selected.left(); x <= selected.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                count += qAbs(c.red() - 153) <= 2 && qAbs(c.green() - 193) <= 2 && qAbs(c.blue() - 241) <= 2;
+            }
+        return count;
+    };
+    QVERIFY(highlighted(tinted) > selected.width() * selected.height() / 4);
 
     QClipboard* clipboard = QApplication::clipboard();
     clipboard->clear();
@@ -352,6 +368,7 @@ void TestPdfControl::selectAndCopy()
     // A click without a drag clears it.
     QTest::mouseClick(viewer.viewport(), Qt::LeftButton, {}, QPoint(10, 10));
     QVERIFY(viewer.selectedText().isEmpty());
+    QCOMPARE(highlighted(shown(viewer)), 0);
 }
 
 QTEST_MAIN(TestPdfControl)
