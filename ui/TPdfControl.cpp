@@ -10,7 +10,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QStyle>
 #include <algorithm>
 #include <cmath>
 
@@ -195,7 +194,7 @@ void TPdfControl::updateLayout()
     // A visible viewer has laid out its viewport by now; a hidden one is laid out on show.
     const int width = isVisible() ? viewport()->width()
                                   : std::max(0, full.width() - (taller ? bar->sizeHint().width() : 0));
-    const int height = int(std::lround(width * ratio));
+    const int height = int(std::lround(m_pagePoints.height() * width / m_pagePoints.width()));
     bar->setPageStep(std::max(1, full.height()));
     bar->setRange(0, std::max(0, height - full.height()));
 }
