@@ -18,8 +18,8 @@ namespace {
 constexpr int ArrowStep = 25;
 constexpr int ShiftArrowStep = 50;
 
-// The engine gives a box per character or run; the highlight is drawn a band per line, a
-// little taller than its tallest letter, so that the gaps between words are highlighted too.
+// The engine gives a box per character or run; joined into one band per line they cover the
+// gaps between words too.
 QList<QRectF> lineBands(QList<QRectF> boxes)
 {
     std::sort(boxes.begin(), boxes.end(), [](const QRectF& a, const QRectF& b) { return a.top() < b.top(); });
@@ -35,9 +35,6 @@ QList<QRectF> lineBands(QList<QRectF> boxes)
         }
         lines.append(box);
     }
-    // Room for the parts of letters that the boxes leave out.
-    for (QRectF& line : lines)
-        line.adjust(0, -0.15 * line.height(), 0, 0.15 * line.height());
     return lines;
 }
 
@@ -136,6 +133,9 @@ void TPdfControl::selectAll()
 void TPdfControl::setSelection(TPdfText selection)
 {
     selection.rects = lineBands(selection.rects);
+    // A little taller than the letters, for the parts of them that the boxes leave out.
+    for (QRectF& line : selection.rects)
+        line.adjust(0, -0.15 * line.height(), 0, 0.15 * line.height());
     m_selection = std::move(selection);
     viewport()->update();
 }
@@ -223,8 +223,32 @@ QRectF TPdfControl::toViewport(const QRectF& points) const
         points.height() * scale);
 }
 
+QPointF TPdfControl::snapToText(QPointF points)
+{
+    if (m_linesPage != m_page) {
+        m_lines = lineBands(m_document->pageText(m_page).rects);
+        m_linesPage = m_page;
+    }
+    const QRectF* nearest = nullptr;
+    double nearestDistance = 0;
+    for (const QRectF& line : std::as_const(m_lines)) {
+        const double distance = std::max({ 0.0, line.top() - points.y(), points.y() - line.bottom() });
+        if (!nearest || distance < nearestDistance) {
+            nearest = &line;
+            nearestDistance = distance;
+        }
+    }
+    if (!nearest)
+        return points;
+    const double inset = std::min(0.5, nearest->width() / 2);
+    return QPointF(std::clamp(points.x(), nearest->left() + inset, nearest->right() - inset),
+        nearestDistance > 0 ? nearest->center().y() : points.y());
+}
+
 void TPdfControl::invalidateCache()
 {
+    m_lines.clear();
+    m_linesPage = -1;
     m_cache = QImage();
     m_cachePage = -1;
     m_cacheDeviceSize = QSize();
@@ -352,7 +376,7 @@ void TPdfControl::mousePressEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton || !m_document || pageCount() < 1)
         return QAbstractScrollArea::mousePressEvent(event);
     m_selecting = true;
-    m_anchor = toPagePoints(event->position());
+    m_anchor = snapToText(toPagePoints(event->position()));
     clearSelection();
 }
 
@@ -360,7 +384,7 @@ void TPdfControl::mouseMoveEvent(QMouseEvent* event)
 {
     if (!m_selecting || !(event->buttons() & Qt::LeftButton))
         return QAbstractScrollArea::mouseMoveEvent(event);
-    setSelection(m_document->textBetween(m_page, m_anchor, toPagePoints(event->position())));
+    setSelection(m_document->textBetween(m_page, m_anchor, snapToText(toPagePoints(event->position()))));
 }
 
 void TPdfControl::mouseReleaseEvent(QMouseEvent* event)

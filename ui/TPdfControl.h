@@ -67,6 +67,9 @@ private:
     void updateLayout();
     int scrollOffset() const;
     QPointF toPagePoints(QPointF viewportPos) const;
+    // The engine finds characters only close to them: a point beside or between lines is
+    // moved onto the nearest line, so that a drag may start or end in the margin.
+    QPointF snapToText(QPointF points);
     QRectF toViewport(const QRectF& points) const;
     void ensureRendered(QSize deviceSize);
     void invalidateCache();
@@ -85,6 +88,9 @@ private:
     int m_renderCount = 0;
     QString m_renderError;
 
+    // Lines of text of the shown page (points), found on the first drag.
+    QList<QRectF> m_lines;
+    int m_linesPage = -1;
     bool m_selecting = false;
     QPointF m_anchor;
     TPdfText m_selection;

@@ -365,6 +365,21 @@ void TestPdfControl::selectAndCopy()
     QVERIFY(clipboard->text().contains(QStringLiteral("Another line")));
     QCOMPARE(viewer.selectedText(), viewer.document()->pageText(0).text);
 
+    // A drag may start and end in the margins beside the lines.
+    const auto drag = [&](QPointF fromPoints, QPointF toPoints) {
+        const QPoint a = (fromPoints * scale).toPoint();
+        const QPoint b = (toPoints * scale).toPoint();
+        QTest::mousePress(viewer.viewport(), Qt::LeftButton, {}, a);
+        QTest::mouseMove(viewer.viewport(), b);
+        QTest::mouseRelease(viewer.viewport(), Qt::LeftButton, {}, b);
+        return viewer.selectedText();
+    };
+    QCOMPARE(drag(QPointF(10, box.center().y()), QPointF(500, box.center().y())),
+        QStringLiteral("Hello selection world"));
+    const QString both = drag(QPointF(10, box.top() - 20), QPointF(500, 200));
+    QVERIFY2(both.startsWith(QStringLiteral("Hello")) && both.endsWith(QStringLiteral("Another line")),
+        qPrintable(both));
+
     // A click without a drag clears it.
     QTest::mouseClick(viewer.viewport(), Qt::LeftButton, {}, QPoint(10, 10));
     QVERIFY(viewer.selectedText().isEmpty());
