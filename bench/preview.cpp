@@ -2,7 +2,7 @@
 //   bench_preview make FILE PAGES   writes a PDF of PAGES text pages
 //   bench_preview view FILE WIDTH   opens FILE in the viewer and paints its first page at
 //                                   WIDTH pixels; prints the phases and the peak memory
-#include "TPdfControl.h"
+#include "PdfControl.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 // The viewer control on the offscreen platform: opening, painting, keys and selection.
 #include "PdfFixtures.h"
 #include "PdfiumLib.h"
-#include "TPdfControl.h"
+#include "PdfControl.h"
 #include "VexloError.h"
 
 #include <QApplication>

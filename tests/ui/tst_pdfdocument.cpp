@@ -1,7 +1,7 @@
 // Documents in the PDF engine module: opening, pages, rendering and text.
 #include "PdfFixtures.h"
 #include "PdfiumLib.h"
-#include "TPdfDocument.h"
+#include "PdfDocument.h"
 #include "VexloError.h"
 
 #include <QPainter>

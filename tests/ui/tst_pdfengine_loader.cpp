@@ -2,8 +2,8 @@
 // nothing loaded yet, failed loads, then a good load.
 #include "PdfiumLib.h"
 #include "ProgramFolder.h"
-#include "TPdfControl.h"
-#include "TPdfDocument.h"
+#include "PdfControl.h"
+#include "PdfDocument.h"
 #include "VexloError.h"
 
 #include <QBuffer>

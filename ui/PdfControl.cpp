@@ -1,4 +1,4 @@
-#include "TPdfControl.h"
+#include "PdfControl.h"
 
 #include "PdfiumLib.h"
 

@@ -1,4 +1,4 @@
-#include "TPdfDocument.h"
+#include "PdfDocument.h"
 
 #include "PdfiumLib.h"
 #include "VexloError.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TPdfDocument.h"
+#include "PdfDocument.h"
 
 #include <QAbstractScrollArea>
 #include <QColor>
