@@ -4,10 +4,8 @@
 
 #include <QBuffer>
 #include <QString>
-
-#include <rapidjson/document.h>
-
 #include <memory>
+#include <rapidjson/document.h>
 
 // The request kind; it selects the service route. Ordinals are part of the contract.
 enum tpDados : int {
