@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QMessageBox>
-
 #include <cstdio>
 
 int main(int argc, char* argv[])

@@ -61,8 +61,10 @@ AppConfigResult loadAppConfig(const QString& folder)
         return { std::nullopt, QStringLiteral("The configuration file \"%1\" was not found.").arg(path) };
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return { std::nullopt,
-            QStringLiteral("The configuration file \"%1\" cannot be read: %2").arg(path, file.errorString()) };
+        return {
+            std::nullopt,
+            QStringLiteral("The configuration file \"%1\" cannot be read: %2").arg(path, file.errorString())
+        };
     const auto values = parseIni(file.readAll());
 
     AppConfig config;
@@ -86,6 +88,12 @@ AppConfigResult loadAppConfig(const QString& folder)
     return { config, {} };
 }
 
-void setAppConfig(const AppConfig& config) { current() = config; }
+void setAppConfig(const AppConfig& config)
+{
+    current() = config;
+}
 
-const AppConfig& appConfig() { return current(); }
+const AppConfig& appConfig()
+{
+    return current();
+}

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <optional>
 
 // The values supplied at start-up by VexloGED.ini beside the program.

@@ -32,7 +32,8 @@ private:
 
 // Runs the conversion to its end; an input unit it cannot take (of unitSize bytes, or two
 // for a surrogate pair) is skipped and the replacement is written in its place.
-QByteArray convert(IconvHandle& cd, const char* data, size_t size, size_t unitSize, const QByteArray& replacement)
+QByteArray convert(
+    IconvHandle& cd, const char* data, size_t size, size_t unitSize, const QByteArray& replacement)
 {
     QByteArray out;
     out.resize(qsizetype(size * 4 + 16));
@@ -106,9 +107,15 @@ QString fromCodePage(const QByteArray& bytes, const QString& codePage)
     return QString(reinterpret_cast<const QChar*>(utf16.constData()), utf16.size() / 2);
 }
 
-QByteArray toAnsi(const QString& text) { return toCodePage(text, appConfig().codePage); }
+QByteArray toAnsi(const QString& text)
+{
+    return toCodePage(text, appConfig().codePage);
+}
 
-QString fromAnsi(const QByteArray& bytes) { return fromCodePage(bytes, appConfig().codePage); }
+QString fromAnsi(const QByteArray& bytes)
+{
+    return fromCodePage(bytes, appConfig().codePage);
+}
 
 QString decodeCharset(const QByteArray& bytes, const QByteArray& charset, bool* ok)
 {
@@ -125,6 +132,7 @@ QString decodeCharset(const QByteArray& bytes, const QByteArray& charset, bool* 
             *ok = false;
         return {};
     }
-    const QByteArray utf16 = convert(cd, bytes.constData(), size_t(bytes.size()), 1, QByteArray("\xFD\xFF", 2));
+    const QByteArray utf16
+        = convert(cd, bytes.constData(), size_t(bytes.size()), 1, QByteArray("\xFD\xFF", 2));
     return QString(reinterpret_cast<const QChar*>(utf16.constData()), utf16.size() / 2);
 }

@@ -9,7 +9,10 @@ TGV::TGV()
 {
 }
 
-TGV::~TGV() { delete FUser; }
+TGV::~TGV()
+{
+    delete FUser;
+}
 
 TGV& gv()
 {

@@ -18,4 +18,7 @@ QString programFolder()
     return QDir::cleanPath(QCoreApplication::applicationDirPath());
 }
 
-void setProgramFolder(const QString& folder) { overrideFolder() = QDir::cleanPath(folder); }
+void setProgramFolder(const QString& folder)
+{
+    overrideFolder() = QDir::cleanPath(folder);
+}

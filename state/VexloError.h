@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <exception>
 
 // An error whose text is meant for the user: the window that catches it shows the text as it

@@ -1,0 +1,195 @@
+#include "ConsumoAPI.h"
+
+#include "UrlEncoding.h"
+
+#include <QRegularExpression>
+#include <limits>
+
+namespace {
+
+const char* const kUserAgent = "VexloGED.Printer-1.0";
+const char* const kUserAgentStream = "VexloGED.Printer";
+const long kLongWaitMs = 1800000;
+const long kShortWaitMs = 30000;
+
+QString routePattern(tpDados kind)
+{
+    switch (kind) {
+    case tGedLogin:
+        return QStringLiteral("/ged/login/%1");
+    case tGedGenerico:
+        return QStringLiteral("/ged/generico/%1");
+    case tGedAdionaImpressaoDocumento:
+        return QStringLiteral("/ged/adicionaimpressaodocumento/%1");
+    case tgedDownLoad:
+        return QStringLiteral("/fileserver/download/%1");
+    case tNenhum:
+    default:
+        return QStringLiteral("/fileServer/dowload/%1");
+    }
+}
+
+// A header value that would break the request line apart never reaches the wire.
+bool isSafeHeaderValue(const QString& value)
+{
+    return !value.contains(u'\r') && !value.contains(u'\n') && !value.contains(QChar(0));
+}
+
+// An optional sign and decimal digits, within 32 bits.
+bool parseId(const QByteArray& text, int& id)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[+-]?[0-9]+$"));
+    if (!pattern.match(QString::fromLatin1(text)).hasMatch())
+        return false;
+    bool ok = false;
+    const qlonglong value = text.toLongLong(&ok);
+    if (!ok || value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+        return false;
+    id = int(value);
+    return true;
+}
+
+} // namespace
+
+TConsumoAPI::TConsumoAPI()
+    : RESTClient(std::make_unique<RestClient>())
+    , RESTRequest(std::make_unique<RestRequest>())
+    , RESTResponse(std::make_unique<RestResponse>())
+{
+}
+
+TConsumoAPI::~TConsumoAPI()
+{
+    RESTClient.reset();
+    RESTRequest.reset();
+    RESTResponse.reset();
+}
+
+QString TConsumoAPI::GetURL() const
+{
+    return FBaseURL + routePattern(FTipoConsulta).arg(FParams);
+}
+
+QString TConsumoAPI::GetPutURL() const
+{
+    return FBaseURL + QStringLiteral("/cdp/generico/%1&put=PutBloqueadoHostGator/").arg(FParams);
+}
+
+bool TConsumoAPI::send(const QString& url, const QByteArray& method, const QString& body, bool hasBody,
+    bool isStream, bool isLogin, const QString& usuario, const QString& senha)
+{
+    if (!isSafeHeaderValue(FTokenCompany) || (!isLogin && !isSafeHeaderValue(FTokenAuth)))
+        return false;
+
+    RestRequest& request = *RESTRequest;
+    request = RestRequest();
+    request.method = method;
+    request.address = normalizeAddress(url);
+    request.hasBody = hasBody;
+    request.body = hasBody ? body.toUtf8() : QByteArray();
+    request.timeoutMs = (method == "GET") ? kLongWaitMs : kShortWaitMs;
+
+    auto add = [&](const QByteArray& name, const QByteArray& value) {
+        if (!value.isEmpty())
+            request.headers.append({ name, value });
+    };
+    add("User-Agent",
+        percentEncodeHeaderValue(QString::fromLatin1(isStream ? kUserAgentStream : kUserAgent)));
+    add("companytoken", percentEncodeHeaderValue(FTokenCompany));
+    if (isLogin)
+        add("Authorization", "Basic " + (usuario + u':' + senha).toUtf8().toBase64());
+    else
+        add("authorization", "Bearer " + FTokenAuth.toUtf8());
+    add("Accept", "application/json");
+    add("Accept-Charset", method == "DELETE" ? "utf-8, *;q=0.8" : "UTF-8");
+    if (hasBody)
+        add("Content-Type", "application/json");
+
+    RestResponse answer;
+    if (!RESTClient->execute(request, answer) || answer.status >= 500)
+        return false;
+    *RESTResponse = std::move(answer);
+    if (!isStream)
+        FResponseString = RESTResponse->text();
+    return true;
+}
+
+bool TConsumoAPI::Login(const QString& AUsuario, const QString& ASenha)
+{
+    return send(GetURL(), "POST", QStringLiteral("{}"), true, false, true, AUsuario, ASenha)
+        && RESTResponse->status == 200;
+}
+
+bool TConsumoAPI::Get()
+{
+    return send(GetURL(), "GET", {}, false, false) && RESTResponse->status == 200;
+}
+
+std::unique_ptr<QBuffer> TConsumoAPI::GetStream()
+{
+    auto stream = std::make_unique<QBuffer>();
+    if (send(GetURL(), "GET", {}, false, true)) {
+        if (RESTResponse->status != 200)
+            return nullptr;
+        stream->setData(RESTResponse->body);
+    }
+    stream->open(QIODevice::ReadOnly);
+    return stream;
+}
+
+int TConsumoAPI::Post(const QString& AJSONString)
+{
+    if (!send(GetURL(), "POST", AJSONString, true, false))
+        return -1;
+    const int status = RESTResponse->status;
+    int id = -1;
+    if ((status == 200 || status == 201) && parseId(RESTResponse->header("ID"), id))
+        return id;
+    return -1;
+}
+
+QString TConsumoAPI::PostResultString(const QString& AJSONString)
+{
+    if (send(GetURL(), "POST", AJSONString, true, false)
+        && (RESTResponse->status == 200 || RESTResponse->status == 201))
+        return FResponseString;
+    return QStringLiteral("erro");
+}
+
+bool TConsumoAPI::Put(const QString& AJSONString)
+{
+    // The put address stands in for PUT with a POST.
+    return send(GetPutURL(), "POST", AJSONString, true, false)
+        && (RESTResponse->status == 200 || RESTResponse->status == 201);
+}
+
+QString TConsumoAPI::PutResultString(const QString& AJSONString)
+{
+    if (send(GetURL(), "PUT", AJSONString, true, false)
+        && (RESTResponse->status == 200 || RESTResponse->status == 201))
+        return FResponseString;
+    return QStringLiteral("erro");
+}
+
+QString TConsumoAPI::Delete(const QString& AJSONString)
+{
+    if (send(GetURL(), "DELETE", AJSONString, true, false)
+        && (RESTResponse->status == 200 || RESTResponse->status == 201))
+        return FResponseString;
+    return QStringLiteral("erro");
+}
+
+std::unique_ptr<rapidjson::Document> TConsumoAPI::JSONValue() const
+{
+    return GetJSONValue();
+}
+
+std::unique_ptr<rapidjson::Document> TConsumoAPI::GetJSONValue() const
+{
+    auto document = std::make_unique<rapidjson::Document>();
+    const QByteArray utf8 = FResponseString.toUtf8();
+    document->Parse(utf8.constData(), size_t(utf8.size()));
+    if (document->HasParseError())
+        return nullptr;
+    return document;
+}

@@ -1,0 +1,204 @@
+#include "RestClient.h"
+
+#include "CodePage.h"
+#include "UrlEncoding.h"
+
+#include <algorithm>
+#include <curl/curl.h>
+#include <mutex>
+
+namespace {
+
+void globalInit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+class HeaderList {
+public:
+    HeaderList() = default;
+    ~HeaderList() { curl_slist_free_all(m_list); }
+    HeaderList(const HeaderList&) = delete;
+    HeaderList& operator=(const HeaderList&) = delete;
+
+    void append(const QByteArray& line) { m_list = curl_slist_append(m_list, line.constData()); }
+    curl_slist* get() const { return m_list; }
+
+private:
+    curl_slist* m_list = nullptr;
+};
+
+size_t onBody(char* data, size_t size, size_t count, void* user)
+{
+    static_cast<QByteArray*>(user)->append(data, qsizetype(size * count));
+    return size * count;
+}
+
+size_t onHeader(char* data, size_t size, size_t count, void* user)
+{
+    auto* headers = static_cast<HttpHeaders*>(user);
+    const QByteArray line = QByteArray(data, qsizetype(size * count)).trimmed();
+    if (line.startsWith("HTTP/")) {
+        headers->clear(); // a new answer (after a 1xx or a redirect) starts afresh
+    } else if (const qsizetype colon = line.indexOf(':'); colon > 0) {
+        headers->append({ line.left(colon).trimmed(), line.mid(colon + 1).trimmed() });
+    }
+    return size * count;
+}
+
+bool isRedirect(long status)
+{
+    return status == 300 || status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+QByteArray headerValue(const HttpHeaders& headers, const QByteArray& name)
+{
+    for (const auto& [key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
+}
+
+} // namespace
+
+struct RestClient::Handle {
+    CURL* curl = nullptr;
+    Handle()
+    {
+        globalInit();
+        curl = curl_easy_init();
+    }
+    ~Handle()
+    {
+        if (curl)
+            curl_easy_cleanup(curl);
+    }
+};
+
+RestClient::RestClient()
+    : m_handle(std::make_unique<Handle>())
+{
+    if (CURL* curl = m_handle->curl) {
+        // An empty cookie file switches the cookie engine on without reading anything.
+        curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");
+        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+        curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);
+        curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    }
+}
+
+RestClient::~RestClient() = default;
+
+bool RestClient::execute(const RestRequest& request, RestResponse& response)
+{
+    CURL* curl = m_handle->curl;
+    if (!curl)
+        return false;
+
+    QString address = request.address;
+    // "host:port" without "http://" parses as the scheme "host"; only http and https are spoken.
+    if (!address.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
+        && !address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+        return false;
+    QByteArray method = request.method;
+    bool hasBody = request.hasBody;
+
+    for (int redirects = 0;; ++redirects) {
+        HeaderList headers;
+        for (const auto& [name, value] : request.headers) {
+            if (!hasBody && name.compare("Content-Type", Qt::CaseInsensitive) == 0)
+                continue;
+            headers.append(name + ": " + value);
+        }
+        headers.append("Expect:"); // no "100-continue" round trip
+
+        const QByteArray url = wireAddress(address);
+        curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
+        if (method == "GET" || !hasBody) {
+            curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+            curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method == "GET" ? nullptr : method.constData());
+        } else {
+            curl_easy_setopt(curl, CURLOPT_POST, 1L);
+            curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.constData());
+            curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
+            curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method == "POST" ? nullptr : method.constData());
+        }
+        // Resolving and connecting share one limit; a wait for data (or a send) that stalls
+        // longer than its limit ends the request.
+        const long waitMs = hasBody ? std::min(request.timeoutMs, request.sendTimeoutMs) : request.timeoutMs;
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, request.timeoutMs);
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, std::max(1L, waitMs / 1000));
+
+        QByteArray body;
+        HttpHeaders answerHeaders;
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+        curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
+        curl_easy_setopt(curl, CURLOPT_HEADERDATA, &answerHeaders);
+
+        const CURLcode code = curl_easy_perform(curl);
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+        if (code != CURLE_OK)
+            return false;
+
+        long status = 0;
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        const QByteArray location = headerValue(answerHeaders, "Location").trimmed();
+        if (isRedirect(status) && !location.isEmpty()) {
+            if (redirects == kMaxRedirects)
+                return false;
+            char* next = nullptr;
+            curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &next);
+            if (!next)
+                return false;
+            address = QString::fromUtf8(next);
+            const bool toGet = (method == "POST" && (status == 301 || status == 302 || status == 303))
+                || ((method == "PUT" || method == "DELETE") && status == 303);
+            if (toGet) {
+                method = "GET";
+                hasBody = false;
+            }
+            continue;
+        }
+
+        response.status = int(status);
+        response.headers = std::move(answerHeaders);
+        response.body = std::move(body);
+        return true;
+    }
+}
+
+QByteArray RestResponse::header(const QByteArray& name) const
+{
+    return headerValue(headers, name);
+}
+
+bool RestResponse::hasHeader(const QByteArray& name) const
+{
+    return std::any_of(headers.begin(), headers.end(),
+        [&](const auto& h) { return h.first.compare(name, Qt::CaseInsensitive) == 0; });
+}
+
+QString RestResponse::text() const
+{
+    QByteArray charset;
+    for (const QByteArray& part : header("Content-Type").split(';')) {
+        const QByteArray p = part.trimmed();
+        if (p.toLower().startsWith("charset=")) {
+            charset = p.mid(8).trimmed();
+            if (charset.size() >= 2 && charset.startsWith('"') && charset.endsWith('"'))
+                charset = charset.mid(1, charset.size() - 2);
+        }
+    }
+    bool known = true;
+    const QString decoded = decodeCharset(body, charset, &known);
+    return known ? decoded : QString::fromUtf8(body);
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <memory>
+
+using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
+
+// What one request sends: method, normalised address, headers exactly as they go out, body.
+struct RestRequest {
+    QByteArray method = "GET";
+    QString address;
+    HttpHeaders headers;
+    QByteArray body;
+    bool hasBody = false;
+    long timeoutMs = 30000; // resolving, connecting and every wait for answer data
+    long sendTimeoutMs = 60000; // sending the request
+};
+
+// The last completed answer.
+struct RestResponse {
+    int status = 0;
+    HttpHeaders headers;
+    QByteArray body;
+
+    // First header of that name, looked up without regard to case; empty when absent.
+    QByteArray header(const QByteArray& name) const;
+    bool hasHeader(const QByteArray& name) const;
+    // The body decoded with the charset of Content-Type, UTF-8 when it names none.
+    QString text() const;
+};
+
+// Sends requests over one libcurl handle; cookies set during a request live as long as the client.
+class RestClient {
+public:
+    RestClient();
+    ~RestClient();
+    RestClient(const RestClient&) = delete;
+    RestClient& operator=(const RestClient&) = delete;
+
+    static constexpr int kMaxRedirects = 5;
+
+    // Sends the request and follows redirects. False on a transport failure, a sixth redirect
+    // or an address the transport cannot take; otherwise the answer, whatever its status.
+    bool execute(const RestRequest& request, RestResponse& response);
+
+private:
+    struct Handle;
+    std::unique_ptr<Handle> m_handle;
+};

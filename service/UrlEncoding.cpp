@@ -1,0 +1,147 @@
+#include "UrlEncoding.h"
+
+#include <QList>
+
+namespace {
+
+bool isHexDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+bool isAsciiLetter(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+// Length of the scheme of an address ("http" in "http://h"), or 0 when it has none.
+qsizetype schemeLength(const QString& address)
+{
+    if (address.isEmpty() || !isAsciiLetter(address.front()))
+        return 0;
+    for (qsizetype i = 1; i < address.size(); ++i) {
+        const QChar c = address.at(i);
+        if (c == u':')
+            return i;
+        if (!isAsciiLetter(c) && !c.isDigit() && c != u'+' && c != u'-' && c != u'.')
+            return 0;
+    }
+    return 0;
+}
+
+void appendEscaped(QByteArray& out, uchar byte)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    out.append('%');
+    out.append(hex[byte >> 4]);
+    out.append(hex[byte & 0xF]);
+}
+
+template<typename Special> QByteArray percentEncode(const QByteArray& utf8, Special isSpecial)
+{
+    QByteArray out;
+    out.reserve(utf8.size() * 3 / 2);
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const auto c = uchar(utf8.at(i));
+        if (c == '%' && i + 2 < utf8.size() && isHexDigit(utf8.at(i + 1)) && isHexDigit(utf8.at(i + 2))) {
+            out.append(utf8.constData() + i, 3);
+            i += 2;
+        } else if (c < 0x21 || c > 0x7E || isSpecial(c)) {
+            appendEscaped(out, c);
+        } else {
+            out.append(char(c));
+        }
+    }
+    return out;
+}
+
+QByteArray encodePath(const QString& path)
+{
+    static const QByteArray special("\"#+<>?\\^`{|}");
+    return percentEncode(path.toUtf8(), [](uchar c) { return special.contains(char(c)); });
+}
+
+QByteArray encodeQueryPart(const QByteArray& part)
+{
+    static const QByteArray special("\"'<>");
+    return percentEncode(part, [](uchar c) { return special.contains(char(c)); });
+}
+
+QByteArray encodeQuery(const QString& query)
+{
+    QByteArray out;
+    const QByteArray utf8 = query.toUtf8();
+    const QList<QByteArray> items = utf8.split('&');
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (i > 0)
+            out.append('&');
+        const QByteArray& item = items.at(i);
+        const qsizetype eq = item.indexOf('=');
+        if (eq < 0) {
+            out.append(encodeQueryPart(item)).append('=');
+        } else {
+            out.append(encodeQueryPart(item.left(eq))).append('=').append(encodeQueryPart(item.mid(eq + 1)));
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+QString normalizeAddress(const QString& address)
+{
+    qsizetype begin = 0;
+    qsizetype end = address.size();
+    while (begin < end && address.at(begin).unicode() <= 0x20)
+        ++begin;
+    while (end > begin && address.at(end - 1).unicode() <= 0x20)
+        --end;
+    QString result = address.mid(begin, end - begin);
+    if (schemeLength(result) == 0)
+        result.prepend(QStringLiteral("http://"));
+    if (result.endsWith(u'/'))
+        result.chop(1);
+    return result;
+}
+
+QByteArray wireAddress(const QString& address)
+{
+    QString rest = address;
+    const qsizetype hash = rest.indexOf(u'#');
+    if (hash >= 0)
+        rest.truncate(hash);
+
+    // Scheme and authority stay as they are; an address without "//" after its scheme has no
+    // authority and is handed on unchanged (the transport then refuses its scheme).
+    const qsizetype scheme = schemeLength(rest);
+    qsizetype pathStart = 0;
+    if (scheme > 0 && rest.mid(scheme, 3) == QLatin1String("://")) {
+        pathStart = scheme + 3;
+        while (pathStart < rest.size() && rest.at(pathStart) != u'/' && rest.at(pathStart) != u'?')
+            ++pathStart;
+    } else {
+        return rest.toUtf8();
+    }
+
+    QByteArray out = rest.left(pathStart).toUtf8();
+    const qsizetype question = rest.indexOf(u'?', pathStart);
+    const QString path = rest.mid(pathStart, question < 0 ? -1 : question - pathStart);
+    out.append(path.isEmpty() ? QByteArray("/") : encodePath(path));
+    if (question >= 0)
+        out.append('?').append(encodeQuery(rest.mid(question + 1)));
+    return out;
+}
+
+QByteArray percentEncodeHeaderValue(const QString& value)
+{
+    QByteArray out;
+    for (const char ch : value.toUtf8()) {
+        const auto c = uchar(ch);
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.'
+            || c == '_')
+            out.append(char(c));
+        else
+            appendEscaped(out, c);
+    }
+    return out;
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The request address: normalisation and the percent-encoding it gets on the wire.
+
+// Removes characters up to U+0020 from both ends, puts "http://" before an address without a
+// scheme and drops one final "/".
+QString normalizeAddress(const QString& address);
+
+// The address as it goes on the wire: path segments and query items percent-encoded (escapes
+// already present are kept), the fragment dropped. Scheme and authority are left as they are.
+QByteArray wireAddress(const QString& address);
+
+// Every byte but ASCII letters, digits, '-', '.' and '_' as %XX.
+QByteArray percentEncodeHeaderValue(const QString& value);

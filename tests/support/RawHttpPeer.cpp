@@ -1,0 +1,151 @@
+#include "RawHttpPeer.h"
+
+#include <arpa/inet.h>
+#include <cstdio>
+#include <cstdlib>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+qsizetype contentLength(const QByteArray& head)
+{
+    for (const QByteArray& line : head.split('\n')) {
+        const QByteArray l = line.trimmed();
+        if (l.toLower().startsWith("content-length:"))
+            return l.mid(15).trimmed().toLongLong();
+    }
+    return 0;
+}
+
+QByteArray readRequest(int fd)
+{
+    QByteArray data;
+    char buffer[8192];
+    qsizetype headEnd = -1;
+    for (;;) {
+        pollfd p { fd, POLLIN, 0 };
+        if (poll(&p, 1, 10000) <= 0)
+            return data;
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0)
+            return data;
+        data.append(buffer, n);
+        if (headEnd < 0)
+            headEnd = data.indexOf("\r\n\r\n");
+        if (headEnd >= 0 && data.size() >= headEnd + 4 + contentLength(data.left(headEnd)))
+            return data;
+    }
+}
+
+} // namespace
+
+RawHttpPeer::RawHttpPeer()
+{
+    m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int one = 1;
+    setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in addr {};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = 0;
+    socklen_t len = sizeof addr;
+    if (::bind(m_listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0
+        || ::listen(m_listener, 16) != 0
+        || getsockname(m_listener, reinterpret_cast<sockaddr*>(&addr), &len) != 0 || ::pipe(m_wake) != 0) {
+        std::perror("RawHttpPeer");
+        std::abort();
+    }
+    m_port = ntohs(addr.sin_port);
+    m_thread = std::thread([this] { serve(); });
+}
+
+RawHttpPeer::~RawHttpPeer()
+{
+    m_stop = true;
+    [[maybe_unused]] const ssize_t n = ::write(m_wake[1], "x", 1);
+    m_thread.join();
+    ::close(m_listener);
+    ::close(m_wake[0]);
+    ::close(m_wake[1]);
+}
+
+QString RawHttpPeer::baseUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+}
+
+void RawHttpPeer::enqueue(const QByteArray& rawReply)
+{
+    std::lock_guard lock(m_mutex);
+    m_replies.append(rawReply);
+}
+
+QList<QByteArray> RawHttpPeer::requests() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_requests;
+}
+
+QByteArray RawHttpPeer::reply(int status, const QByteArray& body, const QList<QByteArray>& headers)
+{
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + " Scripted\r\n";
+    for (const QByteArray& h : headers)
+        out += h + "\r\n";
+    out += "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    return out;
+}
+
+void RawHttpPeer::serve()
+{
+    while (!m_stop) {
+        pollfd fds[2] = { { m_listener, POLLIN, 0 }, { m_wake[0], POLLIN, 0 } };
+        if (poll(fds, 2, -1) <= 0 || (fds[1].revents & POLLIN))
+            continue;
+        const int fd = ::accept(m_listener, nullptr, nullptr);
+        if (fd < 0)
+            continue;
+        const QByteArray request = readRequest(fd);
+        QByteArray answer;
+        {
+            std::lock_guard lock(m_mutex);
+            m_requests.append(request);
+            answer = m_replies.isEmpty() ? reply(404, "no scripted reply") : m_replies.takeFirst();
+        }
+        qsizetype sent = 0;
+        while (sent < answer.size()) {
+            const ssize_t n = ::write(fd, answer.constData() + sent, size_t(answer.size() - sent));
+            if (n <= 0)
+                break;
+            sent += n;
+        }
+        ::shutdown(fd, SHUT_WR);
+        char drain[256];
+        pollfd p { fd, POLLIN, 0 };
+        while (poll(&p, 1, 2000) > 0 && ::read(fd, drain, sizeof drain) > 0) { }
+        ::close(fd);
+    }
+}
+
+QByteArray requestLine(const QByteArray& raw)
+{
+    return raw.left(raw.indexOf("\r\n"));
+}
+
+QList<QByteArray> headerLines(const QByteArray& raw)
+{
+    const qsizetype end = raw.indexOf("\r\n\r\n");
+    QList<QByteArray> lines = raw.left(end).split('\n');
+    lines.removeFirst();
+    for (QByteArray& l : lines)
+        l.chop(l.endsWith('\r') ? 1 : 0);
+    return lines;
+}
+
+QByteArray requestBody(const QByteArray& raw)
+{
+    const qsizetype end = raw.indexOf("\r\n\r\n");
+    return end < 0 ? QByteArray() : raw.mid(end + 4);
+}
