@@ -1,6 +1,7 @@
 #include "JsonTable.h"
 #include "VexloError.h"
 
+#include <QLocale>
 #include <QTest>
 
 // The table written as "col,col|cell,cell|...", a null cell as "~", or "closed".
@@ -31,6 +32,7 @@ private slots:
     void failures();
     void numberText_data();
     void numberText();
+    void numberTextUsesTheLocaleSeparator();
     void firstRowCurrent();
     void longValues();
     void largeObjectColumn();
@@ -185,6 +187,17 @@ void TestJsonToTable::numberText()
     QFETCH(QString, text);
     auto table = JsonToTable(QStringLiteral(R"([{"qtde_impressao":%1}])").arg(number));
     QCOMPARE(table->FieldByName(QStringLiteral("qtde_impressao")).AsString(), text);
+}
+
+void TestJsonToTable::numberTextUsesTheLocaleSeparator()
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    auto table = JsonToTable(QStringLiteral(R"([{"a":0.5,"b":1.5e20,"c":2.0}])"));
+    QLocale::setDefault(before);
+    QCOMPARE(table->CellText(0, 0), QStringLiteral("0,5"));
+    QCOMPARE(table->CellText(0, 1), QStringLiteral("1,5E20"));
+    QCOMPARE(table->CellText(0, 2), QStringLiteral("2"));
 }
 
 void TestJsonToTable::firstRowCurrent()
