@@ -1,5 +1,7 @@
 #include "UrlEncoding.h"
 
+#include "TrimText.h"
+
 #include <QList>
 
 namespace {
@@ -90,13 +92,7 @@ QByteArray encodeQuery(const QString& query)
 
 QString normalizeAddress(const QString& address)
 {
-    qsizetype begin = 0;
-    qsizetype end = address.size();
-    while (begin < end && address.at(begin).unicode() <= 0x20)
-        ++begin;
-    while (end > begin && address.at(end - 1).unicode() <= 0x20)
-        --end;
-    QString result = address.mid(begin, end - begin);
+    QString result = trimLowChars(address);
     if (schemeLength(result) == 0)
         result.prepend(QStringLiteral("http://"));
     if (result.endsWith(u'/'))

@@ -27,6 +27,11 @@ public:
     QString ImpressoraPadrao() const { return fImpressoraPadrao; }
     void setImpressoraPadrao(const QString& value) { fImpressoraPadrao = value; }
 
+    // The remembered values and the settings file VexloGED.cfg in the program's folder.
+    // Both throw VexloError when the file cannot be opened, read, created or written.
+    void LoadUltimoAcesso();
+    void SaveUltimoAcesso();
+
 private:
     QString FBaseURL;
     QString FTokenCompany;

@@ -54,6 +54,7 @@ private slots:
     void request_data();
     void request();
     void cookiesStayWithTheInstance();
+    void jsonValueParsesTheLastAnswer();
 };
 
 // Each row: one operation against the recording peer, its scripted replies, the request lines
@@ -460,6 +461,26 @@ void TestWire::cookiesStayWithTheInstance()
     QVERIFY2(headerLines(seen.at(1)).contains("Cookie: s=abc"), seen.at(1).constData());
     for (const QByteArray& h : headerLines(seen.at(2)))
         QVERIFY2(!h.startsWith("Cookie"), h.constData());
+}
+
+void TestWire::jsonValueParsesTheLastAnswer()
+{
+    RawHttpPeer peer;
+    peer.enqueue(RawHttpPeer::reply(200, "{\"token\":\"abc\",\"user\":{\"id\":3}}"));
+    peer.enqueue(RawHttpPeer::reply(200, "<html>not json</html>"));
+    TConsumoAPI api;
+    api.setBaseURL(peer.baseUrl());
+    QVERIFY(!api.JSONValue()); // nothing answered yet: empty text
+    QVERIFY(api.Login(QStringLiteral("a"), QStringLiteral("b")));
+    const auto value = api.JSONValue();
+    QVERIFY(value && value->IsObject());
+    QCOMPARE((*value)["user"]["id"].GetInt(), 3);
+    QVERIFY(api.JSONValue().get() != value.get()); // a new value on each read
+
+    TConsumoAPI html;
+    html.setBaseURL(peer.baseUrl());
+    QVERIFY(html.Get());
+    QVERIFY(!html.JSONValue());
 }
 
 QTEST_GUILESS_MAIN(TestWire)

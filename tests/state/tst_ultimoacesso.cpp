@@ -1,0 +1,328 @@
+#include "AppConfig.h"
+#include "Encrypt.h"
+#include "GV.h"
+#include "ProgramFolder.h"
+#include "TestFolder.h"
+#include "VexloError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+namespace {
+
+// Stored texts written under the passphrase "Chave#2026!" with the nonce 01 02 .. 08,
+// computed with the openssl command line tool (see tst_encrypt).
+const QByteArray kName = "AQIDBAUGBwhNtU9VTX4hydOdMimVdEbJBA=="; // alice@example.com
+const QByteArray kPass = "AQIDBAUGBwgMLrFcqqqD1/vA4A=="; // S3nha!Forte
+const QByteArray kDriver = "AQIDBAUGBwj33B12PSULonX+lcX8pN1M"; // HP LaserJet 4000
+const QByteArray kA = "AQIDBAUGBwge"; // A
+
+const QString kNameValue = QStringLiteral("alice@example.com");
+const QString kPassValue = QStringLiteral("S3nha!Forte");
+const QString kDriverValue = QStringLiteral("HP LaserJet 4000");
+
+QString reason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+void setValues(TGV& state, const QString& name, const QString& senha, const QString& impressora)
+{
+    state.setUser_Name_UltimoAcesso(name);
+    state.setUser_Senha_UltimoAcesso(senha);
+    state.setImpressoraPadrao(impressora);
+}
+
+QStringList values(const TGV& state)
+{
+    return { state.User_Name_UltimoAcesso(), state.User_Senha_UltimoAcesso(), state.ImpressoraPadrao() };
+}
+
+QString errorOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const VexloError& error) {
+        return error.message();
+    }
+    return QStringLiteral("<no error>");
+}
+
+} // namespace
+
+class TestUltimoAcesso : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void saveWritesExactBytes();
+    void saveOfEmptyValues();
+    void saveThenLoadInAnotherState();
+    void load_data();
+    void load();
+    void missingFileKeepsValues();
+    void unreadableFile_data();
+    void unreadableFile();
+    void unwritableFile_data();
+    void unwritableFile();
+    void busyFileKeepsItsContent();
+    void failedWriteIsReported();
+
+private:
+    std::optional<QTemporaryDir> m_dir;
+    QString m_path;
+};
+
+void TestUltimoAcesso::init()
+{
+    m_dir.emplace();
+    QVERIFY(m_dir->isValid());
+    setProgramFolder(m_dir->path());
+    m_path = m_dir->filePath(QStringLiteral("VexloGED.cfg"));
+    AppConfig config;
+    config.passphrase = QStringLiteral("Chave#2026!");
+    setAppConfig(config);
+}
+
+void TestUltimoAcesso::cleanup()
+{
+    TEncrypt::setNonceSource({});
+    m_dir.reset();
+}
+
+void TestUltimoAcesso::saveWritesExactBytes()
+{
+    // A longer former file: the save must truncate it.
+    writeTestFile(m_path, QByteArray(500, 'x'));
+    TEncrypt::setNonceSource([](unsigned char* nonce) {
+        for (int i = 0; i < 8; ++i)
+            nonce[i] = static_cast<unsigned char>(i + 1);
+    });
+    TGV state;
+    setValues(state, QStringLiteral("  alice@example.com "), QStringLiteral("\tS3nha!Forte\r\n"),
+        QStringLiteral("\x01HP LaserJet 4000\x1F "));
+    state.SaveUltimoAcesso();
+
+    QCOMPARE(readFile(m_path), "Name=" + kName + "\r\nPass=" + kPass + "\r\nDriver=" + kDriver + "\r\n");
+    // Stored trimmed, kept as they were in memory.
+    QCOMPARE(values(state),
+        QStringList({ QStringLiteral("  alice@example.com "), QStringLiteral("\tS3nha!Forte\r\n"),
+            QStringLiteral("\x01HP LaserJet 4000\x1F ") }));
+}
+
+void TestUltimoAcesso::saveOfEmptyValues()
+{
+    TGV state;
+    setValues(state, QString(), QStringLiteral("   "), QString());
+    state.SaveUltimoAcesso();
+    QCOMPARE(readFile(m_path), QByteArray("Name=\r\nPass=\r\nDriver=\r\n"));
+
+    TGV other;
+    setValues(other, QStringLiteral("old"), QStringLiteral("old"), QStringLiteral("old"));
+    other.LoadUltimoAcesso();
+    QCOMPARE(values(other), QStringList({ QString(), QString(), QString() }));
+}
+
+void TestUltimoAcesso::saveThenLoadInAnotherState()
+{
+    TGV state;
+    setValues(state, QStringLiteral(" joão.silva@empresa.com.br "), QStringLiteral("pa ss=word+/"),
+        QStringLiteral("Impressora do 2º andar — financeiro"));
+    state.SaveUltimoAcesso();
+    const QByteArray first = readFile(m_path);
+    state.SaveUltimoAcesso();
+    QVERIFY(readFile(m_path) != first); // a fresh nonce each time
+
+    TGV other;
+    other.LoadUltimoAcesso();
+    // The em dash is in WINDOWS-1252; "º" too.
+    QCOMPARE(values(other),
+        QStringList({ QStringLiteral("joão.silva@empresa.com.br"), QStringLiteral("pa ss=word+/"),
+            QStringLiteral("Impressora do 2º andar — financeiro") }));
+}
+
+void TestUltimoAcesso::load_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("expected");
+
+    const QStringList all { kNameValue, kPassValue, kDriverValue };
+    const QByteArray asWritten = "Name=" + kName + "\r\nPass=" + kPass + "\r\nDriver=" + kDriver + "\r\n";
+    const QString asText = QString::fromLatin1(asWritten);
+
+    QTest::newRow("file of another installation") << asWritten << all;
+    QTest::newRow("other letter cases and order") << "DRIVER=" + kDriver + "\r\nname=" + kName
+            + "\r\npAsS=" + kPass + "\r\n" << all;
+    QTest::newRow("UTF-8 mark and LF")
+        << "\xEF\xBB\xBFName=" + kName + "\nPass=" + kPass + "\nDriver=" + kDriver + "\n"
+        << all;
+    QStringEncoder le(QStringConverter::Utf16LE);
+    QStringEncoder be(QStringConverter::Utf16BE);
+    QTest::newRow("UTF-16LE mark") << QByteArray("\xFF\xFE") + QByteArray(le(asText)) << all;
+    QTest::newRow("UTF-16BE mark") << QByteArray("\xFE\xFF") + QByteArray(be(asText)) << all;
+    QTest::newRow("lone CR, no final break")
+        << "Name=" + kName + "\rPass=" + kPass + "\rDriver=" + kDriver << all;
+    QTest::newRow("blanks and controls around values") << "Name= \t" + kName + "  \r\nPass=" + kPass
+            + "\x01\r\nDriver=\x0B" + kDriver + "\r\n" << all;
+    QTest::newRow("first match wins") << "Name=" + kName + "\r\nName=" + kA + "\r\nPass=" + kPass
+            + "\r\nDriver=" + kDriver
+            + "\r\nPass=" + kA << all;
+    QTest::newRow("other lines are ignored") << "[VexloGED]\r\nName\r\nUser=" + kA + "\r\n\r\nName=" + kName
+            + "\r\nPass=" + kPass + "\r\nDriver=" + kDriver
+            + "\r\n" << all;
+    QTest::newRow("blank before a key is not a match") << " Name=" + kName + "\r\nPass =" + kPass
+            + "\r\nDriver=" + kDriver + "\r\n" << QStringList { QString(), QString(), kDriverValue };
+    QTest::newRow("missing keys clear their values") << "Pass=" + kPass + "\r\n"
+                                                     << QStringList { QString(), kPassValue, QString() };
+    QTest::newRow("empty file clears all") << QByteArray() << QStringList { QString(), QString(), QString() };
+    QTest::newRow("stored texts too short to hold a value") << "Name=AQI\r\nPass=AQIDBAUGBwg=\r\nDriver=" + kA
+            + "\r\n" << QStringList { QString(), QString(), QStringLiteral("A") };
+}
+
+void TestUltimoAcesso::load()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, expected);
+
+    writeTestFile(m_path, content);
+    TGV state;
+    setValues(state, QStringLiteral("old-name"), QStringLiteral("old-pass"), QStringLiteral("old-printer"));
+    state.LoadUltimoAcesso();
+    QCOMPARE(values(state), expected);
+}
+
+void TestUltimoAcesso::missingFileKeepsValues()
+{
+    TGV state;
+    setValues(
+        state, QStringLiteral("kept-name"), QStringLiteral("kept-pass"), QStringLiteral("kept-printer"));
+    state.LoadUltimoAcesso();
+    QCOMPARE(values(state),
+        QStringList(
+            { QStringLiteral("kept-name"), QStringLiteral("kept-pass"), QStringLiteral("kept-printer") }));
+    QVERIFY(!QFile::exists(m_path));
+}
+
+// Causes that hold for root too, who may read any file whatever its permissions.
+void TestUltimoAcesso::unreadableFile_data()
+{
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<int>("error");
+
+    QTest::newRow("a directory in its place") << "directory" << EISDIR;
+    QTest::newRow("a link to itself") << "loop" << ELOOP;
+}
+
+void TestUltimoAcesso::unreadableFile()
+{
+    QFETCH(QString, cause);
+    QFETCH(int, error);
+
+    if (cause == QLatin1String("directory"))
+        QVERIFY(QDir().mkdir(m_path));
+    else
+        QVERIFY(QFile::link(m_path, m_path));
+
+    TGV state;
+    setValues(
+        state, QStringLiteral("kept-name"), QStringLiteral("kept-pass"), QStringLiteral("kept-printer"));
+    QCOMPARE(errorOf([&state] { state.LoadUltimoAcesso(); }),
+        QStringLiteral("Cannot open file \"%1\". %2").arg(m_path, reason(error)));
+    QCOMPARE(values(state),
+        QStringList(
+            { QStringLiteral("kept-name"), QStringLiteral("kept-pass"), QStringLiteral("kept-printer") }));
+}
+
+void TestUltimoAcesso::unwritableFile_data()
+{
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<int>("error");
+
+    QTest::newRow("program folder missing") << "missing folder" << ENOENT;
+    QTest::newRow("program folder is a file") << "folder is a file" << ENOTDIR;
+    QTest::newRow("a directory in its place") << "directory" << EISDIR;
+    QTest::newRow("a link into a missing folder") << "dangling link" << ENOENT;
+}
+
+void TestUltimoAcesso::unwritableFile()
+{
+    QFETCH(QString, cause);
+    QFETCH(int, error);
+
+    QString path = m_path;
+    if (cause == QLatin1String("missing folder")) {
+        setProgramFolder(m_dir->filePath(QStringLiteral("gone")));
+        path = m_dir->filePath(QStringLiteral("gone/VexloGED.cfg"));
+    } else if (cause == QLatin1String("folder is a file")) {
+        writeTestFile(m_dir->filePath(QStringLiteral("plain")), "x");
+        setProgramFolder(m_dir->filePath(QStringLiteral("plain")));
+        path = m_dir->filePath(QStringLiteral("plain/VexloGED.cfg"));
+    } else if (cause == QLatin1String("directory")) {
+        QVERIFY(QDir().mkdir(m_path));
+    } else {
+        QVERIFY(QFile::link(m_dir->filePath(QStringLiteral("gone/VexloGED.cfg")), m_path));
+    }
+
+    TGV state;
+    setValues(state, QStringLiteral(" name "), QStringLiteral("pass"), QStringLiteral("printer"));
+    QCOMPARE(errorOf([&state] { state.SaveUltimoAcesso(); }),
+        QStringLiteral("Cannot create file \"%1\". %2").arg(path, reason(error)));
+    QCOMPARE(values(state),
+        QStringList({ QStringLiteral(" name "), QStringLiteral("pass"), QStringLiteral("printer") }));
+}
+
+// A file that cannot be truncated even by root: a program that is running. The save must
+// fail before it touches the former content.
+void TestUltimoAcesso::busyFileKeepsItsContent()
+{
+    const QString sleep = QStandardPaths::findExecutable(QStringLiteral("sleep"));
+    if (sleep.isEmpty())
+        QSKIP("no sleep program on this system");
+    QVERIFY(QFile::copy(sleep, m_path));
+    const QByteArray former = readFile(m_path);
+    QVERIFY(QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+    QProcess running;
+    running.start(m_path, { QStringLiteral("60") });
+    QVERIFY(running.waitForStarted());
+
+    TGV state;
+    setValues(state, QStringLiteral("name"), QStringLiteral("pass"), QStringLiteral("printer"));
+    const QString message = errorOf([&state] { state.SaveUltimoAcesso(); });
+    running.kill();
+    running.waitForFinished();
+    if (message == QLatin1String("<no error>"))
+        QSKIP("this kernel lets a running program be rewritten");
+    QCOMPARE(message, QStringLiteral("Cannot create file \"%1\". %2").arg(m_path, reason(ETXTBSY)));
+    QCOMPARE(readFile(m_path), former);
+}
+
+// A save whose bytes do not reach the disk must not pass for a success.
+void TestUltimoAcesso::failedWriteIsReported()
+{
+    if (!QFile::exists(QStringLiteral("/dev/full")))
+        QSKIP("no /dev/full on this system");
+    QVERIFY(QFile::link(QStringLiteral("/dev/full"), m_path));
+    TGV state;
+    setValues(state, QStringLiteral("name"), QStringLiteral("pass"), QStringLiteral("printer"));
+    QCOMPARE(errorOf([&state] { state.SaveUltimoAcesso(); }),
+        QStringLiteral("Cannot write file \"%1\". %2").arg(m_path, reason(ENOSPC)));
+}
+
+QTEST_GUILESS_MAIN(TestUltimoAcesso)
+#include "tst_ultimoacesso.moc"

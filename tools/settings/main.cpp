@@ -1,0 +1,155 @@
+// vexloged-settings: shows and pins the values remembered in VexloGED.cfg of a program folder.
+
+#include "AppConfig.h"
+#include "GV.h"
+#include "ProgramFolder.h"
+#include "VexloError.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+#include <QTextStream>
+
+namespace {
+
+constexpr int kUsageExit = 2;
+constexpr int kFailExit = 1;
+
+const char* const kUsage = "usage: vexloged-settings [--dir DIR] show\n"
+                           "       vexloged-settings [--dir DIR] set-printer NAME\n"
+                           "\n"
+                           "  show              print the remembered user name and default printer, and\n"
+                           "                    whether a password is stored (the password is never shown)\n"
+                           "  set-printer NAME  pin the workstation's default printer; the user name and\n"
+                           "                    password stay as they are (an empty NAME clears the pin)\n"
+                           "  --dir DIR         the program folder holding VexloGED.ini and VexloGED.cfg\n"
+                           "                    (default: the folder of this tool)\n";
+
+QTextStream& out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+QTextStream& err()
+{
+    static QTextStream stream(stderr);
+    return stream;
+}
+
+int usageError(const QString& problem)
+{
+    err() << "vexloged-settings: " << problem << "\n" << kUsage;
+    err().flush();
+    return kUsageExit;
+}
+
+int failure(const QString& message)
+{
+    err() << "vexloged-settings: " << message << "\n";
+    err().flush();
+    return kFailExit;
+}
+
+// Values deciphered under a wrong passphrase are arbitrary bytes; keep control characters
+// away from the terminal.
+QString printable(const QString& value)
+{
+    if (value.isEmpty())
+        return QStringLiteral("(none)");
+    QString shown = value;
+    for (QChar& c : shown) {
+        if (c.category() == QChar::Other_Control)
+            c = QChar(QChar::ReplacementCharacter);
+    }
+    return shown;
+}
+
+void show(const QString& path, bool present)
+{
+    TGV& state = gv();
+    out() << "Settings file: " << QDir::toNativeSeparators(path);
+    if (!present)
+        out() << " (not present: nothing is remembered)";
+    out() << "\n";
+    out() << "User name: " << printable(state.User_Name_UltimoAcesso()) << "\n";
+    out() << "Password: " << (state.User_Senha_UltimoAcesso().isEmpty() ? "not stored" : "stored") << "\n";
+    out() << "Default printer: " << printable(state.ImpressoraPadrao()) << "\n";
+    out().flush();
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+
+    QString folder = QCoreApplication::applicationDirPath();
+    QStringList words;
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& arg = args.at(i);
+        if (arg == QLatin1String("-h") || arg == QLatin1String("--help")) {
+            out() << kUsage;
+            out().flush();
+            return 0;
+        }
+        if (arg == QLatin1String("--dir")) {
+            if (++i == args.size())
+                return usageError(QStringLiteral("--dir needs a folder"));
+            folder = args.at(i);
+        } else if (arg.startsWith(QLatin1String("--dir="))) {
+            folder = arg.mid(6);
+        } else if (arg == QLatin1String("--")) {
+            words += args.mid(i + 1);
+            break;
+        } else if (arg.startsWith(u'-') && words.isEmpty()) {
+            return usageError(QStringLiteral("unknown option \"%1\"").arg(arg));
+        } else {
+            words.append(arg);
+        }
+    }
+    if (words.isEmpty())
+        return usageError(QStringLiteral("no command given"));
+    const QString command = words.takeFirst();
+    if (command == QLatin1String("show")) {
+        if (!words.isEmpty())
+            return usageError(QStringLiteral("show takes no arguments"));
+    } else if (command == QLatin1String("set-printer")) {
+        if (words.size() != 1)
+            return usageError(QStringLiteral("set-printer takes exactly one printer name"));
+    } else {
+        return usageError(QStringLiteral("unknown command \"%1\"").arg(command));
+    }
+    if (folder.isEmpty())
+        return usageError(QStringLiteral("--dir needs a folder"));
+
+    folder = QDir(folder).absolutePath();
+    const AppConfigResult loaded = loadAppConfig(folder);
+    if (!loaded.config)
+        return failure(loaded.error);
+    setAppConfig(*loaded.config);
+    setProgramFolder(folder);
+    const QString path = programFolder() + QStringLiteral("/VexloGED.cfg");
+
+    try {
+        TGV& state = gv();
+        state.LoadUltimoAcesso();
+        if (command == QLatin1String("show")) {
+            show(path, QFileInfo::exists(path));
+            return 0;
+        }
+        state.setImpressoraPadrao(words.first());
+        state.SaveUltimoAcesso();
+        if (words.first().isEmpty())
+            out() << "Default printer of " << QDir::toNativeSeparators(path) << " cleared.\n";
+        else
+            out() << "Default printer of " << QDir::toNativeSeparators(path) << " set to \""
+                  << printable(words.first()) << "\".\n";
+        out().flush();
+        return 0;
+    } catch (const VexloError& error) {
+        return failure(error.message());
+    }
+}
