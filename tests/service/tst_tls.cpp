@@ -1,10 +1,12 @@
+#include <httplib.h>
+
 #include "ConsumoAPI.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
 #include <atomic>
-#include <httplib.h>
 #include <thread>
 
 // A TLS peer whose certificate nobody trusts must not be talked to.
@@ -20,11 +22,10 @@ void TestTls::untrustedCertificateFails()
     const QString cert = dir.filePath(QStringLiteral("cert.pem"));
     const QString key = dir.filePath(QStringLiteral("key.pem"));
     const int made = QProcess::execute(QStringLiteral("openssl"),
-        { QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-            QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-subj"),
-            QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
-            QStringLiteral("subjectAltName=IP:127.0.0.1"), QStringLiteral("-days"), QStringLiteral("1"),
-            QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert });
+        { QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+            QStringLiteral("-nodes"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+            QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"), QStringLiteral("-days"),
+            QStringLiteral("1"), QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert });
     QCOMPARE(made, 0);
 
     httplib::SSLServer server(cert.toLocal8Bit().constData(), key.toLocal8Bit().constData());

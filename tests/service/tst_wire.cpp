@@ -2,6 +2,7 @@
 #include "RawHttpPeer.h"
 
 #include <QTest>
+
 #include <algorithm>
 
 namespace {
@@ -70,10 +71,10 @@ void TestWire::request_data()
     QTest::addColumn<QString>("argA");
     QTest::addColumn<QString>("argB");
     QTest::addColumn<QByteArrayList>("replies");
-    QTest::addColumn<QByteArrayList>("lines"); // request lines, in order
-    QTest::addColumn<QByteArrayList>("headers"); // lines the first request carries exactly
-    QTest::addColumn<QByteArrayList>("names"); // when given: all header names of the first request
-    QTest::addColumn<QByteArray>("body"); // body of the first request ("-" = not checked)
+    QTest::addColumn<QByteArrayList>("lines");      // request lines, in order
+    QTest::addColumn<QByteArrayList>("headers");    // lines the first request carries exactly
+    QTest::addColumn<QByteArrayList>("names");      // when given: all header names of the first request
+    QTest::addColumn<QByteArray>("body");           // body of the first request ("-" = not checked)
     QTest::addColumn<QString>("result");
     QTest::addColumn<QString>("responseString");
 
@@ -83,8 +84,7 @@ void TestWire::request_data()
     };
 
     QTest::newRow("sign-in: path, body, Basic, no bearer")
-        << peer << int(tGedLogin) << QString() << kCompany << kBearer << "Login"
-        << "ana@vexlo.example"
+        << peer << int(tGedLogin) << QString() << kCompany << kBearer << "Login" << "ana@vexlo.example"
         << "pw" << QByteArrayList { ok("{\"token\":\"t\"}") } << QByteArrayList { "POST /ged/login HTTP/1.1" }
         << QByteArrayList { "User-Agent: VexloGED.Printer-1.0", "companytoken: " + kCompany.toLatin1(),
                "Authorization: Basic " + QByteArray("ana@vexlo.example:pw").toBase64(),
@@ -92,105 +92,80 @@ void TestWire::request_data()
                "Content-Length: 2" }
         << QByteArrayList { "Accept", "Accept-Charset", "Authorization", "Content-Length", "Content-Type",
                "Host", "User-Agent", "companytoken" }
-        << QByteArray("{}") << "true"
-        << "{\"token\":\"t\"}";
-    QTest::newRow("sign-in refused") << peer << int(tGedLogin) << QString() << kCompany << QString()
-                                     << "Login"
-                                     << "a"
-                                     << "b" << QByteArrayList { RawHttpPeer::reply(401, "denied") }
-                                     << QByteArrayList { "POST /ged/login HTTP/1.1" } << QByteArrayList {}
-                                     << QByteArrayList {} << QByteArray("{}") << "false"
-                                     << "denied";
+        << QByteArray("{}") << "true" << "{\"token\":\"t\"}";
+    QTest::newRow("sign-in refused")
+        << peer << int(tGedLogin) << QString() << kCompany << QString() << "Login" << "a" << "b"
+        << QByteArrayList { RawHttpPeer::reply(401, "denied") } << QByteArrayList { "POST /ged/login HTTP/1.1" }
+        << QByteArrayList {} << QByteArrayList {} << QByteArray("{}") << "false" << "denied";
     QTest::newRow("Basic of ':' and non-ASCII, UTF-8, unescaped")
-        << peer << int(tGedLogin) << QString() << kCompany << QString() << "Login"
-        << QString::fromUtf8("jo:ão") << QString::fromUtf8("sé:nha") << QByteArrayList { ok() }
-        << QByteArrayList { "POST /ged/login HTTP/1.1" }
+        << peer << int(tGedLogin) << QString() << kCompany << QString() << "Login" << QString::fromUtf8("jo:ão")
+        << QString::fromUtf8("sé:nha") << QByteArrayList { ok() } << QByteArrayList { "POST /ged/login HTTP/1.1" }
         << QByteArrayList { "Authorization: Basic " + QByteArray("jo:\xC3\xA3o:s\xC3\xA9:nha").toBase64() }
-        << QByteArrayList {} << QByteArray("{}") << "true"
-        << "[]";
+        << QByteArrayList {} << QByteArray("{}") << "true" << "[]";
     QTest::newRow("Get: bearer, GET headers, no body")
         << peer << int(tGedGenerico) << "?a=1" << kCompany << kBearer << "Get" << QString() << QString()
         << QByteArrayList { ok() } << QByteArrayList { "GET /ged/generico/?a=1 HTTP/1.1" }
         << QByteArrayList { "authorization: Bearer " + kBearer.toLatin1(), "Accept-Charset: UTF-8" }
-        << QByteArrayList { "Accept", "Accept-Charset", "Host", "User-Agent", "authorization",
-               "companytoken" }
-        << QByteArray() << "true"
-        << "[]";
+        << QByteArrayList { "Accept", "Accept-Charset", "Host", "User-Agent", "authorization", "companytoken" }
+        << QByteArray() << "true" << "[]";
     QTest::newRow("empty tokens: no companytoken, bare Bearer")
         << peer << int(tGedGenerico) << "?a=1" << QString() << QString() << "Get" << QString() << QString()
         << QByteArrayList { ok() } << QByteArrayList { "GET /ged/generico/?a=1 HTTP/1.1" }
         << QByteArrayList { "authorization: Bearer " }
-        << QByteArrayList { "Accept", "Accept-Charset", "Host", "User-Agent", "authorization" }
-        << QByteArray() << "true"
-        << "[]";
+        << QByteArrayList { "Accept", "Accept-Charset", "Host", "User-Agent", "authorization" } << QByteArray()
+        << "true" << "[]";
     QTest::newRow("put address, POST method")
-        << peer << int(tGedGenerico) << "?x=1" << kCompany << kBearer << "Put"
-        << "{\"a\":1}" << QString() << QByteArrayList { RawHttpPeer::reply(201) }
-        << QByteArrayList { "POST /cdp/generico/?x=1&put=PutBloqueadoHostGator HTTP/1.1" }
-        << QByteArrayList {} << QByteArrayList {} << QByteArray("{\"a\":1}") << "true"
-        << "";
+        << peer << int(tGedGenerico) << "?x=1" << kCompany << kBearer << "Put" << "{\"a\":1}" << QString()
+        << QByteArrayList { RawHttpPeer::reply(201) }
+        << QByteArrayList { "POST /cdp/generico/?x=1&put=PutBloqueadoHostGator HTTP/1.1" } << QByteArrayList {}
+        << QByteArrayList {} << QByteArray("{\"a\":1}") << "true" << "";
     QTest::newRow("tNenhum route") << peer << int(tNenhum) << "?a=b" << kCompany << kBearer << "Get"
                                    << QString() << QString() << QByteArrayList { ok() }
                                    << QByteArrayList { "GET /fileServer/dowload/?a=b HTTP/1.1" }
-                                   << QByteArrayList {} << QByteArrayList {} << QByteArray() << "true"
-                                   << "[]";
+                                   << QByteArrayList {} << QByteArrayList {} << QByteArray() << "true" << "[]";
     QTest::newRow("unknown kind takes the tNenhum route")
-        << peer << 9 << "x" << kCompany << kBearer << "Get" << QString() << QString()
-        << QByteArrayList { ok() } << QByteArrayList { "GET /fileServer/dowload/x HTTP/1.1" }
-        << QByteArrayList {} << QByteArrayList {} << QByteArray() << "true"
-        << "[]";
+        << peer << 9 << "x" << kCompany << kBearer << "Get" << QString() << QString() << QByteArrayList { ok() }
+        << QByteArrayList { "GET /fileServer/dowload/x HTTP/1.1" } << QByteArrayList {} << QByteArrayList {}
+        << QByteArray() << "true" << "[]";
     QTest::newRow("pending query encoding")
         << peer << int(tGedGenerico)
         << "?entity= ged a left join b on 1=1 &fields=distinct x,iif(c>0,1,2) as y &where=(q < 3) and (r=0)"
         << kCompany << kBearer << "Get" << QString() << QString() << QByteArrayList { ok() }
         << QByteArrayList { "GET /ged/generico/?entity=%20ged%20a%20left%20join%20b%20on%201=1%20"
-                            "&fields=distinct%20x,iif(c%3E0,1,2)%20as%20y%20&where=(q%20%3C%203)%20and%20(r="
-                            "0) "
+                            "&fields=distinct%20x,iif(c%3E0,1,2)%20as%20y%20&where=(q%20%3C%203)%20and%20(r=0) "
                             "HTTP/1.1" }
-        << QByteArrayList {} << QByteArrayList {} << QByteArray() << "true"
-        << "[]";
+        << QByteArrayList {} << QByteArrayList {} << QByteArray() << "true" << "[]";
     QTest::newRow("download path: backslash, blank, accent")
-        << peer << int(tgedDownLoad) << QString::fromUtf8("?nomearquivo=docs\\pasta 1\\relatório.pdf")
-        << kCompany << kBearer << "GetStream" << QString() << QString() << QByteArrayList { ok("%PDF-1.4") }
-        << QByteArrayList { "GET /fileserver/download/?nomearquivo=docs\\pasta%201\\relat%C3%B3rio.pdf "
-                            "HTTP/1.1" }
+        << peer << int(tgedDownLoad) << QString::fromUtf8("?nomearquivo=docs\\pasta 1\\relatório.pdf") << kCompany
+        << kBearer << "GetStream" << QString() << QString() << QByteArrayList { ok("%PDF-1.4") }
+        << QByteArrayList { "GET /fileserver/download/?nomearquivo=docs\\pasta%201\\relat%C3%B3rio.pdf HTTP/1.1" }
         << QByteArrayList { "User-Agent: VexloGED.Printer" } << QByteArrayList {} << QByteArray()
-        << "stream:%PDF-1.4"
-        << "";
+        << "stream:%PDF-1.4" << "";
     QTest::newRow("'&' splits items, '=' appended, '#' cuts")
-        << peer << int(tGedGenerico) << "?a=1&flag&b=x'y\"#frag&c=2" << kCompany << kBearer << "Get"
-        << QString() << QString() << QByteArrayList { ok() }
-        << QByteArrayList { "GET /ged/generico/?a=1&flag=&b=x%27y%22 HTTP/1.1" } << QByteArrayList {}
-        << QByteArrayList {} << QByteArray() << "true"
-        << "[]";
-    QTest::newRow("path escapes, existing escape kept")
-        << peer << int(tGedGenerico) << "a b\\c+d%2Fe^f" << kCompany << kBearer << "Get" << QString()
+        << peer << int(tGedGenerico) << "?a=1&flag&b=x'y\"#frag&c=2" << kCompany << kBearer << "Get" << QString()
         << QString() << QByteArrayList { ok() }
-        << QByteArrayList { "GET /ged/generico/a%20b%5Cc%2Bd%2Fe%5Ef HTTP/1.1" } << QByteArrayList {}
-        << QByteArrayList {} << QByteArray() << "true"
-        << "[]";
+        << QByteArrayList { "GET /ged/generico/?a=1&flag=&b=x%27y%22 HTTP/1.1" } << QByteArrayList {}
+        << QByteArrayList {} << QByteArray() << "true" << "[]";
+    QTest::newRow("path escapes, existing escape kept")
+        << peer << int(tGedGenerico) << "a b\\c+d%2Fe^f" << kCompany << kBearer << "Get" << QString() << QString()
+        << QByteArrayList { ok() } << QByteArrayList { "GET /ged/generico/a%20b%5Cc%2Bd%2Fe%5Ef HTTP/1.1" }
+        << QByteArrayList {} << QByteArrayList {} << QByteArray() << "true" << "[]";
     QTest::newRow("scheme-less host:port fails")
         << "localhost:{port}" << int(tGedGenerico) << "?a=1" << kCompany << kBearer << "Get" << QString()
         << QString() << QByteArrayList { ok() } << QByteArrayList {} << QByteArrayList {} << QByteArrayList {}
-        << QByteArray() << "false"
-        << "";
+        << QByteArray() << "false" << "";
     QTest::newRow("blanks at both ends, one final slash dropped")
-        << " \t{peer}" << int(tGedGenerico) << "/ \r\n"
-        << kCompany << kBearer << "Get" << QString() << QString() << QByteArrayList { ok() }
-        << QByteArrayList { "GET /ged/generico/ HTTP/1.1" } << QByteArrayList {} << QByteArrayList {}
-        << QByteArray() << "true"
-        << "[]";
+        << " \t{peer}" << int(tGedGenerico) << "/ \r\n" << kCompany << kBearer << "Get" << QString()
+        << QString() << QByteArrayList { ok() } << QByteArrayList { "GET /ged/generico/ HTTP/1.1" }
+        << QByteArrayList {} << QByteArrayList {} << QByteArray() << "true" << "[]";
     QTest::newRow("bearer with CR LF never reaches the wire")
-        << peer << int(tGedGenerico) << "?a=1" << kCompany << "t\r\nX-Injected: 1"
-        << "Get" << QString() << QString() << QByteArrayList { ok() } << QByteArrayList {}
-        << QByteArrayList {} << QByteArrayList {} << QByteArray() << "false"
-        << "";
+        << peer << int(tGedGenerico) << "?a=1" << kCompany << "t\r\nX-Injected: 1" << "Get" << QString()
+        << QString() << QByteArrayList { ok() } << QByteArrayList {} << QByteArrayList {} << QByteArrayList {}
+        << QByteArray() << "false" << "";
     QTest::newRow("company token with NUL never reaches the wire")
-        << peer << int(tGedLogin) << QString() << QString::fromLatin1("A\0B", 3) << QString() << "Login"
-        << "a"
-        << "b" << QByteArrayList { ok() } << QByteArrayList {} << QByteArrayList {} << QByteArrayList {}
-        << QByteArray() << "false"
-        << "";
+        << peer << int(tGedLogin) << QString() << QString::fromLatin1("A\0B", 3) << QString() << "Login" << "a" << "b"
+        << QByteArrayList { ok() } << QByteArrayList {} << QByteArrayList {} << QByteArrayList {} << QByteArray()
+        << "false" << "";
     QTest::newRow("companytoken percent-encoded")
         << peer << int(tGedGenerico) << "?a=1" << QString::fromUtf8("a b/ç") << kBearer << "Get" << QString()
         << QString() << QByteArrayList { ok() } << QByteArrayList { "GET /ged/generico/?a=1 HTTP/1.1" }
@@ -198,132 +173,108 @@ void TestWire::request_data()
         << "[]";
 
     QTest::newRow("Post 201 with lower-case id")
-        << peer << int(tGedAdionaImpressaoDocumento) << "?id=7" << kCompany << kBearer << "Post"
-        << "{}" << QString() << QByteArrayList { RawHttpPeer::reply(201, "{}", { "id: 57" }) }
+        << peer << int(tGedAdionaImpressaoDocumento) << "?id=7" << kCompany << kBearer << "Post" << "{}"
+        << QString() << QByteArrayList { RawHttpPeer::reply(201, "{}", { "id: 57" }) }
         << QByteArrayList { "POST /ged/adicionaimpressaodocumento/?id=7 HTTP/1.1" }
         << QByteArrayList { "authorization: Bearer " + kBearer.toLatin1(), "Content-Type: application/json" }
-        << QByteArrayList {} << QByteArray("{}") << "57"
-        << "{}";
-    QTest::newRow("Post 200 without ID")
-        << peer << int(tGedGenerico) << QString() << kCompany << kBearer << "Post"
-        << "{}" << QString() << QByteArrayList { ok("{}") }
-        << QByteArrayList { "POST /ged/generico HTTP/1.1" } << QByteArrayList {} << QByteArrayList {}
-        << QByteArray("{}") << "-1"
-        << "{}";
+        << QByteArrayList {} << QByteArray("{}") << "57" << "{}";
+    QTest::newRow("Post 200 without ID") << peer << int(tGedGenerico) << QString() << kCompany << kBearer
+                                         << "Post" << "{}" << QString() << QByteArrayList { ok("{}") }
+                                         << QByteArrayList { "POST /ged/generico HTTP/1.1" } << QByteArrayList {}
+                                         << QByteArrayList {} << QByteArray("{}") << "-1" << "{}";
     QTest::newRow("Post 200 with a non-integer ID")
-        << peer << int(tGedGenerico) << QString() << kCompany << kBearer << "Post"
-        << "{}" << QString() << QByteArrayList { RawHttpPeer::reply(200, "", { "ID: 12a" }) }
+        << peer << int(tGedGenerico) << QString() << kCompany << kBearer << "Post" << "{}" << QString()
+        << QByteArrayList { RawHttpPeer::reply(200, "", { "ID: 12a" }) }
         << QByteArrayList { "POST /ged/generico HTTP/1.1" } << QByteArrayList {} << QByteArrayList {}
-        << QByteArray("{}") << "-1"
-        << "";
-    QTest::newRow("Post 400 with ID")
-        << peer << int(tGedGenerico) << QString() << kCompany << kBearer << "Post"
-        << "{}" << QString() << QByteArrayList { RawHttpPeer::reply(400, "bad", { "ID: 5" }) }
-        << QByteArrayList { "POST /ged/generico HTTP/1.1" } << QByteArrayList {} << QByteArrayList {}
-        << QByteArray("{}") << "-1"
-        << "bad";
+        << QByteArray("{}") << "-1" << "";
+    QTest::newRow("Post 400 with ID") << peer << int(tGedGenerico) << QString() << kCompany << kBearer << "Post"
+                                      << "{}" << QString()
+                                      << QByteArrayList { RawHttpPeer::reply(400, "bad", { "ID: 5" }) }
+                                      << QByteArrayList { "POST /ged/generico HTTP/1.1" } << QByteArrayList {}
+                                      << QByteArrayList {} << QByteArray("{}") << "-1" << "bad";
 
-    QTest::newRow("GetStream 200 empty")
-        << peer << int(tgedDownLoad) << "?nomearquivo=a" << kCompany << kBearer << "GetStream" << QString()
-        << QString() << QByteArrayList { ok("") }
-        << QByteArrayList { "GET /fileserver/download/?nomearquivo=a HTTP/1.1" } << QByteArrayList {}
-        << QByteArrayList {} << QByteArray() << "stream:"
-        << "";
-    QTest::newRow("GetStream 404 is none")
-        << peer << int(tgedDownLoad) << "?nomearquivo=a" << kCompany << kBearer << "GetStream" << QString()
-        << QString() << QByteArrayList { RawHttpPeer::reply(404, "gone") }
-        << QByteArrayList { "GET /fileserver/download/?nomearquivo=a HTTP/1.1" } << QByteArrayList {}
-        << QByteArrayList {} << QByteArray() << "none"
-        << "";
+    QTest::newRow("GetStream 200 empty") << peer << int(tgedDownLoad) << "?nomearquivo=a" << kCompany << kBearer
+                                         << "GetStream" << QString() << QString() << QByteArrayList { ok("") }
+                                         << QByteArrayList { "GET /fileserver/download/?nomearquivo=a HTTP/1.1" }
+                                         << QByteArrayList {} << QByteArrayList {} << QByteArray() << "stream:"
+                                         << "";
+    QTest::newRow("GetStream 404 is none") << peer << int(tgedDownLoad) << "?nomearquivo=a" << kCompany
+                                           << kBearer << "GetStream" << QString() << QString()
+                                           << QByteArrayList { RawHttpPeer::reply(404, "gone") }
+                                           << QByteArrayList { "GET /fileserver/download/?nomearquivo=a HTTP/1.1" }
+                                           << QByteArrayList {} << QByteArrayList {} << QByteArray() << "none"
+                                           << "";
     QTest::newRow("GetStream 503 is an empty stream")
         << peer << int(tgedDownLoad) << "?nomearquivo=a" << kCompany << kBearer << "GetStream" << QString()
         << QString() << QByteArrayList { RawHttpPeer::reply(503, "busy") }
         << QByteArrayList { "GET /fileserver/download/?nomearquivo=a HTTP/1.1" } << QByteArrayList {}
-        << QByteArrayList {} << QByteArray() << "stream:"
-        << "";
+        << QByteArrayList {} << QByteArray() << "stream:" << "";
     QTest::newRow("GetStream without a connection is an empty stream")
         << "http://127.0.0.1:1" << int(tgedDownLoad) << "?nomearquivo=a" << kCompany << kBearer << "GetStream"
         << QString() << QString() << QByteArrayList {} << QByteArrayList {} << QByteArrayList {}
-        << QByteArrayList {} << QByteArray() << "stream:"
-        << "";
-    QTest::newRow("Get 404 keeps its text")
-        << peer << int(tGedGenerico) << QString() << kCompany << kBearer << "Get" << QString() << QString()
-        << QByteArrayList { RawHttpPeer::reply(404, "nada") }
-        << QByteArrayList { "GET /ged/generico HTTP/1.1" } << QByteArrayList {} << QByteArrayList {}
-        << QByteArray() << "false"
-        << "nada";
-    QTest::newRow("Get 500 keeps nothing")
-        << peer << int(tGedGenerico) << QString() << kCompany << kBearer << "Get" << QString() << QString()
-        << QByteArrayList { RawHttpPeer::reply(500, "boom") }
-        << QByteArrayList { "GET /ged/generico HTTP/1.1" } << QByteArrayList {} << QByteArrayList {}
-        << QByteArray() << "false"
-        << "";
+        << QByteArrayList {} << QByteArray() << "stream:" << "";
+    QTest::newRow("Get 404 keeps its text") << peer << int(tGedGenerico) << QString() << kCompany << kBearer
+                                            << "Get" << QString() << QString()
+                                            << QByteArrayList { RawHttpPeer::reply(404, "nada") }
+                                            << QByteArrayList { "GET /ged/generico HTTP/1.1" } << QByteArrayList {}
+                                            << QByteArrayList {} << QByteArray() << "false" << "nada";
+    QTest::newRow("Get 500 keeps nothing") << peer << int(tGedGenerico) << QString() << kCompany << kBearer
+                                           << "Get" << QString() << QString()
+                                           << QByteArrayList { RawHttpPeer::reply(500, "boom") }
+                                           << QByteArrayList { "GET /ged/generico HTTP/1.1" } << QByteArrayList {}
+                                           << QByteArrayList {} << QByteArray() << "false" << "";
 
-    QTest::newRow("PostResultString 201")
-        << peer << int(tGedGenerico) << QString() << kCompany << kBearer << "PostResultString"
-        << "{}" << QString() << QByteArrayList { RawHttpPeer::reply(201, "made") }
-        << QByteArrayList { "POST /ged/generico HTTP/1.1" } << QByteArrayList {} << QByteArrayList {}
-        << QByteArray("{}") << "made"
-        << "made";
-    QTest::newRow("PostResultString 202")
-        << peer << int(tGedGenerico) << QString() << kCompany << kBearer << "PostResultString"
-        << "{}" << QString() << QByteArrayList { RawHttpPeer::reply(202, "later") }
-        << QByteArrayList { "POST /ged/generico HTTP/1.1" } << QByteArrayList {} << QByteArrayList {}
-        << QByteArray("{}") << "erro"
-        << "later";
+    QTest::newRow("PostResultString 201") << peer << int(tGedGenerico) << QString() << kCompany << kBearer
+                                          << "PostResultString" << "{}" << QString()
+                                          << QByteArrayList { RawHttpPeer::reply(201, "made") }
+                                          << QByteArrayList { "POST /ged/generico HTTP/1.1" } << QByteArrayList {}
+                                          << QByteArrayList {} << QByteArray("{}") << "made" << "made";
+    QTest::newRow("PostResultString 202") << peer << int(tGedGenerico) << QString() << kCompany << kBearer
+                                          << "PostResultString" << "{}" << QString()
+                                          << QByteArrayList { RawHttpPeer::reply(202, "later") }
+                                          << QByteArrayList { "POST /ged/generico HTTP/1.1" } << QByteArrayList {}
+                                          << QByteArrayList {} << QByteArray("{}") << "erro" << "later";
     QTest::newRow("PutResultString sends PUT to the kind address")
-        << peer << int(tGedGenerico) << "?k=1" << kCompany << kBearer << "PutResultString"
-        << "[1]" << QString() << QByteArrayList { RawHttpPeer::reply(201, "put") }
-        << QByteArrayList { "PUT /ged/generico/?k=1 HTTP/1.1" }
-        << QByteArrayList { "Content-Type: application/json" } << QByteArrayList {} << QByteArray("[1]")
-        << "put"
+        << peer << int(tGedGenerico) << "?k=1" << kCompany << kBearer << "PutResultString" << "[1]" << QString()
+        << QByteArrayList { RawHttpPeer::reply(201, "put") } << QByteArrayList { "PUT /ged/generico/?k=1 HTTP/1.1" }
+        << QByteArrayList { "Content-Type: application/json" } << QByteArrayList {} << QByteArray("[1]") << "put"
         << "put";
-    QTest::newRow("PutResultString 202")
-        << peer << int(tGedGenerico) << QString() << kCompany << kBearer << "PutResultString"
-        << "[1]" << QString() << QByteArrayList { RawHttpPeer::reply(202, "no") }
-        << QByteArrayList { "PUT /ged/generico HTTP/1.1" } << QByteArrayList {} << QByteArrayList {}
-        << QByteArray("[1]") << "erro"
-        << "no";
+    QTest::newRow("PutResultString 202") << peer << int(tGedGenerico) << QString() << kCompany << kBearer
+                                         << "PutResultString" << "[1]" << QString()
+                                         << QByteArrayList { RawHttpPeer::reply(202, "no") }
+                                         << QByteArrayList { "PUT /ged/generico HTTP/1.1" } << QByteArrayList {}
+                                         << QByteArrayList {} << QByteArray("[1]") << "erro" << "no";
     QTest::newRow("Delete: body, its Accept-Charset")
-        << peer << int(tGedGenerico) << "?id=3" << kCompany << kBearer << "Delete"
-        << "{\"id\":3}" << QString() << QByteArrayList { RawHttpPeer::reply(201, "gone") }
+        << peer << int(tGedGenerico) << "?id=3" << kCompany << kBearer << "Delete" << "{\"id\":3}" << QString()
+        << QByteArrayList { RawHttpPeer::reply(201, "gone") }
         << QByteArrayList { "DELETE /ged/generico/?id=3 HTTP/1.1" }
         << QByteArrayList { "Accept-Charset: utf-8, *;q=0.8", "Content-Type: application/json" }
-        << QByteArrayList {} << QByteArray("{\"id\":3}") << "gone"
-        << "gone";
+        << QByteArrayList {} << QByteArray("{\"id\":3}") << "gone" << "gone";
     QTest::newRow("Delete 202") << peer << int(tGedGenerico) << QString() << kCompany << kBearer << "Delete"
                                 << "{}" << QString() << QByteArrayList { RawHttpPeer::reply(202, "x") }
                                 << QByteArrayList { "DELETE /ged/generico HTTP/1.1" } << QByteArrayList {}
-                                << QByteArrayList {} << QByteArray("{}") << "erro"
-                                << "x";
+                                << QByteArrayList {} << QByteArray("{}") << "erro" << "x";
 
     QTest::newRow("302 of the sign-in POST continues as GET")
-        << peer << int(tGedLogin) << QString() << kCompany << QString() << "Login"
-        << "a"
-        << "b" << QByteArrayList { RawHttpPeer::reply(302, "", { "Location: /other/place?x=1" }), ok("{}") }
+        << peer << int(tGedLogin) << QString() << kCompany << QString() << "Login" << "a" << "b"
+        << QByteArrayList { RawHttpPeer::reply(302, "", { "Location: /other/place?x=1" }), ok("{}") }
         << QByteArrayList { "POST /ged/login HTTP/1.1", "GET /other/place?x=1 HTTP/1.1" } << QByteArrayList {}
-        << QByteArrayList {} << QByteArray("{}") << "true"
-        << "{}";
+        << QByteArrayList {} << QByteArray("{}") << "true" << "{}";
     QTest::newRow("307 of a POST repeats method and body")
-        << peer << int(tGedGenerico) << QString() << kCompany << kBearer << "PostResultString"
-        << "{\"a\":1}" << QString()
-        << QByteArrayList { RawHttpPeer::reply(307, "", { "Location: /again" }), ok("done") }
+        << peer << int(tGedGenerico) << QString() << kCompany << kBearer << "PostResultString" << "{\"a\":1}"
+        << QString() << QByteArrayList { RawHttpPeer::reply(307, "", { "Location: /again" }), ok("done") }
         << QByteArrayList { "POST /ged/generico HTTP/1.1", "POST /again HTTP/1.1" } << QByteArrayList {}
-        << QByteArrayList {} << QByteArray("{\"a\":1}") << "done"
-        << "done";
+        << QByteArrayList {} << QByteArray("{\"a\":1}") << "done" << "done";
     QTest::newRow("303 of a DELETE continues as GET")
-        << peer << int(tGedGenerico) << QString() << kCompany << kBearer << "Delete"
-        << "{}" << QString()
+        << peer << int(tGedGenerico) << QString() << kCompany << kBearer << "Delete" << "{}" << QString()
         << QByteArrayList { RawHttpPeer::reply(303, "", { "Location: /seen" }), ok("ok") }
         << QByteArrayList { "DELETE /ged/generico HTTP/1.1", "GET /seen HTTP/1.1" } << QByteArrayList {}
-        << QByteArrayList {} << QByteArray("{}") << "ok"
-        << "ok";
+        << QByteArrayList {} << QByteArray("{}") << "ok" << "ok";
     QTest::newRow("302 of a PUT repeats PUT")
-        << peer << int(tGedGenerico) << QString() << kCompany << kBearer << "PutResultString"
-        << "{}" << QString() << QByteArrayList { RawHttpPeer::reply(302, "", { "Location: /p" }), ok("ok") }
+        << peer << int(tGedGenerico) << QString() << kCompany << kBearer << "PutResultString" << "{}" << QString()
+        << QByteArrayList { RawHttpPeer::reply(302, "", { "Location: /p" }), ok("ok") }
         << QByteArrayList { "PUT /ged/generico HTTP/1.1", "PUT /p HTTP/1.1" } << QByteArrayList {}
-        << QByteArrayList {} << QByteArray("{}") << "ok"
-        << "ok";
+        << QByteArrayList {} << QByteArray("{}") << "ok" << "ok";
     QByteArrayList fiveRedirects;
     QByteArrayList sixRedirects;
     QByteArrayList fiveLines { "GET /ged/generico HTTP/1.1" };
@@ -338,36 +289,32 @@ void TestWire::request_data()
     QTest::newRow("five redirects are followed")
         << peer << int(tGedGenerico) << QString() << kCompany << kBearer << "Get" << QString() << QString()
         << (fiveRedirects << ok("end")) << fiveLines << QByteArrayList {} << QByteArrayList {} << QByteArray()
-        << "true"
-        << "end";
+        << "true" << "end";
     QTest::newRow("the sixth redirect fails")
         << peer << int(tGedGenerico) << QString() << kCompany << kBearer << "Get" << QString() << QString()
-        << (sixRedirects << ok("end")) << fiveLines << QByteArrayList {} << QByteArrayList {} << QByteArray()
-        << "false"
-        << "";
+        << (sixRedirects << ok("end")) << fiveLines << QByteArrayList {}
+        << QByteArrayList {} << QByteArray() << "false" << "";
     QTest::newRow("304 is not followed")
         << peer << int(tGedGenerico) << QString() << kCompany << kBearer << "Get" << QString() << QString()
         << QByteArrayList { RawHttpPeer::reply(304, "", { "Location: /x" }) }
         << QByteArrayList { "GET /ged/generico HTTP/1.1" } << QByteArrayList {} << QByteArrayList {}
-        << QByteArray() << "false"
-        << "";
+        << QByteArray() << "false" << "";
 
-    QTest::newRow("ISO-8859-1 answer")
-        << peer << int(tGedGenerico) << QString() << kCompany << kBearer << "Get" << QString() << QString()
-        << QByteArrayList { ok("caf\xE9", { "Content-Type: text/plain; charset=ISO-8859-1" }) }
-        << QByteArrayList { "GET /ged/generico HTTP/1.1" } << QByteArrayList {} << QByteArrayList {}
-        << QByteArray() << "true" << QString::fromUtf8("café");
-    QTest::newRow("no charset is UTF-8")
-        << peer << int(tGedGenerico) << QString() << kCompany << kBearer << "Get" << QString() << QString()
-        << QByteArrayList { ok("caf\xC3\xA9", { "Content-Type: application/json" }) }
-        << QByteArrayList { "GET /ged/generico HTTP/1.1" } << QByteArrayList {} << QByteArrayList {}
-        << QByteArray() << "true" << QString::fromUtf8("café");
+    QTest::newRow("ISO-8859-1 answer") << peer << int(tGedGenerico) << QString() << kCompany << kBearer << "Get"
+                                       << QString() << QString()
+                                       << QByteArrayList { ok("caf\xE9", { "Content-Type: text/plain; charset=ISO-8859-1" }) }
+                                       << QByteArrayList { "GET /ged/generico HTTP/1.1" } << QByteArrayList {}
+                                       << QByteArrayList {} << QByteArray() << "true" << QString::fromUtf8("café");
+    QTest::newRow("no charset is UTF-8") << peer << int(tGedGenerico) << QString() << kCompany << kBearer << "Get"
+                                         << QString() << QString()
+                                         << QByteArrayList { ok("caf\xC3\xA9", { "Content-Type: application/json" }) }
+                                         << QByteArrayList { "GET /ged/generico HTTP/1.1" } << QByteArrayList {}
+                                         << QByteArrayList {} << QByteArray() << "true" << QString::fromUtf8("café");
     QTest::newRow("UTF-8 body byte count")
         << peer << int(tGedGenerico) << QString() << kCompany << kBearer << "PostResultString"
         << QString::fromUtf8("{\"n\":\"ção€\"}") << QString() << QByteArrayList { ok("ok") }
         << QByteArrayList { "POST /ged/generico HTTP/1.1" } << QByteArrayList { "Content-Length: 16" }
-        << QByteArrayList {} << QByteArray("{\"n\":\"\xC3\xA7\xC3\xA3o\xE2\x82\xAC\"}") << "ok"
-        << "ok";
+        << QByteArrayList {} << QByteArray("{\"n\":\"\xC3\xA7\xC3\xA3o\xE2\x82\xAC\"}") << "ok" << "ok";
 }
 
 void TestWire::request()
