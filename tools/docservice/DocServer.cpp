@@ -1,0 +1,288 @@
+#include "DocServer.h"
+
+#include "JsonText.h"
+#include "QueryText.h"
+#include "Secrets.h"
+#include "StoragePath.h"
+
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <httplib.h>
+#include <iterator>
+#include <optional>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+thread_local std::optional<Clock::time_point> t_requestStart;
+
+std::string errorJson(std::string_view message)
+{
+    std::string json = "{\"error\":";
+    appendJsonString(json, message);
+    json += '}';
+    return json;
+}
+
+void answerError(httplib::Response& res, int status, std::string_view message)
+{
+    res.status = status;
+    res.set_content(errorJson(message), "application/json");
+}
+
+bool startsWithWord(std::string_view header, std::string_view word, std::string_view& rest)
+{
+    if (header.size() <= word.size() || header[word.size()] != ' ')
+        return false;
+    for (size_t i = 0; i < word.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(header[i]))
+            != std::tolower(static_cast<unsigned char>(word[i])))
+            return false;
+    }
+    rest = header.substr(word.size() + 1);
+    while (!rest.empty() && rest.front() == ' ')
+        rest.remove_prefix(1);
+    return true;
+}
+
+std::optional<int64_t> parseId(const std::string& text)
+{
+    if (text.empty() || text.size() > 18)
+        return std::nullopt;
+    size_t i = text[0] == '-' ? 1 : 0;
+    if (i == text.size())
+        return std::nullopt;
+    for (size_t k = i; k < text.size(); ++k) {
+        if (text[k] < '0' || text[k] > '9')
+            return std::nullopt;
+    }
+    return std::stoll(text);
+}
+
+void logRequest(const httplib::Request& req, const httplib::Response& res)
+{
+    std::string ms = "-";
+    if (t_requestStart) {
+        const auto elapsed
+            = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - *t_requestStart);
+        ms = std::to_string(elapsed.count());
+        t_requestStart.reset();
+    }
+    std::string line = req.method + " " + req.path;
+    const QueryItems items = parseQueryText(queryOfTarget(req.target));
+    if (!items.empty())
+        line += "?" + queryKeys(items);
+    std::fprintf(stderr, "%s %d %sms\n", line.c_str(), res.status, ms.c_str());
+}
+
+}
+
+DocServer::DocServer(DocStore& store, Options options)
+    : m_store(store)
+    , m_options(std::move(options))
+{
+}
+
+DocServer::~DocServer() = default;
+
+std::string DocServer::baseUrl() const
+{
+    const bool tls = !m_options.tlsCert.empty();
+    std::string host = m_options.bindAddress;
+    if (host.find(':') != std::string::npos)
+        host = "[" + host + "]";
+    return std::string(tls ? "https" : "http") + "://" + host + ":" + std::to_string(m_boundPort);
+}
+
+bool DocServer::bind(std::string& error)
+{
+    if (!m_options.tlsCert.empty()) {
+        auto server
+            = std::make_unique<httplib::SSLServer>(m_options.tlsCert.c_str(), m_options.tlsKey.c_str());
+        if (!server->is_valid()) {
+            error
+                = "cannot load the TLS certificate " + m_options.tlsCert + " or its key " + m_options.tlsKey;
+            return false;
+        }
+        m_server = std::move(server);
+    } else {
+        m_server = std::make_unique<httplib::Server>();
+    }
+    installRoutes();
+    if (m_options.port == 0) {
+        m_boundPort = m_server->bind_to_any_port(m_options.bindAddress);
+    } else {
+        m_boundPort = m_server->bind_to_port(m_options.bindAddress, m_options.port) ? m_options.port : -1;
+    }
+    if (m_boundPort <= 0) {
+        error = "cannot listen on " + m_options.bindAddress + " port " + std::to_string(m_options.port)
+            + " (address in use or not available)";
+        return false;
+    }
+    return true;
+}
+
+bool DocServer::serve()
+{
+    return m_server->listen_after_bind();
+}
+
+void DocServer::stop()
+{
+    if (m_server)
+        m_server->stop();
+}
+
+void DocServer::installRoutes()
+{
+    httplib::Server& server = *m_server;
+    server.set_payload_max_length(kMaxBodyBytes);
+    server.set_logger(&logRequest);
+
+    // Every request needs the company token.
+    server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        t_requestStart = Clock::now();
+        if (req.target.size() > kMaxTargetBytes) {
+            answerError(res, 414, "request address too long");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        const std::string token = percentDecode(req.get_header_value("companytoken"));
+        if (token.empty() || !Secrets::equalConstantTime(token, m_options.companyToken)) {
+            answerError(res, 401, "company token refused");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+
+    // The other routes need a bearer token of a sign-in to this company.
+    auto session
+        = [this](const httplib::Request& req, httplib::Response& res) -> std::optional<DocStore::Session> {
+        const std::string header = req.get_header_value("Authorization");
+        std::string_view token;
+        if (startsWithWord(header, "Bearer", token)) {
+            if (auto s = m_store.checkToken(token); s && s->company == m_options.companyId)
+                return s;
+        }
+        answerError(res, 401, "sign-in required");
+        return std::nullopt;
+    };
+
+    server.Post(R"(/ged/login/?)", [this](const httplib::Request& req, httplib::Response& res) {
+        const std::string header = req.get_header_value("Authorization");
+        std::string_view encoded;
+        std::string credentials;
+        if (!startsWithWord(header, "Basic", encoded) || !Secrets::decodeBase64(encoded, credentials)
+            || credentials.find(':') == std::string::npos) {
+            answerError(res, 401, "user name or password refused");
+            return;
+        }
+        const size_t colon = credentials.find(':');
+        const auto user = m_store.signIn(std::string_view(credentials).substr(0, colon),
+            std::string_view(credentials).substr(colon + 1), m_options.companyId);
+        if (!user) {
+            answerError(res, 401, "user name or password refused");
+            return;
+        }
+        const std::string token
+            = m_store.issueToken(user->id, m_options.companyId, m_options.tokenTtlSeconds);
+        if (token.empty()) {
+            answerError(res, 500, "cannot issue a token");
+            return;
+        }
+        std::string json = "{\"token\":";
+        appendJsonString(json, token);
+        json += ",\"user\":{\"id\":" + std::to_string(user->id) + ",\"name\":";
+        appendJsonString(json, user->name);
+        json += ",\"email\":";
+        appendJsonString(json, user->email);
+        json += ",\"avatar_url\":";
+        appendJsonString(json, user->avatarUrl);
+        json += std::string(",\"adm\":") + (user->adm ? "true" : "false") + "}}";
+        res.status = 200;
+        res.set_content(json, "application/json");
+    });
+
+    server.Get(R"(/ged/generico/?)", [this, session](const httplib::Request& req, httplib::Response& res) {
+        if (!session(req, res))
+            return;
+        const QueryItems items = parseQueryText(queryOfTarget(req.target));
+        bool hasEntity = false;
+        bool hasFields = false;
+        const std::string entity = queryValue(items, "entity", &hasEntity);
+        std::string fields = queryValue(items, "fields", &hasFields);
+        if (!hasEntity || entity.find_first_not_of(" \t\r\n") == std::string::npos) {
+            answerError(res, 400, "the query names no entity");
+            return;
+        }
+        if (!hasFields || fields.find_first_not_of(" \t\r\n") == std::string::npos)
+            fields = "*";
+        std::string json;
+        std::string error;
+        switch (m_store.runGenericQuery(entity, fields, queryValue(items, "where"), json, error)) {
+        case DocStore::QueryOutcome::Rows:
+            res.status = 200;
+            res.set_content(json, "application/json; charset=utf-8");
+            break;
+        case DocStore::QueryOutcome::Refused:
+            answerError(res, 400, "query refused: " + error);
+            break;
+        case DocStore::QueryOutcome::Failed:
+            answerError(res, 500, "query failed: " + error);
+            break;
+        }
+    });
+
+    server.Get(
+        R"(/fileserver/download/?)", [this, session](const httplib::Request& req, httplib::Response& res) {
+            if (!session(req, res))
+                return;
+            const QueryItems items = parseQueryText(queryOfTarget(req.target));
+            const auto path = resolveStoredFile(m_store.storageRoot(), queryValue(items, "nomearquivo"));
+            if (!path) {
+                answerError(res, 404, "no such stored file");
+                return;
+            }
+            std::ifstream in(*path, std::ios::binary);
+            std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (!in.good() && !in.eof()) {
+                answerError(res, 500, "cannot read the stored file");
+                return;
+            }
+            const bool pdf = path->extension() == ".pdf" || path->extension() == ".PDF";
+            res.status = 200;
+            res.set_content(std::move(bytes), pdf ? "application/pdf" : "application/octet-stream");
+        });
+
+    server.Post(R"(/ged/adicionaimpressaodocumento/?)",
+        [this, session](const httplib::Request& req, httplib::Response& res) {
+            const auto s = session(req, res);
+            if (!s)
+                return;
+            const QueryItems items = parseQueryText(queryOfTarget(req.target));
+            const auto id = parseId(queryValue(items, "id"));
+            if (!id) {
+                answerError(res, 400, "the id is not a whole number");
+                return;
+            }
+            int64_t count = 0;
+            std::string error;
+            switch (m_store.addPrint(*id, *s, count, error)) {
+            case DocStore::PrintOutcome::Counted:
+                res.status = 200;
+                res.set_header("ID", std::to_string(*id));
+                res.set_content("{\"id_doc_ctrl_usr\":" + std::to_string(*id)
+                        + ",\"qtde_impressao\":" + std::to_string(count) + "}",
+                    "application/json");
+                break;
+            case DocStore::PrintOutcome::NotFound:
+                answerError(res, 404, "no such control record for this user");
+                break;
+            case DocStore::PrintOutcome::Failed:
+                answerError(res, 500, "cannot count the print: " + error);
+                break;
+            }
+        });
+}

@@ -1,0 +1,145 @@
+// vexloged-docservice: the substitute document service for building, testing and showing the client.
+
+#include "DemoSeed.h"
+#include "DocServer.h"
+#include "DocStore.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <pthread.h>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+const char* const kUsage = R"(Usage: vexloged-docservice [options]
+
+Serves the document service routes over HTTP (or HTTPS) from a SQLite database.
+
+  --port N              port to listen on (default 9006; 0 picks a free one)
+  --bind ADDR           address to listen on (default 127.0.0.1)
+  --data DIR            folder of the database and the stored files (created when missing)
+  --company-token T     the company token every request must carry (required unless --demo)
+  --demo                seed the demo company when the database is empty;
+                        company token VEXLO-DEMO-COMPANY-TOKEN unless --company-token is given
+  --token-ttl SECONDS   how long a sign-in token stays valid (default 28800)
+  --tls-cert FILE       serve HTTPS with this certificate (PEM) ...
+  --tls-key FILE        ... and this private key (PEM)
+  --help                show this text
+
+Once listening it prints one line on standard output: "listening on URL".
+One line per request goes to standard error: method, path, query keys, status, milliseconds.
+)";
+
+int fail(const std::string& message)
+{
+    std::fprintf(stderr, "vexloged-docservice: %s\n", message.c_str());
+    return 1;
+}
+
+bool parseNumber(const std::string& text, long long min, long long max, long long& out)
+{
+    if (text.empty() || text.size() > 12 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    out = std::stoll(text);
+    return out >= min && out <= max;
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    DocServer::Options options;
+    std::string dataDir;
+    bool demo = false;
+    long long number = 0;
+
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc)
+                return false;
+            out = argv[++i];
+            return true;
+        };
+        std::string text;
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (arg == "--demo") {
+            demo = true;
+        } else if (arg == "--port") {
+            if (!value(text) || !parseNumber(text, 0, 65535, number))
+                return fail("--port needs a number from 0 to 65535");
+            options.port = static_cast<int>(number);
+        } else if (arg == "--token-ttl") {
+            if (!value(text) || !parseNumber(text, 0, 366LL * 24 * 3600, number))
+                return fail("--token-ttl needs a number of seconds (at most a year)");
+            options.tokenTtlSeconds = number;
+        } else if (arg == "--bind") {
+            if (!value(options.bindAddress) || options.bindAddress.empty())
+                return fail("--bind needs an address");
+        } else if (arg == "--data") {
+            if (!value(dataDir) || dataDir.empty())
+                return fail("--data needs a folder");
+        } else if (arg == "--company-token") {
+            if (!value(options.companyToken) || options.companyToken.empty())
+                return fail("--company-token needs a value");
+        } else if (arg == "--tls-cert") {
+            if (!value(options.tlsCert))
+                return fail("--tls-cert needs a file");
+        } else if (arg == "--tls-key") {
+            if (!value(options.tlsKey))
+                return fail("--tls-key needs a file");
+        } else {
+            return fail("unknown option " + arg + " (see --help)");
+        }
+    }
+    if (dataDir.empty())
+        return fail("--data DIR is required (see --help)");
+    if (options.companyToken.empty()) {
+        if (!demo)
+            return fail("--company-token is required unless --demo is given");
+        options.companyToken = Demo::kCompanyToken;
+    }
+    if (options.tlsCert.empty() != options.tlsKey.empty())
+        return fail("--tls-cert and --tls-key go together");
+
+    // Stop cleanly on SIGINT/SIGTERM: the signals are taken by one waiting thread, not by whatever
+    // thread of the server happens to run. SIGPIPE from a closed client connection is ignored.
+    std::signal(SIGPIPE, SIG_IGN);
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    DocStore store;
+    std::string error;
+    if (!store.open(std::filesystem::path(dataDir), error))
+        return fail(error);
+    if (demo && !store.seedDemoIfEmpty(error))
+        return fail(error);
+
+    DocServer server(store, options);
+    if (!server.bind(error))
+        return fail(error);
+
+    std::thread signalWaiter([&server, stopSignals] {
+        int sig = 0;
+        sigwait(&stopSignals, &sig);
+        server.stop();
+    });
+
+    std::printf("listening on %s\n", server.baseUrl().c_str());
+    std::fflush(stdout);
+    const bool served = server.serve();
+
+    // Wake the waiter if the server ended for another reason.
+    kill(getpid(), SIGTERM);
+    signalWaiter.join();
+    return served ? 0 : fail("the server stopped with an error");
+}
