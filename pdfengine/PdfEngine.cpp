@@ -1,0 +1,183 @@
+// The PDF engine module: the C entry points of vxpdf.h over Qt PDF.
+#include "vxpdf.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+#include <QPdfDocument>
+#include <limits>
+#include <memory>
+#include <new>
+#include <vector>
+
+struct vxpdf_document {
+    // The buffer reads the caller's bytes in place; the document reads through it for as
+    // long as it is open, so both live exactly as long as this object.
+    QByteArray bytes;
+    QBuffer buffer;
+    QPdfDocument pdf;
+};
+
+namespace {
+
+struct TextHolder : vxpdf_text {
+    QString text;
+    std::vector<vxpdf_rect> rectStore;
+};
+
+int errorCode(QPdfDocument::Error error)
+{
+    switch (error) {
+    case QPdfDocument::Error::None:
+        return VXPDF_ERR_SUCCESS;
+    case QPdfDocument::Error::FileNotFound:
+        return VXPDF_ERR_FILE;
+    // Every byte is given at once, so data still missing means the file is cut short.
+    case QPdfDocument::Error::DataNotYetAvailable:
+    case QPdfDocument::Error::InvalidFileFormat:
+        return VXPDF_ERR_FORMAT;
+    case QPdfDocument::Error::IncorrectPassword:
+        return VXPDF_ERR_PASSWORD;
+    case QPdfDocument::Error::UnsupportedSecurityScheme:
+        return VXPDF_ERR_SECURITY;
+    case QPdfDocument::Error::Unknown:
+        break;
+    }
+    return VXPDF_ERR_UNKNOWN;
+}
+
+bool validPage(const vxpdf_document* doc, int page)
+{
+    return doc && page >= 0 && page < doc->pdf.pageCount();
+}
+
+vxpdf_text* makeText(const QPdfSelection& selection)
+{
+    auto holder = std::make_unique<TextHolder>();
+    holder->text = selection.text();
+    for (const QPolygonF& polygon : selection.bounds()) {
+        const QRectF r = polygon.boundingRect();
+        holder->rectStore.push_back({ r.left(), r.top(), r.right(), r.bottom() });
+    }
+    const bool found = selection.isValid() && !holder->text.isEmpty();
+    holder->start = found ? selection.startIndex() : -1;
+    holder->end = found ? selection.endIndex() : -1;
+    holder->length = int(holder->text.size());
+    holder->chars = reinterpret_cast<const unsigned short*>(holder->text.utf16());
+    holder->rect_count = int(holder->rectStore.size());
+    holder->rects = holder->rectStore.data();
+    return holder.release();
+}
+
+template<typename F> vxpdf_text* textOf(vxpdf_document* doc, int page, F select)
+{
+    if (!validPage(doc, page))
+        return nullptr;
+    try {
+        return makeText(select(doc->pdf));
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+}
+
+extern "C" {
+
+int vxpdf_open(const void* data, size_t size, vxpdf_document** out)
+{
+    if (!out)
+        return VXPDF_ERR_UNKNOWN;
+    *out = nullptr;
+    if (!data || size == 0 || size > size_t(std::numeric_limits<qsizetype>::max()))
+        return VXPDF_ERR_FORMAT;
+    try {
+        auto doc = std::make_unique<vxpdf_document>();
+        doc->bytes = QByteArray::fromRawData(static_cast<const char*>(data), qsizetype(size));
+        doc->buffer.setBuffer(&doc->bytes);
+        if (!doc->buffer.open(QIODevice::ReadOnly))
+            return VXPDF_ERR_FILE;
+        doc->pdf.load(&doc->buffer);
+        if (doc->pdf.status() != QPdfDocument::Status::Ready) {
+            const int code = errorCode(doc->pdf.error());
+            return code == VXPDF_ERR_SUCCESS ? VXPDF_ERR_FORMAT : code;
+        }
+        *out = doc.release();
+        return VXPDF_ERR_SUCCESS;
+    } catch (const std::bad_alloc&) {
+        return VXPDF_ERR_UNKNOWN;
+    } catch (...) {
+        return VXPDF_ERR_UNKNOWN;
+    }
+}
+
+void vxpdf_close(vxpdf_document* doc)
+{
+    delete doc;
+}
+
+int vxpdf_page_count(vxpdf_document* doc)
+{
+    return doc ? doc->pdf.pageCount() : 0;
+}
+
+int vxpdf_page_size(vxpdf_document* doc, int page, double* width, double* height)
+{
+    if (!validPage(doc, page) || !width || !height)
+        return VXPDF_ERR_PAGE;
+    const QSizeF size = doc->pdf.pagePointSize(page);
+    *width = size.width();
+    *height = size.height();
+    return VXPDF_ERR_SUCCESS;
+}
+
+int vxpdf_render(vxpdf_document* doc, int page, int width, int height, int flags, void* buffer, int stride)
+{
+    if (!validPage(doc, page))
+        return VXPDF_ERR_PAGE;
+    if (width <= 0 || height <= 0 || !buffer || stride / 4 < width)
+        return VXPDF_ERR_UNKNOWN;
+    try {
+        QImage target(
+            static_cast<uchar*>(buffer), width, height, stride, QImage::Format_ARGB32_Premultiplied);
+        target.fill(Qt::white);
+
+        QPdfDocumentRenderOptions options;
+        // Qt PDF has no separate print mode; annotations are drawn for both.
+        if (flags & (VXPDF_RENDER_ANNOTATIONS | VXPDF_RENDER_PRINT))
+            options.setRenderFlags(QPdfDocumentRenderOptions::RenderFlag::Annotations);
+        const QImage image = doc->pdf.render(page, QSize(width, height), options);
+        if (image.isNull())
+            return VXPDF_ERR_UNKNOWN;
+        // Pages without a background of their own come back transparent: lay them on white.
+        QPainter painter(&target);
+        painter.drawImage(0, 0, image);
+        return VXPDF_ERR_SUCCESS;
+    } catch (...) {
+        return VXPDF_ERR_UNKNOWN;
+    }
+}
+
+vxpdf_text* vxpdf_text_between(vxpdf_document* doc, int page, double x1, double y1, double x2, double y2)
+{
+    return textOf(doc, page,
+        [&](QPdfDocument& pdf) { return pdf.getSelection(page, QPointF(x1, y1), QPointF(x2, y2)); });
+}
+
+vxpdf_text* vxpdf_text_range(vxpdf_document* doc, int page, int start, int count)
+{
+    if (start < 0 || count < 0)
+        return nullptr;
+    return textOf(doc, page, [&](QPdfDocument& pdf) { return pdf.getSelectionAtIndex(page, start, count); });
+}
+
+vxpdf_text* vxpdf_text_page(vxpdf_document* doc, int page)
+{
+    return textOf(doc, page, [&](QPdfDocument& pdf) { return pdf.getAllText(page); });
+}
+
+void vxpdf_text_free(vxpdf_text* text)
+{
+    delete static_cast<TextHolder*>(text);
+}
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QString>
+
+// One page of a generated PDF: its size and lines of text, each drawn at a point of the page
+// (in points from the top left).
+struct FixturePage {
+    QPageSize size = QPageSize(QPageSize::A4);
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    QList<QPair<QPointF, QString>> lines;
+};
+
+// A PDF made with QPdfWriter from the pages.
+QByteArray makePdf(const QList<FixturePage>& pages);
+// count A4 pages, each with the line "Page N" near its top.
+QByteArray makeNumberedPdf(int count);
+// The PDF run through qpdf with options (the input and output files follow them); stops the
+// test on error.
+QByteArray runQpdf(const QByteArray& pdf, const QStringList& arguments);

@@ -1,0 +1,390 @@
+// The viewer control on the offscreen platform: opening, painting, keys and selection.
+#include "PdfFixtures.h"
+#include "PdfiumLib.h"
+#include "TPdfControl.h"
+#include "VexloError.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWheelEvent>
+#include <functional>
+
+class TestPdfControl : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void emptyStream();
+    void refusedDocument_data();
+    void refusedDocument();
+    void streamFromItsPosition();
+    void openFromFile();
+    void showsPageSharp();
+    void resizeRendersOnlyShownPage();
+    void keys_data();
+    void keys();
+    void wheelScrolls();
+    void selectAndCopy();
+};
+
+namespace {
+
+QString errorOf(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const VexloError& error) {
+        return error.message();
+    }
+    return QString();
+}
+
+void open(TPdfControl& viewer, QByteArray bytes)
+{
+    QBuffer buffer(&bytes);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    viewer.OpenPdfFromStream(buffer);
+}
+
+void show(TPdfControl& viewer, QSize size)
+{
+    viewer.resize(size);
+    viewer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+}
+
+QImage shown(TPdfControl& viewer)
+{
+    return viewer.viewport()->grab().toImage();
+}
+
+bool allOf(const QImage& image, const QRect& area, QRgb colour)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if ((image.pixel(x, y) & 0xffffff) != (colour & 0xffffff))
+                return false;
+    return true;
+}
+
+const QRgb Grey = qRgb(128, 128, 128);
+
+}
+
+void TestPdfControl::initTestCase()
+{
+    setPDFiumDllDir(QStringLiteral(VEXLO_ENGINE_DIR));
+}
+
+void TestPdfControl::emptyStream()
+{
+    TPdfControl viewer;
+    show(viewer, QSize(300, 200));
+    open(viewer, makeNumberedPdf(2));
+    QVERIFY(viewer.isOpen());
+
+    // An empty stream closes what was open and shows only the background.
+    QBuffer empty;
+    QVERIFY(empty.open(QIODevice::ReadOnly));
+    viewer.OpenPdfFromStream(empty);
+    QVERIFY(!viewer.isOpen());
+    QCOMPARE(viewer.pageCount(), 0);
+    QCOMPARE(viewer.currentPage(), 0);
+    const QImage image = shown(viewer);
+    QVERIFY(allOf(image, image.rect(), Grey));
+}
+
+void TestPdfControl::refusedDocument_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("not a PDF") << QByteArray("<html>Erro</html>")
+                               << QStringLiteral("File is not a PDF document or is corrupted");
+    QTest::newRow("password") << runQpdf(makeNumberedPdf(1), { "--encrypt", "user", "owner", "256", "--" })
+                              << QStringLiteral("Password required oder invalid password");
+}
+
+void TestPdfControl::refusedDocument()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, expected);
+    TPdfControl viewer;
+    open(viewer, makeNumberedPdf(3));
+    viewer.setCurrentPage(2);
+    QCOMPARE(errorOf([&] { open(viewer, bytes); }), expected);
+    QVERIFY(!viewer.isOpen());
+    QCOMPARE(viewer.currentPage(), 0);
+}
+
+void TestPdfControl::streamFromItsPosition()
+{
+    QByteArray bytes = QByteArray("xyz") + makeNumberedPdf(2);
+    QBuffer buffer(&bytes);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    QVERIFY(buffer.seek(3));
+    TPdfControl viewer;
+    viewer.OpenPdfFromStream(buffer);
+    QCOMPARE(viewer.pageCount(), 2);
+
+    // The viewer keeps its own bytes: the caller's stream may go.
+    buffer.close();
+    bytes.fill('\0');
+    QVERIFY(viewer.document()->pageText(1).text.contains(QStringLiteral("Page 2")));
+    QVERIFY(!viewer.document()->render(1, QSize(60, 85)).isNull());
+}
+
+void TestPdfControl::openFromFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("doc.pdf"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(makeNumberedPdf(3));
+    file.close();
+
+    TPdfControl viewer;
+    viewer.OpenPdfFromFile(path);
+    QCOMPARE(viewer.pageCount(), 3);
+    viewer.setCurrentPage(1);
+    // A file that is not there changes nothing.
+    viewer.OpenPdfFromFile(dir.filePath(QStringLiteral("missing.pdf")));
+    QCOMPARE(viewer.pageCount(), 3);
+    QCOMPARE(viewer.currentPage(), 1);
+}
+
+void TestPdfControl::showsPageSharp()
+{
+    TPdfControl viewer;
+    show(viewer, QSize(500, 400));
+    open(viewer,
+        makePdf({ { QPageSize(QPageSize::A4), QPageLayout::Portrait,
+            { { QPointF(72, 72), QStringLiteral("Sharp text") },
+                { QPointF(72, 400), QStringLiteral("Lower") } } } }));
+
+    // Taller than the viewer: fitted to the width left beside the scroll bar.
+    QVERIFY(viewer.verticalScrollBar()->isVisible());
+    const QSize page = viewer.pagePixelSize();
+    QCOMPARE(page.width(), viewer.viewport()->width());
+    QVERIFY(page.width() < 500);
+
+    for (const int scroll : { 0, 137, viewer.verticalScrollBar()->maximum() }) {
+        viewer.verticalScrollBar()->setValue(scroll);
+        const QImage image = shown(viewer);
+        const qreal dpr = image.devicePixelRatio();
+        QCOMPARE(dpr, viewer.devicePixelRatioF());
+        const QSize device(qRound(page.width() * dpr), qRound(page.height() * dpr));
+        QImage expected = viewer.document()->render(0, device).convertToFormat(image.format());
+        expected.setDevicePixelRatio(dpr);
+        const QRect area(0, 0, device.width(), image.height());
+        QCOMPARE(image.copy(area), expected.copy(area.translated(0, qRound(scroll * dpr))));
+    }
+
+    // Shorter than the viewer: the whole width, grey below the page.
+    viewer.resize(300, 600);
+    QVERIFY(!viewer.verticalScrollBar()->isVisible());
+    QCOMPARE(viewer.pagePixelSize().width(), 300);
+    const QImage image = shown(viewer);
+    const qreal dpr = image.devicePixelRatio();
+    const int below = qCeil(viewer.pagePixelSize().height() * dpr) + 1;
+    QVERIFY(allOf(image, QRect(0, below, image.width(), image.height() - below), Grey));
+    QCOMPARE(image.pixel(5, 5) & 0xffffff, 0xffffffu);
+}
+
+void TestPdfControl::resizeRendersOnlyShownPage()
+{
+    TPdfControl viewer;
+    show(viewer, QSize(400, 300));
+    open(viewer, makeNumberedPdf(20));
+    shown(viewer);
+    const int first = viewer.renderCount();
+    QVERIFY(first >= 1);
+
+    // Repaints and scrolling reuse the rendered page.
+    shown(viewer);
+    QTest::keyClick(&viewer, Qt::Key_Down);
+    QTest::keyClick(&viewer, Qt::Key_PageDown);
+    shown(viewer);
+    QCOMPARE(viewer.renderCount(), first);
+
+    // A new size renders the shown page once, whatever the number of pages.
+    viewer.resize(450, 320);
+    shown(viewer);
+    shown(viewer);
+    QCOMPARE(viewer.renderCount(), first + 1);
+
+    QTest::keyClick(&viewer, Qt::Key_End, Qt::ControlModifier);
+    shown(viewer);
+    QCOMPARE(viewer.renderCount(), first + 2);
+}
+
+void TestPdfControl::keys_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("startPage");
+    QTest::addColumn<bool>("startAtBottom");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<int>("page");
+    // Scroll position afterwards: a number, "max" or "max-N".
+    QTest::addColumn<QString>("scroll");
+
+    const QSize tall(700, 250); // page more than two screens taller than the viewer
+    const QSize shortPage(300, 600); // page fits: no scroll bar
+    const Qt::KeyboardModifiers none;
+    QTest::newRow("down") << tall << 0 << false << int(Qt::Key_Down) << none << 0 << "25";
+    QTest::newRow("shift down") << tall << 0 << false << int(Qt::Key_Down)
+                                << Qt::KeyboardModifiers(Qt::ShiftModifier) << 0 << "50";
+    QTest::newRow("up at top") << tall << 1 << false << int(Qt::Key_Up) << none << 1 << "0";
+    QTest::newRow("up") << tall << 1 << true << int(Qt::Key_Up) << none << 1 << "max-25";
+    QTest::newRow("shift up") << tall << 1 << true << int(Qt::Key_Up)
+                              << Qt::KeyboardModifiers(Qt::ShiftModifier) << 1 << "max-50";
+    QTest::newRow("page down") << tall << 0 << false << int(Qt::Key_PageDown) << none << 0 << "250";
+    QTest::newRow("page down at bottom") << tall << 0 << true << int(Qt::Key_PageDown) << none << 1 << "0";
+    QTest::newRow("page down at end") << tall << 2 << true << int(Qt::Key_PageDown) << none << 2 << "max";
+    QTest::newRow("page up") << tall << 1 << true << int(Qt::Key_PageUp) << none << 1 << "max-250";
+    QTest::newRow("page up at top") << tall << 1 << false << int(Qt::Key_PageUp) << none << 0 << "max";
+    QTest::newRow("page up at start") << tall << 0 << false << int(Qt::Key_PageUp) << none << 0 << "0";
+    QTest::newRow("home") << tall << 1 << true << int(Qt::Key_Home) << none << 1 << "0";
+    QTest::newRow("end") << tall << 1 << false << int(Qt::Key_End) << none << 1 << "max";
+    QTest::newRow("ctrl end") << tall << 0 << false << int(Qt::Key_End)
+                              << Qt::KeyboardModifiers(Qt::ControlModifier) << 2 << "0";
+    QTest::newRow("ctrl home") << tall << 2 << true << int(Qt::Key_Home)
+                               << Qt::KeyboardModifiers(Qt::ControlModifier) << 0 << "0";
+    QTest::newRow("page down, no bar")
+        << shortPage << 0 << false << int(Qt::Key_PageDown) << none << 1 << "0";
+    QTest::newRow("page up, no bar") << shortPage << 2 << false << int(Qt::Key_PageUp) << none << 1 << "0";
+    QTest::newRow("down, no bar") << shortPage << 0 << false << int(Qt::Key_Down) << none << 0 << "0";
+}
+
+void TestPdfControl::keys()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, startPage);
+    QFETCH(bool, startAtBottom);
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(int, page);
+    QFETCH(QString, scroll);
+
+    TPdfControl viewer;
+    show(viewer, size);
+    open(viewer, makeNumberedPdf(3));
+    viewer.setCurrentPage(startPage);
+    QScrollBar* bar = viewer.verticalScrollBar();
+    if (startAtBottom)
+        bar->setValue(bar->maximum());
+    QSignalSpy pageChanges(&viewer, &TPdfControl::currentPageChanged);
+
+    QTest::keyClick(&viewer, Qt::Key(key), modifiers);
+
+    QCOMPARE(viewer.currentPage(), page);
+    QCOMPARE(pageChanges.size(), page == startPage ? 0 : 1);
+    int expected = 0;
+    if (scroll.startsWith(QStringLiteral("max")))
+        expected = bar->maximum() - scroll.mid(4).toInt();
+    else
+        expected = scroll.toInt();
+    QCOMPARE(bar->value(), expected);
+    if (size == QSize(700, 250))
+        QVERIFY(bar->maximum() > 500);
+    else
+        QVERIFY(!bar->isVisible());
+}
+
+void TestPdfControl::wheelScrolls()
+{
+    TPdfControl viewer;
+    show(viewer, QSize(400, 300));
+    open(viewer, makeNumberedPdf(2));
+    const QPointF at(100, 100);
+    QWheelEvent wheel(at, viewer.viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+        Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewer.viewport(), &wheel);
+    QVERIFY(viewer.verticalScrollBar()->value() > 0);
+    QCOMPARE(viewer.currentPage(), 0);
+}
+
+void TestPdfControl::selectAndCopy()
+{
+    TPdfControl viewer;
+    show(viewer, QSize(600, 400));
+    open(viewer,
+        makePdf({ { QPageSize(QPageSize::A4), QPageLayout::Portrait,
+            { { QPointF(72, 100), QStringLiteral("Hello selection world") },
+                { QPointF(72, 160), QStringLiteral("Another line") } } } }));
+
+    // Drag across the first line, from its first letter to its last.
+    const TPdfText line = viewer.document()->textRange(0, 0, 21);
+    QCOMPARE(line.text, QStringLiteral("Hello selection world"));
+    QRectF box;
+    for (const QRectF& r : line.rects)
+        box = box.united(r);
+    const double scale = viewer.pagePixelSize().width() / viewer.document()->pageSize(0).width();
+    const QPoint from((box.left() + 2) * scale, box.center().y() * scale);
+    const QPoint to((box.right() - 2) * scale, box.center().y() * scale);
+    QTest::mousePress(viewer.viewport(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(viewer.viewport(), (from + to) / 2);
+    QTest::mouseMove(viewer.viewport(), to);
+    QTest::mouseRelease(viewer.viewport(), Qt::LeftButton, {}, to);
+    QCOMPARE(viewer.selectedText(), QStringLiteral("Hello selection world"));
+    // The selection shows as a band over the line: the paper under it takes the highlight
+    // colour, the gaps between words included.
+    const QImage tinted = shown(viewer);
+    const qreal dpr = tinted.devicePixelRatio();
+    const QRect selected
+        = QRectF(box.topLeft() * scale * dpr, box.bottomRight() * scale * dpr).toAlignedRect();
+    const auto highlighted = [&](const QImage& image) {
+        int count = 0;
+        for (int y = selected.top(); y <= selected.bottom(); ++y)
+            for (int x = selected.left(); x <= selected.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                count += qAbs(c.red() - 153) <= 2 && qAbs(c.green() - 193) <= 2 && qAbs(c.blue() - 241) <= 2;
+            }
+        return count;
+    };
+    QVERIFY(highlighted(tinted) > selected.width() * selected.height() / 4);
+
+    QClipboard* clipboard = QApplication::clipboard();
+    clipboard->clear();
+    QTest::keyClick(&viewer, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(clipboard->text(), QStringLiteral("Hello selection world"));
+    clipboard->clear();
+    QTest::keyClick(&viewer, Qt::Key_Insert, Qt::ControlModifier);
+    QCOMPARE(clipboard->text(), QStringLiteral("Hello selection world"));
+
+    // Ctrl+A takes the whole page.
+    QTest::keyClick(&viewer, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(&viewer, Qt::Key_C, Qt::ControlModifier);
+    QVERIFY2(
+        clipboard->text().contains(QStringLiteral("Hello selection world")), qPrintable(clipboard->text()));
+    QVERIFY(clipboard->text().contains(QStringLiteral("Another line")));
+    QCOMPARE(viewer.selectedText(), viewer.document()->pageText(0).text);
+
+    // A drag may start and end in the margins beside the lines.
+    const auto drag = [&](QPointF fromPoints, QPointF toPoints) {
+        const QPoint a = (fromPoints * scale).toPoint();
+        const QPoint b = (toPoints * scale).toPoint();
+        QTest::mousePress(viewer.viewport(), Qt::LeftButton, {}, a);
+        QTest::mouseMove(viewer.viewport(), b);
+        QTest::mouseRelease(viewer.viewport(), Qt::LeftButton, {}, b);
+        return viewer.selectedText();
+    };
+    QCOMPARE(drag(QPointF(10, box.center().y()), QPointF(500, box.center().y())),
+        QStringLiteral("Hello selection world"));
+    const QString both = drag(QPointF(10, box.top() - 20), QPointF(500, 200));
+    QVERIFY2(both.startsWith(QStringLiteral("Hello")) && both.endsWith(QStringLiteral("Another line")),
+        qPrintable(both));
+
+    // A click without a drag clears it.
+    QTest::mouseClick(viewer.viewport(), Qt::LeftButton, {}, QPoint(10, 10));
+    QVERIFY(viewer.selectedText().isEmpty());
+    QCOMPARE(highlighted(shown(viewer)), 0);
+}
+
+QTEST_MAIN(TestPdfControl)
+#include "tst_pdfcontrol.moc"

@@ -1,0 +1,256 @@
+// Documents in the PDF engine module: opening, pages, rendering and text.
+#include "PdfFixtures.h"
+#include "PdfiumLib.h"
+#include "TPdfDocument.h"
+#include "VexloError.h"
+
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+
+class TestPdfDocument : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void opens();
+    void refused_data();
+    void refused();
+    void errorTexts_data();
+    void errorTexts();
+    void pageThatDoesNotExist();
+    void rendersOnWhite();
+    void rotatedPage();
+    void drawPage();
+    void boundedRenderSize_data();
+    void boundedRenderSize();
+    void text();
+    void fromFile();
+};
+
+namespace {
+
+QString errorOf(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const VexloError& error) {
+        return error.message();
+    }
+    return QString();
+}
+
+// Largest difference of one colour channel between two images of the same size.
+int maxDifference(const QImage& a, const QImage& b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32);
+    int worst = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col) {
+            worst = std::max({ worst, std::abs(qRed(p[col]) - qRed(q[col])),
+                std::abs(qGreen(p[col]) - qGreen(q[col])), std::abs(qBlue(p[col]) - qBlue(q[col])) });
+        }
+    }
+    return worst;
+}
+
+bool hasInk(const QImage& image)
+{
+    for (int row = 0; row < image.height(); ++row)
+        for (int col = 0; col < image.width(); ++col)
+            if (qGray(image.pixel(col, row)) < 128)
+                return true;
+    return false;
+}
+
+QByteArray threeSizes()
+{
+    return makePdf({
+        { QPageSize(QPageSize::A4), QPageLayout::Portrait, { { QPointF(72, 72), QStringLiteral("First") } } },
+        { QPageSize(QPageSize::Letter), QPageLayout::Landscape,
+            { { QPointF(72, 72), QStringLiteral("Second") } } },
+        { QPageSize(QSizeF(200, 100), QPageSize::Point), QPageLayout::Portrait,
+            { { QPointF(20, 40), QStringLiteral("Third") } } },
+    });
+}
+
+}
+
+void TestPdfDocument::initTestCase()
+{
+    setPDFiumDllDir(QStringLiteral(VEXLO_ENGINE_DIR));
+    InitPDFium();
+}
+
+void TestPdfDocument::opens()
+{
+    TPdfDocument document(threeSizes());
+    QCOMPARE(document.pageCount(), 3);
+    const QSizeF a4 = document.pageSize(0);
+    QVERIFY2(
+        qAbs(a4.width() - 595) < 1 && qAbs(a4.height() - 842) < 1, qPrintable(QString::number(a4.width())));
+    const QSizeF letter = document.pageSize(1);
+    QVERIFY(qAbs(letter.width() - 792) < 1 && qAbs(letter.height() - 612) < 1);
+    QCOMPARE(document.pageSize(2), QSizeF(200, 100));
+}
+
+void TestPdfDocument::refused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("expected");
+    const QString notPdf = QStringLiteral("File is not a PDF document or is corrupted");
+    QTest::newRow("error page") << QByteArray("<html><body>Erro interno</body></html>") << notPdf;
+    QTest::newRow("no bytes") << QByteArray() << notPdf;
+    QTest::newRow("header only") << QByteArray("%PDF-1.7\n") << notPdf;
+    QTest::newRow("password") << runQpdf(makeNumberedPdf(1), { "--encrypt", "user", "owner", "256", "--" })
+                              << QStringLiteral("Password required oder invalid password");
+}
+
+void TestPdfDocument::refused()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, expected);
+    QCOMPARE(errorOf([&] { TPdfDocument document(bytes); }), expected);
+}
+
+void TestPdfDocument::errorTexts_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("0") << 0 << "No error";
+    QTest::newRow("1") << 1 << "Unknown error";
+    QTest::newRow("2") << 2 << "File not found or can't be opened";
+    QTest::newRow("3") << 3 << "File is not a PDF document or is corrupted";
+    QTest::newRow("4") << 4 << "Password required oder invalid password";
+    QTest::newRow("5") << 5 << "Security schema is not support";
+    QTest::newRow("6") << 6 << "Page does not exist or data error";
+    QTest::newRow("7") << 7 << "Unknown error";
+    QTest::newRow("-1") << -1 << "Unknown error";
+}
+
+void TestPdfDocument::errorTexts()
+{
+    QFETCH(int, code);
+    QFETCH(QString, text);
+    QCOMPARE(pdfiumErrorText(code), text);
+}
+
+void TestPdfDocument::pageThatDoesNotExist()
+{
+    TPdfDocument document(makeNumberedPdf(2));
+    const QString pageError = QStringLiteral("Page does not exist or data error");
+    QCOMPARE(errorOf([&] { document.pageSize(2); }), pageError);
+    QCOMPARE(errorOf([&] { document.pageSize(-1); }), pageError);
+    QCOMPARE(errorOf([&] { document.render(2, QSize(100, 141)); }), pageError);
+    QVERIFY(document.pageText(5).isEmpty());
+}
+
+void TestPdfDocument::rendersOnWhite()
+{
+    // QPdfWriter draws no page background, so the engine alone decides what lies under it.
+    TPdfDocument document(makePdf({ FixturePage() }));
+    const QImage image = document.render(0, QSize(119, 168));
+    QCOMPARE(image.size(), QSize(119, 168));
+    for (const QPoint at : { QPoint(0, 0), QPoint(60, 80), QPoint(118, 167) })
+        QCOMPARE(image.pixel(at), qRgb(255, 255, 255));
+}
+
+void TestPdfDocument::rotatedPage()
+{
+    // A page turned by its own /Rotate shows turned: wider than tall, text running down.
+    const QByteArray upright = makePdf({ { QPageSize(QPageSize::A4), QPageLayout::Portrait,
+        { { QPointF(72, 72), QStringLiteral("Turned") } } } });
+    TPdfDocument document(runQpdf(upright, { "--rotate=+90" }));
+    const QSizeF size = document.pageSize(0);
+    QVERIFY(qAbs(size.width() - 842) < 1 && qAbs(size.height() - 595) < 1);
+    const QImage image = document.render(0, QSize(842, 595));
+    // The text sat near the top left; turned clockwise it is near the top right.
+    QVERIFY(hasInk(image.copy(842 - 100, 60, 40, 120)));
+    QVERIFY(!hasInk(image.copy(0, 0, 200, 200)));
+}
+
+void TestPdfDocument::drawPage()
+{
+    TPdfDocument document(makeNumberedPdf(1));
+    const QSize size(300, 424);
+    QImage drawn(size + QSize(20, 20), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::black);
+    {
+        QPainter painter(&drawn);
+        document.drawPage(painter, 0, QRect(QPoint(10, 10), size));
+    }
+    QCOMPARE(maxDifference(drawn.copy(QRect(QPoint(10, 10), size)), document.render(0, size)), 0);
+    QCOMPARE(drawn.pixel(5, 5), qRgb(0, 0, 0));
+    QCOMPARE(drawn.pixel(10 + size.width(), 10 + size.height()), qRgb(0, 0, 0));
+}
+
+void TestPdfDocument::boundedRenderSize_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("same");
+    QTest::newRow("screen page") << QSize(1000, 1414) << true;
+    QTest::newRow("A4 at 600 dpi") << QSize(4961, 7016) << true;
+    QTest::newRow("A0 at 600 dpi") << QSize(19866, 28087) << false;
+    QTest::newRow("very long page") << QSize(2000, 400000) << false;
+}
+
+void TestPdfDocument::boundedRenderSize()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, same);
+    const QSize bounded = TPdfDocument::boundedRenderSize(size);
+    QVERIFY(qint64(bounded.width()) * bounded.height() <= TPdfDocument::MaxRenderPixels);
+    if (same) {
+        QCOMPARE(bounded, size);
+    } else {
+        QVERIFY(qAbs(double(bounded.height()) / bounded.width() - double(size.height()) / size.width())
+            < 0.01 * size.height() / size.width());
+        QVERIFY(qint64(bounded.width()) * bounded.height() > TPdfDocument::MaxRenderPixels * 0.99);
+    }
+}
+
+void TestPdfDocument::text()
+{
+    TPdfDocument document(makePdf({ { QPageSize(QPageSize::A4), QPageLayout::Portrait,
+        { { QPointF(72, 100), QStringLiteral("Alpha beta gamma") },
+            { QPointF(72, 200), QStringLiteral("Second line") } } } }));
+
+    const TPdfText all = document.pageText(0);
+    QVERIFY2(all.text.contains(QStringLiteral("Alpha beta gamma")), qPrintable(all.text));
+    QVERIFY(all.text.contains(QStringLiteral("Second line")));
+    QVERIFY(!all.rects.isEmpty());
+
+    // The baseline is at y 100; the text sits just above it.
+    const TPdfText between = document.textBetween(0, QPointF(73, 95), QPointF(125, 95));
+    QVERIFY2(between.text.startsWith(QStringLiteral("Alpha b")), qPrintable(between.text));
+    QVERIFY(!between.text.contains(QStringLiteral("Second")));
+    QVERIFY(!between.rects.isEmpty());
+    for (const QRectF& r : between.rects)
+        QVERIFY2(r.top() > 80 && r.bottom() < 105, qPrintable(QString::number(r.top())));
+
+    const TPdfText range = document.textRange(0, 6, 4);
+    QCOMPARE(range.text, QStringLiteral("beta"));
+    QCOMPARE(range.start, 6);
+
+    QVERIFY(document.textBetween(0, QPointF(500, 800), QPointF(550, 820)).isEmpty());
+}
+
+void TestPdfDocument::fromFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("doc.pdf"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(makeNumberedPdf(4));
+    file.close();
+    const auto document = TPdfDocument::fromFile(path);
+    QCOMPARE(document->pageCount(), 4);
+    QVERIFY(document->pageText(3).text.contains(QStringLiteral("Page 4")));
+}
+
+QTEST_MAIN(TestPdfDocument)
+#include "tst_pdfdocument.moc"

@@ -1,0 +1,189 @@
+#include "PdfiumLib.h"
+
+#include "ProgramFolder.h"
+#include "VexloError.h"
+
+#include <QDir>
+#include <QFile>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <dlfcn.h>
+#include <mutex>
+#include <utility>
+
+namespace {
+
+// Owns one dlopen handle.
+class LibraryHandle {
+public:
+    LibraryHandle() = default;
+    explicit LibraryHandle(void* handle)
+        : m_handle(handle)
+    {
+    }
+    ~LibraryHandle()
+    {
+        if (m_handle)
+            dlclose(m_handle);
+    }
+    LibraryHandle(LibraryHandle&& other) noexcept
+        : m_handle(std::exchange(other.m_handle, nullptr))
+    {
+    }
+    LibraryHandle(const LibraryHandle&) = delete;
+    LibraryHandle& operator=(const LibraryHandle&) = delete;
+    LibraryHandle& operator=(LibraryHandle&&) = delete;
+
+    void* get() const { return m_handle; }
+
+private:
+    void* m_handle = nullptr;
+};
+
+std::mutex loadMutex;
+std::atomic<bool> loaded { false };
+PdfiumApi api;
+// Once loaded the module stays until the process ends; the owner is never destroyed, as
+// the Qt libraries behind the module register their types with QtCore for the whole run.
+LibraryHandle* library = nullptr;
+
+QString& folderSetting()
+{
+    static QString folder;
+    return folder;
+}
+
+QString libraryPath()
+{
+    QString folder = PDFiumDllDir();
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder + QLatin1String(PdfiumLibraryName);
+}
+
+QString trimReason(QString reason)
+{
+    while (!reason.isEmpty() && (reason.back().isSpace() || reason.back() == QLatin1Char('.')))
+        reason.chop(1);
+    return reason;
+}
+
+[[noreturn]] void throwSystemError(int code, QString reason, const QString& path)
+{
+    // dlerror starts with the file name; the path is shown at the end anyway.
+    const QString prefix = path + QLatin1String(": ");
+    if (reason.startsWith(prefix))
+        reason.remove(0, prefix.size());
+    throw VexloError(QStringLiteral("System Error.  Code: %1.\r\n%2%3")
+                         .arg(code)
+                         .arg(trimReason(reason), QLatin1String(".\n\n") + path));
+}
+
+template<typename T> bool lookUp(void* handle, const char* name, T& entry, const char*& missing)
+{
+    entry = reinterpret_cast<T>(dlsym(handle, name));
+    if (!entry && !missing)
+        missing = name;
+    return entry != nullptr;
+}
+
+void loadLibrary()
+{
+    const QString path = libraryPath();
+    const QByteArray nativePath = QFile::encodeName(path);
+
+    errno = 0;
+    LibraryHandle handle(dlopen(nativePath.constData(), RTLD_NOW | RTLD_LOCAL));
+    const int dlopenErrno = errno;
+    if (!handle.get()) {
+        const char* reason = dlerror();
+        // dlopen leaves errno as its last failed system call did; a file that is there but
+        // is no loadable module has no system error of its own.
+        int code = dlopenErrno;
+        if (!QFile::exists(path))
+            code = ENOENT;
+        else if (code == 0 || code == ENOENT)
+            code = ENOEXEC;
+        throwSystemError(
+            code, reason ? QString::fromLocal8Bit(reason) : QString::fromLocal8Bit(strerror(code)), path);
+    }
+
+    PdfiumApi found;
+    const char* missing = nullptr;
+    void* h = handle.get();
+    lookUp(h, "vxpdf_open", found.open, missing);
+    lookUp(h, "vxpdf_close", found.close, missing);
+    lookUp(h, "vxpdf_page_count", found.pageCount, missing);
+    lookUp(h, "vxpdf_page_size", found.pageSize, missing);
+    lookUp(h, "vxpdf_render", found.render, missing);
+    lookUp(h, "vxpdf_text_between", found.textBetween, missing);
+    lookUp(h, "vxpdf_text_range", found.textRange, missing);
+    lookUp(h, "vxpdf_text_page", found.textPage, missing);
+    lookUp(h, "vxpdf_text_free", found.textFree, missing);
+    if (missing) {
+        // The handle closes the module again on the way out.
+        throw VexloError(QStringLiteral("Symbol \"%1\" was not found in %2")
+                             .arg(QLatin1String(missing), QLatin1String(PdfiumLibraryName)));
+    }
+
+    library = new LibraryHandle(std::move(handle));
+    api = found;
+}
+
+}
+
+QString PDFiumDllDir()
+{
+    if (folderSetting().isEmpty())
+        return programFolder() + QLatin1String("/x86");
+    return folderSetting();
+}
+
+void setPDFiumDllDir(const QString& folder)
+{
+    folderSetting() = folder;
+}
+
+void InitPDFium()
+{
+    if (loaded.load(std::memory_order_acquire))
+        return;
+    std::lock_guard lock(loadMutex);
+    if (loaded.load(std::memory_order_relaxed))
+        return;
+    loadLibrary();
+    loaded.store(true, std::memory_order_release);
+}
+
+bool isPDFiumLoaded()
+{
+    return loaded.load(std::memory_order_acquire);
+}
+
+const PdfiumApi& pdfium()
+{
+    if (!isPDFiumLoaded())
+        throw VexloError(QStringLiteral("%1 is not loaded").arg(QLatin1String(PdfiumLibraryName)));
+    return api;
+}
+
+QString pdfiumErrorText(int code)
+{
+    switch (code) {
+    case VXPDF_ERR_SUCCESS:
+        return QStringLiteral("No error");
+    case VXPDF_ERR_FILE:
+        return QStringLiteral("File not found or can't be opened");
+    case VXPDF_ERR_FORMAT:
+        return QStringLiteral("File is not a PDF document or is corrupted");
+    case VXPDF_ERR_PASSWORD:
+        return QStringLiteral("Password required oder invalid password");
+    case VXPDF_ERR_SECURITY:
+        return QStringLiteral("Security schema is not support");
+    case VXPDF_ERR_PAGE:
+        return QStringLiteral("Page does not exist or data error");
+    default:
+        return QStringLiteral("Unknown error");
+    }
+}

@@ -1,0 +1,398 @@
+#include "TPdfControl.h"
+
+#include "PdfiumLib.h"
+
+#include <QClipboard>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QIODevice>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int ArrowStep = 25;
+constexpr int ShiftArrowStep = 50;
+
+// The engine gives a box per character or run; joined into one band per line they cover the
+// gaps between words too.
+QList<QRectF> lineBands(QList<QRectF> boxes)
+{
+    std::sort(boxes.begin(), boxes.end(), [](const QRectF& a, const QRectF& b) { return a.top() < b.top(); });
+    QList<QRectF> lines;
+    for (const QRectF& box : std::as_const(boxes)) {
+        if (!lines.isEmpty()) {
+            QRectF& line = lines.last();
+            const double overlap = std::min(line.bottom(), box.bottom()) - std::max(line.top(), box.top());
+            if (overlap > 0.5 * std::min(line.height(), box.height())) {
+                line = line.united(box);
+                continue;
+            }
+        }
+        lines.append(box);
+    }
+    return lines;
+}
+
+QWidget* loadEngineFirst(QWidget* parent)
+{
+    InitPDFium();
+    return parent;
+}
+
+}
+
+TPdfControl::TPdfControl(QWidget* parent)
+    : QAbstractScrollArea(loadEngineFirst(parent))
+{
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::StrongFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    verticalScrollBar()->setSingleStep(ArrowStep);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setCursor(Qt::IBeamCursor);
+}
+
+TPdfControl::~TPdfControl() = default;
+
+void TPdfControl::OpenPdfFromStream(QIODevice& stream)
+{
+    Close();
+    const qint64 size = stream.size();
+    if (size >= 1) {
+        try {
+            m_document = std::make_unique<TPdfDocument>(stream.read(size));
+        } catch (...) {
+            goToPage(0, false);
+            throw;
+        }
+    }
+    goToPage(0, false);
+}
+
+void TPdfControl::OpenPdfFromFile(const QString& fileName)
+{
+    if (!QFileInfo(fileName).isFile())
+        return;
+    Close();
+    try {
+        m_document = TPdfDocument::fromFile(fileName);
+    } catch (...) {
+        goToPage(0, false);
+        throw;
+    }
+    goToPage(0, false);
+}
+
+void TPdfControl::Close()
+{
+    m_document.reset();
+    m_page = 0;
+    m_pagePoints = QSizeF();
+    m_selecting = false;
+    m_selection = TPdfText();
+    invalidateCache();
+    updateLayout();
+    viewport()->update();
+}
+
+int TPdfControl::pageCount() const
+{
+    return m_document ? m_document->pageCount() : 0;
+}
+
+void TPdfControl::setCurrentPage(int page)
+{
+    goToPage(page, false);
+}
+
+void TPdfControl::setPageColor(const QColor& color)
+{
+    m_pageColor = color;
+    viewport()->update();
+}
+
+void TPdfControl::setBackgroundColor(const QColor& color)
+{
+    m_backgroundColor = color;
+    viewport()->update();
+}
+
+void TPdfControl::selectAll()
+{
+    if (!m_document || pageCount() < 1)
+        return;
+    setSelection(m_document->pageText(m_page));
+}
+
+void TPdfControl::setSelection(TPdfText selection)
+{
+    selection.rects = lineBands(selection.rects);
+    // A little taller than the letters, for the parts of them that the boxes leave out.
+    for (QRectF& line : selection.rects)
+        line.adjust(0, -0.15 * line.height(), 0, 0.15 * line.height());
+    m_selection = std::move(selection);
+    viewport()->update();
+}
+
+void TPdfControl::clearSelection()
+{
+    m_selection = TPdfText();
+    viewport()->update();
+}
+
+void TPdfControl::copyToClipboard() const
+{
+    if (!m_selection.isEmpty())
+        QGuiApplication::clipboard()->setText(m_selection.text);
+}
+
+QSize TPdfControl::pagePixelSize() const
+{
+    if (!m_document || m_pagePoints.isEmpty())
+        return QSize();
+    const int width = viewport()->width();
+    return QSize(width, int(std::lround(m_pagePoints.height() * width / m_pagePoints.width())));
+}
+
+void TPdfControl::goToPage(int page, bool atBottom)
+{
+    const int count = pageCount();
+    const int target = count > 0 ? std::clamp(page, 0, count - 1) : 0;
+    const bool changed = target != m_page;
+    m_page = target;
+    m_pagePoints = count > 0 ? m_document->pageSize(m_page) : QSizeF();
+    m_selecting = false;
+    m_selection = TPdfText();
+    invalidateCache();
+    updateLayout();
+    QScrollBar* bar = verticalScrollBar();
+    bar->setValue(atBottom ? bar->maximum() : bar->minimum());
+    viewport()->update();
+    if (changed)
+        emit currentPageChanged(m_page);
+}
+
+void TPdfControl::updateLayout()
+{
+    QScrollBar* bar = verticalScrollBar();
+    if (!m_document || m_pagePoints.isEmpty()) {
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        bar->setRange(0, 0);
+        return;
+    }
+    // Decided at the full width, so the bar cannot come and go as the width changes with it.
+    const QSize full = maximumViewportSize();
+    const double ratio = m_pagePoints.height() / m_pagePoints.width();
+    const bool taller = full.width() * ratio > full.height();
+    setVerticalScrollBarPolicy(taller ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    // A visible viewer has laid out its viewport by now; a hidden one is laid out on show.
+    const int width = isVisible() ? viewport()->width()
+                                  : std::max(0, full.width() - (taller ? bar->sizeHint().width() : 0));
+    const int height = int(std::lround(m_pagePoints.height() * width / m_pagePoints.width()));
+    bar->setPageStep(std::max(1, full.height()));
+    bar->setRange(0, std::max(0, height - full.height()));
+}
+
+int TPdfControl::scrollOffset() const
+{
+    return verticalScrollBar()->value();
+}
+
+QPointF TPdfControl::toPagePoints(QPointF viewportPos) const
+{
+    const QSize page = pagePixelSize();
+    if (page.isEmpty())
+        return QPointF();
+    const double scale = m_pagePoints.width() / page.width();
+    return QPointF(viewportPos.x() * scale, (viewportPos.y() + scrollOffset()) * scale);
+}
+
+QRectF TPdfControl::toViewport(const QRectF& points) const
+{
+    const QSize page = pagePixelSize();
+    if (page.isEmpty())
+        return QRectF();
+    const double scale = page.width() / m_pagePoints.width();
+    return QRectF(points.x() * scale, points.y() * scale - scrollOffset(), points.width() * scale,
+        points.height() * scale);
+}
+
+QPointF TPdfControl::snapToText(QPointF points)
+{
+    if (m_linesPage != m_page) {
+        m_lines = lineBands(m_document->pageText(m_page).rects);
+        m_linesPage = m_page;
+    }
+    const QRectF* nearest = nullptr;
+    double nearestDistance = 0;
+    for (const QRectF& line : std::as_const(m_lines)) {
+        const double distance = std::max({ 0.0, line.top() - points.y(), points.y() - line.bottom() });
+        if (!nearest || distance < nearestDistance) {
+            nearest = &line;
+            nearestDistance = distance;
+        }
+    }
+    if (!nearest)
+        return points;
+    const double inset = std::min(0.5, nearest->width() / 2);
+    return QPointF(std::clamp(points.x(), nearest->left() + inset, nearest->right() - inset),
+        nearestDistance > 0 ? nearest->center().y() : points.y());
+}
+
+void TPdfControl::invalidateCache()
+{
+    m_lines.clear();
+    m_linesPage = -1;
+    m_cache = QImage();
+    m_cachePage = -1;
+    m_cacheDeviceSize = QSize();
+    m_renderError.clear();
+}
+
+void TPdfControl::ensureRendered(QSize deviceSize)
+{
+    if (m_cachePage == m_page && m_cacheDeviceSize == deviceSize)
+        return;
+    m_cachePage = m_page;
+    m_cacheDeviceSize = deviceSize;
+    m_renderError.clear();
+    ++m_renderCount;
+    try {
+        m_cache = m_document->render(m_page, TPdfDocument::boundedRenderSize(deviceSize));
+    } catch (const std::exception& error) {
+        // No box from inside a paint: the page shows the reason instead.
+        m_cache = QImage();
+        m_renderError = QString::fromUtf8(error.what());
+    }
+}
+
+void TPdfControl::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(viewport());
+    painter.fillRect(event->rect(), m_backgroundColor);
+    const QSize page = pagePixelSize();
+    if (page.isEmpty())
+        return;
+
+    const QRect pageRect(0, -scrollOffset(), page.width(), page.height());
+    painter.fillRect(pageRect, m_pageColor);
+
+    // Rendered in device pixels, so that text stays sharp on dense screens.
+    const qreal dpr = viewport()->devicePixelRatioF();
+    const QSize deviceSize(int(std::lround(page.width() * dpr)), int(std::lround(page.height() * dpr)));
+    ensureRendered(deviceSize);
+    if (m_cache.size() == deviceSize) {
+        m_cache.setDevicePixelRatio(dpr);
+        painter.drawImage(pageRect.topLeft(), m_cache);
+    } else if (!m_cache.isNull()) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(pageRect), m_cache);
+    } else if (!m_renderError.isEmpty()) {
+        painter.drawText(pageRect, Qt::AlignCenter | Qt::TextWordWrap, m_renderError);
+    }
+
+    if (!m_selection.rects.isEmpty()) {
+        painter.setCompositionMode(QPainter::CompositionMode_Multiply);
+        const QColor highlight(153, 193, 241);
+        for (const QRectF& r : std::as_const(m_selection.rects))
+            painter.fillRect(toViewport(r), highlight);
+    }
+}
+
+void TPdfControl::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    updateLayout();
+    viewport()->update();
+}
+
+void TPdfControl::scrollContentsBy(int, int)
+{
+    viewport()->update();
+}
+
+void TPdfControl::keyPressEvent(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const bool ctrl = mods & Qt::ControlModifier;
+    QScrollBar* bar = verticalScrollBar();
+    const bool scrollable = bar->maximum() > bar->minimum();
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+        const int step = (mods & Qt::ShiftModifier) ? ShiftArrowStep : ArrowStep;
+        bar->setValue(bar->value() + (event->key() == Qt::Key_Up ? -step : step));
+        break;
+    }
+    case Qt::Key_PageUp:
+        if (scrollable && bar->value() > bar->minimum())
+            bar->setValue(bar->value() - bar->pageStep());
+        else if (m_page > 0)
+            goToPage(m_page - 1, true);
+        break;
+    case Qt::Key_PageDown:
+        if (scrollable && bar->value() < bar->maximum())
+            bar->setValue(bar->value() + bar->pageStep());
+        else if (m_page + 1 < pageCount())
+            goToPage(m_page + 1, false);
+        break;
+    case Qt::Key_Home:
+        if (ctrl)
+            goToPage(0, false);
+        else
+            bar->setValue(bar->minimum());
+        break;
+    case Qt::Key_End:
+        if (ctrl)
+            goToPage(pageCount() - 1, false);
+        else
+            bar->setValue(bar->maximum());
+        break;
+    case Qt::Key_C:
+    case Qt::Key_Insert:
+        if (!ctrl)
+            return QAbstractScrollArea::keyPressEvent(event);
+        copyToClipboard();
+        break;
+    case Qt::Key_A:
+        if (!ctrl)
+            return QAbstractScrollArea::keyPressEvent(event);
+        selectAll();
+        break;
+    default:
+        return QAbstractScrollArea::keyPressEvent(event);
+    }
+    event->accept();
+}
+
+void TPdfControl::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !m_document || pageCount() < 1)
+        return QAbstractScrollArea::mousePressEvent(event);
+    m_selecting = true;
+    m_anchor = snapToText(toPagePoints(event->position()));
+    clearSelection();
+}
+
+void TPdfControl::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_selecting || !(event->buttons() & Qt::LeftButton))
+        return QAbstractScrollArea::mouseMoveEvent(event);
+    setSelection(m_document->textBetween(m_page, m_anchor, snapToText(toPagePoints(event->position()))));
+}
+
+void TPdfControl::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!m_selecting || event->button() != Qt::LeftButton)
+        return QAbstractScrollArea::mouseReleaseEvent(event);
+    m_selecting = false;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!m_selection.isEmpty() && clipboard->supportsSelection())
+        clipboard->setText(m_selection.text, QClipboard::Selection);
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "TPdfDocument.h"
+
+#include <QAbstractScrollArea>
+#include <QColor>
+#include <QImage>
+#include <memory>
+
+class QIODevice;
+
+// The PDF viewer: one page at a time, scaled to the viewer's width, with a vertical scroll
+// bar when the page is taller than the viewer. Creating the first viewer of the process
+// loads the PDF engine module; a failed load throws VexloError and no viewer is made.
+class TPdfControl : public QAbstractScrollArea {
+    Q_OBJECT
+
+public:
+    explicit TPdfControl(QWidget* parent = nullptr);
+    ~TPdfControl() override;
+
+    // Opens the document held in the stream from its current position. A stream below one
+    // byte opens nothing and raises nothing. The engine's refusal throws VexloError.
+    void OpenPdfFromStream(QIODevice& stream);
+    // Opens a PDF file by name if it exists; otherwise nothing happens.
+    void OpenPdfFromFile(const QString& fileName);
+    void Close();
+
+    bool isOpen() const { return m_document != nullptr; }
+    // For printing: the open document, or null.
+    const TPdfDocument* document() const { return m_document.get(); }
+    int pageCount() const;
+    int currentPage() const { return m_page; }
+    void setCurrentPage(int page);
+
+    QColor pageColor() const { return m_pageColor; }
+    void setPageColor(const QColor& color);
+    QColor backgroundColor() const { return m_backgroundColor; }
+    void setBackgroundColor(const QColor& color);
+
+    QString selectedText() const { return m_selection.text; }
+    void selectAll();
+    void clearSelection();
+    void copyToClipboard() const;
+
+    // Size of the shown page in logical pixels (empty with no document).
+    QSize pagePixelSize() const;
+    // How often the shown page was rendered; the viewer keeps what it rendered until the
+    // page, the size or the screen changes.
+    int renderCount() const { return m_renderCount; }
+
+signals:
+    void currentPageChanged(int page);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    void goToPage(int page, bool atBottom);
+    void setSelection(TPdfText selection);
+    void updateLayout();
+    int scrollOffset() const;
+    QPointF toPagePoints(QPointF viewportPos) const;
+    // The engine finds characters only close to them: a point beside or between lines is
+    // moved onto the nearest line, so that a drag may start or end in the margin.
+    QPointF snapToText(QPointF points);
+    QRectF toViewport(const QRectF& points) const;
+    void ensureRendered(QSize deviceSize);
+    void invalidateCache();
+
+    std::unique_ptr<TPdfDocument> m_document;
+    int m_page = 0;
+    QSizeF m_pagePoints;
+    QColor m_pageColor { 255, 255, 200 };
+    QColor m_backgroundColor { 128, 128, 128 };
+
+    // The shown page as rendered for deviceSize (smaller only for pages beyond the engine's
+    // pixel limit).
+    QImage m_cache;
+    int m_cachePage = -1;
+    QSize m_cacheDeviceSize;
+    int m_renderCount = 0;
+    QString m_renderError;
+
+    // Lines of text of the shown page (points), found on the first drag.
+    QList<QRectF> m_lines;
+    int m_linesPage = -1;
+    bool m_selecting = false;
+    QPointF m_anchor;
+    TPdfText m_selection;
+};

@@ -1,0 +1,135 @@
+#include "TPdfDocument.h"
+
+#include "PdfiumLib.h"
+#include "VexloError.h"
+
+#include <QFile>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+TPdfText takeText(vxpdf_text* found)
+{
+    TPdfText result;
+    if (!found)
+        return result;
+    result.text = QString::fromUtf16(reinterpret_cast<const char16_t*>(found->chars), found->length);
+    for (int i = 0; i < found->rect_count; ++i) {
+        const vxpdf_rect& r = found->rects[i];
+        result.rects.append(QRectF(QPointF(r.left, r.top), QPointF(r.right, r.bottom)).normalized());
+    }
+    result.start = found->start;
+    result.end = found->end;
+    pdfium().textFree(found);
+    return result;
+}
+
+}
+
+TPdfDocument::TPdfDocument(QByteArray bytes)
+    : m_bytes(std::move(bytes))
+{
+    open(m_bytes.constData(), m_bytes.size());
+}
+
+TPdfDocument::TPdfDocument(std::unique_ptr<QFile> file, const uchar* data, qint64 size)
+    : m_file(std::move(file))
+{
+    open(data, size);
+}
+
+std::unique_ptr<TPdfDocument> TPdfDocument::fromFile(const QString& path)
+{
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::ReadOnly))
+        throw VexloError(pdfiumErrorText(VXPDF_ERR_FILE));
+    const qint64 size = file->size();
+    if (const uchar* mapped = size > 0 ? file->map(0, size) : nullptr)
+        return std::unique_ptr<TPdfDocument>(new TPdfDocument(std::move(file), mapped, size));
+    // Not mappable (an empty or special file): read it instead.
+    return std::make_unique<TPdfDocument>(file->readAll());
+}
+
+void TPdfDocument::open(const void* data, qint64 size)
+{
+    const PdfiumApi& api = pdfium();
+    const int code = api.open(data, size_t(std::max<qint64>(size, 0)), &m_doc);
+    if (code != VXPDF_ERR_SUCCESS || !m_doc) {
+        m_doc = nullptr;
+        throw VexloError(pdfiumErrorText(code == VXPDF_ERR_SUCCESS ? VXPDF_ERR_UNKNOWN : code));
+    }
+}
+
+TPdfDocument::~TPdfDocument()
+{
+    // Close before the bytes or the mapping go away.
+    if (m_doc)
+        pdfium().close(m_doc);
+}
+
+int TPdfDocument::pageCount() const
+{
+    return pdfium().pageCount(m_doc);
+}
+
+QSizeF TPdfDocument::pageSize(int page) const
+{
+    double width = 0;
+    double height = 0;
+    const int code = pdfium().pageSize(m_doc, page, &width, &height);
+    if (code != VXPDF_ERR_SUCCESS)
+        throw VexloError(pdfiumErrorText(code));
+    return QSizeF(width, height);
+}
+
+QImage TPdfDocument::render(int page, QSize pixelSize, RenderMode mode) const
+{
+    if (pixelSize.isEmpty())
+        return QImage();
+    QImage image(pixelSize, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        throw VexloError(QStringLiteral("Not enough memory to draw page %1").arg(page + 1));
+    const int flags = VXPDF_RENDER_ANNOTATIONS | (mode == RenderMode::Print ? VXPDF_RENDER_PRINT : 0);
+    const int code = pdfium().render(
+        m_doc, page, pixelSize.width(), pixelSize.height(), flags, image.bits(), int(image.bytesPerLine()));
+    if (code != VXPDF_ERR_SUCCESS)
+        throw VexloError(pdfiumErrorText(code));
+    return image;
+}
+
+QSize TPdfDocument::boundedRenderSize(QSize pixelSize)
+{
+    const qint64 pixels = qint64(pixelSize.width()) * pixelSize.height();
+    if (pixels <= MaxRenderPixels)
+        return pixelSize;
+    const double factor = std::sqrt(double(MaxRenderPixels) / double(pixels));
+    return QSize(std::max(1, int(pixelSize.width() * factor)), std::max(1, int(pixelSize.height() * factor)));
+}
+
+void TPdfDocument::drawPage(QPainter& painter, int page, const QRect& target, RenderMode mode) const
+{
+    if (target.isEmpty())
+        return;
+    const QImage image = render(page, boundedRenderSize(target.size()), mode);
+    if (image.size() == target.size())
+        painter.drawImage(target.topLeft(), image);
+    else
+        painter.drawImage(target, image);
+}
+
+TPdfText TPdfDocument::textBetween(int page, QPointF a, QPointF b) const
+{
+    return takeText(pdfium().textBetween(m_doc, page, a.x(), a.y(), b.x(), b.y()));
+}
+
+TPdfText TPdfDocument::textRange(int page, int start, int count) const
+{
+    return takeText(pdfium().textRange(m_doc, page, start, count));
+}
+
+TPdfText TPdfDocument::pageText(int page) const
+{
+    return takeText(pdfium().textPage(m_doc, page));
+}
