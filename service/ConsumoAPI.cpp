@@ -1,5 +1,6 @@
 #include "ConsumoAPI.h"
 
+#include "JsonTable.h"
 #include "UrlEncoding.h"
 
 #include <QRegularExpression>
@@ -148,6 +149,11 @@ int TConsumoAPI::Post(const QString& AJSONString)
     return -1;
 }
 
+int TConsumoAPI::Post(const TFDMemTable& ADataSet)
+{
+    return Post(TableToJson(ADataSet));
+}
+
 QString TConsumoAPI::PostResultString(const QString& AJSONString)
 {
     if (send(GetURL(), "POST", AJSONString, true, false)
@@ -161,6 +167,11 @@ bool TConsumoAPI::Put(const QString& AJSONString)
     // The put address stands in for PUT with a POST.
     return send(GetPutURL(), "POST", AJSONString, true, false)
         && (RESTResponse->status == 200 || RESTResponse->status == 201);
+}
+
+bool TConsumoAPI::Put(const TFDMemTable& ADataSet)
+{
+    return Put(TableToJson(ADataSet));
 }
 
 QString TConsumoAPI::PutResultString(const QString& AJSONString)
@@ -177,6 +188,11 @@ QString TConsumoAPI::Delete(const QString& AJSONString)
         && (RESTResponse->status == 200 || RESTResponse->status == 201))
         return FResponseString;
     return QStringLiteral("erro");
+}
+
+std::unique_ptr<TFDMemTable> TConsumoAPI::FDMemTable() const
+{
+    return JsonToTable(FResponseString);
 }
 
 std::unique_ptr<rapidjson::Document> TConsumoAPI::JSONValue() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FDMemTable.h"
 #include "RestClient.h"
 
 #include <QBuffer>
@@ -31,11 +32,17 @@ public:
     // status, an empty stream when the request failed.
     std::unique_ptr<QBuffer> GetStream();
     int Post(const QString& AJSONString);
+    // The table forms send the table as JSON; a table that cannot be converted fails with
+    // VexloError before anything is sent.
+    int Post(const TFDMemTable& ADataSet);
     QString PostResultString(const QString& AJSONString);
     bool Put(const QString& AJSONString);
+    bool Put(const TFDMemTable& ADataSet);
     QString PutResultString(const QString& AJSONString);
     QString Delete(const QString& AJSONString);
 
+    // The last answer text as a new table; conversion errors reach the caller as VexloError.
+    std::unique_ptr<TFDMemTable> FDMemTable() const;
     // The last answer text parsed anew on each call; none when it is not JSON.
     std::unique_ptr<rapidjson::Document> JSONValue() const;
 

@@ -1,0 +1,177 @@
+#include "CellCodec.h"
+
+#include "CodePage.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr short kUnknown = -1;
+constexpr short kLong = -2;
+
+// Decodes one UTF-8 sequence; malformed input yields U+FFFD and consumes one byte.
+char32_t nextCodePoint(const unsigned char*& p, const unsigned char* end)
+{
+    const unsigned char b = *p;
+    int extra = 0;
+    char32_t cp = 0;
+    if (b < 0x80) {
+        ++p;
+        return b;
+    } else if ((b & 0xE0) == 0xC0) {
+        extra = 1;
+        cp = b & 0x1F;
+    } else if ((b & 0xF0) == 0xE0) {
+        extra = 2;
+        cp = b & 0x0F;
+    } else if ((b & 0xF8) == 0xF0) {
+        extra = 3;
+        cp = b & 0x07;
+    } else {
+        ++p;
+        return 0xFFFD;
+    }
+    if (end - p <= extra) {
+        ++p;
+        return 0xFFFD;
+    }
+    for (int i = 1; i <= extra; ++i) {
+        if ((p[i] & 0xC0) != 0x80) {
+            ++p;
+            return 0xFFFD;
+        }
+        cp = (cp << 6) | (p[i] & 0x3F);
+    }
+    p += extra + 1;
+    return cp;
+}
+
+} // namespace
+
+std::shared_ptr<CellCodec> CellCodec::forCodePage(const QString& codePage)
+{
+    thread_local QHash<QString, std::shared_ptr<CellCodec>> codecs;
+    auto& codec = codecs[codePage.toUpper()];
+    if (!codec)
+        codec = std::make_shared<CellCodec>(codePage);
+    return codec;
+}
+
+CellCodec::CellCodec(const QString& codePage)
+    : m_codePage(codePage)
+    , m_bmp(0x10000, kUnknown)
+{
+    // In an 8-bit page any two bytes are two characters; a page where some pair makes one
+    // character (UTF-8, the East Asian pages) takes the slow path through iconv per cell.
+    for (int b = 0x80; b <= 0xFF && m_singleByte; ++b) {
+        for (const char second : { '\x30', '\x41', '\x80', '\xA1' }) {
+            const char pair[2] = { char(b), second };
+            if (fromCodePage(QByteArray(pair, 2), codePage).size() != 2) {
+                m_singleByte = false;
+                break;
+            }
+        }
+    }
+    QByteArray ascii;
+    for (int b = 1; b < 0x80; ++b)
+        ascii.append(char(b));
+    m_asciiIdentity = toCodePage(QString::fromLatin1(ascii), codePage) == ascii
+        && fromCodePage(ascii, codePage) == QString::fromLatin1(ascii);
+    if (!m_singleByte)
+        return;
+    for (int b = 0; b < 256; ++b) {
+        const QString text = b == 0 ? QString(QChar(0)) : fromCodePage(QByteArray(1, char(b)), codePage);
+        m_decode[b] = text.size() == 1 ? text.at(0).unicode() : u'?';
+    }
+}
+
+QByteArray CellCodec::encodeCodePoint(char32_t cp)
+{
+    if (cp < 0x10000 && m_bmp[cp] >= 0)
+        return QByteArray(1, char(m_bmp[cp]));
+    if (cp < 0x10000 && m_bmp[cp] == kLong)
+        return m_long.value(cp);
+    if (cp >= 0x10000) {
+        const auto found = m_long.constFind(cp);
+        if (found != m_long.constEnd())
+            return *found;
+    }
+    QByteArray bytes;
+    if (cp == 0)
+        bytes = QByteArray(1, '\0');
+    else if (cp >= 0xD800 && cp <= 0xDFFF)
+        bytes = QByteArray(1, '?');
+    else
+        bytes = toCodePage(QString::fromUcs4(&cp, 1), m_codePage);
+    if (bytes.isEmpty())
+        bytes = QByteArray(1, '?');
+    if (cp < 0x10000 && bytes.size() == 1) {
+        m_bmp[cp] = static_cast<unsigned char>(bytes.at(0));
+    } else {
+        if (cp < 0x10000)
+            m_bmp[cp] = kLong;
+        m_long.insert(cp, bytes);
+    }
+    return bytes;
+}
+
+void CellCodec::appendUtf8(const char* utf8, std::size_t size, std::size_t maxBytes, std::vector<char>& out)
+{
+    if (!m_singleByte) {
+        const QByteArray bytes = encode(QString::fromUtf8(utf8, qsizetype(size)), qsizetype(maxBytes));
+        out.insert(out.end(), bytes.begin(), bytes.end());
+        return;
+    }
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8);
+    const auto* end = p + size;
+    std::size_t written = 0;
+    while (p < end && written < maxBytes) {
+        if (m_asciiIdentity && *p < 0x80) {
+            const auto* run = p;
+            const auto* limit = p + std::min<std::size_t>(std::size_t(end - p), maxBytes - written);
+            while (run < limit && *run < 0x80)
+                ++run;
+            out.insert(out.end(), reinterpret_cast<const char*>(p), reinterpret_cast<const char*>(run));
+            written += std::size_t(run - p);
+            p = run;
+            continue;
+        }
+        const char32_t cp = nextCodePoint(p, end);
+        if (cp < 0x10000 && m_bmp[cp] >= 0) {
+            out.push_back(char(m_bmp[cp]));
+            ++written;
+            continue;
+        }
+        const QByteArray bytes = encodeCodePoint(cp);
+        const std::size_t take = std::min<std::size_t>(std::size_t(bytes.size()), maxBytes - written);
+        out.insert(out.end(), bytes.constData(), bytes.constData() + take);
+        written += take;
+    }
+}
+
+QByteArray CellCodec::encode(const QString& text, qsizetype maxBytes)
+{
+    if (!m_singleByte) {
+        QByteArray bytes = toCodePage(text, m_codePage);
+        bytes.truncate(maxBytes);
+        return bytes;
+    }
+    const QByteArray utf8 = text.toUtf8();
+    std::vector<char> out;
+    out.reserve(std::size_t(std::min(utf8.size(), maxBytes)));
+    appendUtf8(utf8.constData(), std::size_t(utf8.size()), std::size_t(maxBytes), out);
+    return QByteArray(out.data(), qsizetype(out.size()));
+}
+
+QString CellCodec::decode(const char* bytes, std::size_t size) const
+{
+    if (size == 0)
+        return QString(QLatin1String(""));
+    if (!m_singleByte)
+        return fromCodePage(QByteArray(bytes, qsizetype(size)), m_codePage);
+    QString text(qsizetype(size), Qt::Uninitialized);
+    auto* dst = reinterpret_cast<char16_t*>(text.data());
+    for (std::size_t i = 0; i < size; ++i)
+        dst[i] = m_decode[static_cast<unsigned char>(bytes[i])];
+    return text;
+}

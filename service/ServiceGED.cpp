@@ -1,0 +1,133 @@
+#include "ServiceGED.h"
+
+#include "GV.h"
+
+#include <exception>
+
+namespace {
+
+// The three fragments go to the service as they stand; it runs them on its own database.
+const char* const kEntity
+    = " ged_doc_ctrl_usr ctrl left outer join ged_documentos doc on doc.doc_id = ctrl.doc_id left outer "
+      "join ged_categorias cat on cat.cat_id = doc.cat_id left outer join ged_categorias catPai on "
+      "catPai.cat_id = cat.cat_id_pai left outer join ged_imagens img on img.doc_id = doc.doc_id left outer "
+      "join ged_empresas_usr eu on eu.id_empresa = ctrl.id_empresa and eu.usuario = ctrl.usuario left outer "
+      "join ged_usuarios_cat uc on uc.id_empresa = ctrl.id_empresa and uc.usuario = ctrl.usuario and "
+      "uc.cat_id = doc.cat_id left outer join get_regra_usuario(eu.id_regra_cad) ru on 1=1 left outer join "
+      "get_regra_usuario(coalesce(uc.id_regra_cad,0)) ruc on 1=1";
+
+const char* const kFields
+    = "distinct ctrl.id_doc_ctrl_usr, ctrl.doc_id, ctrl.qtde_acesso, ctrl.qtde_impressao, "
+      "cat.cat_id_pai,catPai.cat_descricao as "
+      "cat_descricao_pai,cat.cat_id,cat.cat_descricao,doc.doc_data,doc.assunto,doc.usuario,img.img_id,img."
+      "img_"
+      "tipo,img.diretorio_arquivo,img.nome_arquivo,img.salvo_em_disco,img.zip,iif(coalesce(uc.id_regra_cad,0)"
+      ">"
+      "0,ruc.qtde_impressao,ru.qtde_impressao) as "
+      "qtde_imp_permitida,iif(coalesce(uc.id_regra_cad,0)>0,ruc.permite_visualizar,ru.permite_visualizar) as "
+      "permite_visualizar,iif(coalesce(uc.id_regra_cad,0)>0,ruc.permite_sel_printer,ru.permite_sel_printer) "
+      "as permite_sel_printer";
+
+const char* const kWhere
+    = "(ctrl.id_empresa = %1) and (ctrl.usuario = %2) and (((ctrl.qtde_impressao < ru.qtde_impressao) or "
+      "(ru.qtde_impressao=0)) or ((ctrl.qtde_impressao < ruc.qtde_impressao) or (ruc.qtde_impressao=0)))";
+
+// A request client with the global state's address and tokens as they are now.
+std::unique_ptr<TConsumoAPI> newClient(tpDados ATipoConsulta, const QString& AParams)
+{
+    auto client = std::make_unique<TConsumoAPI>();
+    client->setBaseURL(gv().BaseURL());
+    client->setTokenCompany(gv().TokenCompany());
+    client->setTokenAuth(gv().TokenAuth());
+    client->setTipoConsulta(ATipoConsulta);
+    client->setParams(AParams);
+    return client;
+}
+
+} // namespace
+
+std::unique_ptr<TFDMemTable> TServiceGED::GetAPI(tpDados ATipoConsulta, const QString& AParams)
+{
+    auto client = newClient(ATipoConsulta, AParams);
+    if (client->Get())
+        return client->FDMemTable();
+    return std::make_unique<TFDMemTable>();
+}
+
+QString TServiceGED::GetAPIResultString(tpDados ATipoConsulta, const QString& AParams)
+{
+    auto client = newClient(ATipoConsulta, AParams);
+    if (client->Get())
+        return client->ResponseString();
+    return QStringLiteral("[]");
+}
+
+std::unique_ptr<QBuffer> TServiceGED::GetAPIResultStream(tpDados ATipoConsulta, const QString& AParams)
+{
+    return newClient(ATipoConsulta, AParams)->GetStream();
+}
+
+int TServiceGED::PostAPI(tpDados ATipoConsulta, const QString& AParams, const TFDMemTable& ADataSet)
+{
+    return newClient(ATipoConsulta, AParams)->Post(ADataSet);
+}
+
+int TServiceGED::PostAPI(tpDados ATipoConsulta, const QString& AParams, const QString& AJSONString)
+{
+    return newClient(ATipoConsulta, AParams)->Post(AJSONString);
+}
+
+QString TServiceGED::PostAPIResultString(
+    tpDados ATipoConsulta, const QString& AParams, const QString& AJSONString)
+{
+    return newClient(ATipoConsulta, AParams)->PostResultString(AJSONString);
+}
+
+bool TServiceGED::PutAPI(tpDados ATipoConsulta, const QString& AParams, const TFDMemTable& ADataSet)
+{
+    return newClient(ATipoConsulta, AParams)->Put(ADataSet);
+}
+
+bool TServiceGED::PutAPI(tpDados ATipoConsulta, const QString& AParams, const QString& AJOSONString)
+{
+    return newClient(ATipoConsulta, AParams)->Put(AJOSONString);
+}
+
+QString TServiceGED::PutAPIResultString(
+    tpDados ATipoConsulta, const QString& AParams, const QString& AJOSONString)
+{
+    return newClient(ATipoConsulta, AParams)->PutResultString(AJOSONString);
+}
+
+QString TServiceGED::DeleteAPI(tpDados ATipoConsulta, const QString& AParams, const QString& AJOSONString)
+{
+    return newClient(ATipoConsulta, AParams)->Delete(AJOSONString);
+}
+
+QString TServiceGED::DocumentosPendentesParams(int AID_Empresa, int AUsuario)
+{
+    const QString where = QString::fromLatin1(kWhere).arg(AID_Empresa).arg(AUsuario);
+    return QStringLiteral("?entity=%1 &fields=%2 &where=%3")
+        .arg(QString::fromLatin1(kEntity), QString::fromLatin1(kFields), where);
+}
+
+std::unique_ptr<TFDMemTable> TServiceGED::GetDocumentosPendentesImpressao(int AID_Empresa, int AUsuario)
+{
+    try {
+        return GetAPI(tGedGenerico, DocumentosPendentesParams(AID_Empresa, AUsuario));
+    } catch (const std::exception&) {
+        // An answer that cannot be a table (or no memory for it) shows as no list at all.
+        return nullptr;
+    }
+}
+
+std::unique_ptr<QBuffer> TServiceGED::GetArquivoFromFileName(const QString& ANomeArquivo)
+{
+    return GetAPIResultStream(tgedDownLoad, QStringLiteral("?nomearquivo=%1").arg(ANomeArquivo));
+}
+
+void TServiceGED::PostAdicionaImpressaoDocumento(int AId_doc_ctrl_usr)
+{
+    PostAPI(
+        tGedAdionaImpressaoDocumento, QStringLiteral("?id=%1").arg(AId_doc_ctrl_usr), QStringLiteral("{}"));
+}

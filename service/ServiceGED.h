@@ -1,0 +1,42 @@
+#pragma once
+
+#include "ConsumoAPI.h"
+#include "FDMemTable.h"
+
+#include <QBuffer>
+#include <QString>
+#include <memory>
+
+// The operations the windows call. Each runs one request through its own TConsumoAPI with the
+// address and tokens the global state holds at that moment; nothing is kept between calls.
+class TServiceGED {
+public:
+    TServiceGED() = delete;
+
+    // The converted answer on status 200, else a new closed table; conversion errors reach the caller.
+    static std::unique_ptr<TFDMemTable> GetAPI(tpDados ATipoConsulta, const QString& AParams);
+    // The answer text on status 200, else "[]".
+    static QString GetAPIResultString(tpDados ATipoConsulta, const QString& AParams);
+    // As TConsumoAPI::GetStream: bytes on 200, none on another status, empty when the request failed.
+    static std::unique_ptr<QBuffer> GetAPIResultStream(tpDados ATipoConsulta, const QString& AParams);
+    static int PostAPI(tpDados ATipoConsulta, const QString& AParams, const TFDMemTable& ADataSet);
+    static int PostAPI(tpDados ATipoConsulta, const QString& AParams, const QString& AJSONString);
+    static QString PostAPIResultString(
+        tpDados ATipoConsulta, const QString& AParams, const QString& AJSONString);
+    static bool PutAPI(tpDados ATipoConsulta, const QString& AParams, const TFDMemTable& ADataSet);
+    static bool PutAPI(tpDados ATipoConsulta, const QString& AParams, const QString& AJOSONString);
+    static QString PutAPIResultString(
+        tpDados ATipoConsulta, const QString& AParams, const QString& AJOSONString);
+    static QString DeleteAPI(tpDados ATipoConsulta, const QString& AParams, const QString& AJOSONString);
+
+    // The pending documents of a company's user: an open table with rows, a closed empty table
+    // when the request failed or nothing is pending, none when the answer cannot be converted.
+    static std::unique_ptr<TFDMemTable> GetDocumentosPendentesImpressao(int AID_Empresa, int AUsuario);
+    // The stored file's bytes, none, or an empty stream (as GetAPIResultStream).
+    static std::unique_ptr<QBuffer> GetArquivoFromFileName(const QString& ANomeArquivo);
+    // Registers one print; the outcome is not reported.
+    static void PostAdicionaImpressaoDocumento(int AId_doc_ctrl_usr);
+
+    // The parameter text of the pending-documents query.
+    static QString DocumentosPendentesParams(int AID_Empresa, int AUsuario);
+};
