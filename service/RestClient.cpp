@@ -61,6 +61,12 @@ QByteArray headerValue(const HttpHeaders& headers, const QByteArray& name)
     return {};
 }
 
+bool isCredential(const QByteArray& headerName)
+{
+    return headerName.compare("Authorization", Qt::CaseInsensitive) == 0
+        || headerName.compare("companytoken", Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
 
 struct RestClient::Handle {
@@ -106,13 +112,19 @@ bool RestClient::execute(const RestRequest& request, RestResponse& response)
     if (!address.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
         && !address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
         return false;
+    const QString origin = addressOrigin(address);
     QByteArray method = request.method;
     bool hasBody = request.hasBody;
 
     for (int redirects = 0;; ++redirects) {
+        // Credentials and the company token go only to the service's own origin: a redirect
+        // elsewhere is followed without them.
+        const bool sameOrigin = addressOrigin(address) == origin;
         HeaderList headers;
         for (const auto& [name, value] : request.headers) {
             if (!hasBody && name.compare("Content-Type", Qt::CaseInsensitive) == 0)
+                continue;
+            if (!sameOrigin && isCredential(name))
                 continue;
             headers.append(name + ": " + value);
         }

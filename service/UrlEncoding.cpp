@@ -128,6 +128,18 @@ QByteArray wireAddress(const QString& address)
     return out;
 }
 
+QString addressOrigin(const QString& address)
+{
+    const qsizetype scheme = schemeLength(address);
+    if (scheme == 0 || address.mid(scheme, 3) != QLatin1String("://"))
+        return {};
+    qsizetype end = scheme + 3;
+    while (
+        end < address.size() && address.at(end) != u'/' && address.at(end) != u'?' && address.at(end) != u'#')
+        ++end;
+    return address.left(end).toLower();
+}
+
 QByteArray percentEncodeHeaderValue(const QString& value)
 {
     QByteArray out;

@@ -13,5 +13,8 @@ QString normalizeAddress(const QString& address);
 // already present are kept), the fragment dropped. Scheme and authority are left as they are.
 QByteArray wireAddress(const QString& address);
 
+// "scheme://authority" of an absolute address, in lower case; empty when it has none.
+QString addressOrigin(const QString& address);
+
 // Every byte but ASCII letters, digits, '-', '.' and '_' as %XX.
 QByteArray percentEncodeHeaderValue(const QString& value);

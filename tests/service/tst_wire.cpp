@@ -56,6 +56,7 @@ private slots:
     void request();
     void cookiesStayWithTheInstance();
     void jsonValueParsesTheLastAnswer();
+    void credentialsStayWithTheOrigin();
 };
 
 // Each row: one operation against the recording peer, its scripted replies, the request lines
@@ -428,6 +429,33 @@ void TestWire::jsonValueParsesTheLastAnswer()
     html.setBaseURL(peer.baseUrl());
     QVERIFY(html.Get());
     QVERIFY(!html.JSONValue());
+}
+
+void TestWire::credentialsStayWithTheOrigin()
+{
+    RawHttpPeer service;
+    RawHttpPeer elsewhere;
+    service.enqueue(RawHttpPeer::reply(302, "", { "Location: /same" }));
+    service.enqueue(RawHttpPeer::reply(302, "", { "Location: " + elsewhere.baseUrl().toLatin1() + "/other" }));
+    elsewhere.enqueue(RawHttpPeer::reply(200, "[]"));
+
+    TConsumoAPI api;
+    api.setBaseURL(service.baseUrl());
+    api.setTokenCompany(kCompany);
+    api.setTokenAuth(kBearer);
+    api.setTipoConsulta(tGedGenerico);
+    QVERIFY(api.Get());
+
+    const QList<QByteArray> own = service.requests();
+    QCOMPARE(own.size(), 2);
+    QVERIFY(headerLines(own.at(1)).contains("authorization: Bearer " + kBearer.toLatin1()));
+    QVERIFY(headerLines(own.at(1)).contains("companytoken: " + kCompany.toLatin1()));
+    const QList<QByteArray> foreign = elsewhere.requests();
+    QCOMPARE(foreign.size(), 1);
+    QCOMPARE(requestLine(foreign.at(0)), QByteArray("GET /other HTTP/1.1"));
+    for (const QByteArray& h : headerLines(foreign.at(0))) {
+        QVERIFY2(!h.toLower().startsWith("authorization") && !h.startsWith("companytoken"), h.constData());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestWire)
