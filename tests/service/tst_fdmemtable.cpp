@@ -1,18 +1,9 @@
+#include "ErrorOf.h"
 #include "JsonTable.h"
 #include "VexloError.h"
 
 #include <QTest>
 #include <functional>
-
-static QString errorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const VexloError& error) {
-        return error.message();
-    }
-    return QStringLiteral("no error");
-}
 
 class TestFDMemTable : public QObject {
     Q_OBJECT

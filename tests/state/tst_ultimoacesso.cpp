@@ -1,3 +1,4 @@
+#include "ErrorOf.h"
 #include "AppConfig.h"
 #include "Encrypt.h"
 #include "GV.h"
@@ -50,16 +51,6 @@ void setValues(TGV& state, const QString& name, const QString& senha, const QStr
 QStringList values(const TGV& state)
 {
     return { state.User_Name_UltimoAcesso(), state.User_Senha_UltimoAcesso(), state.ImpressoraPadrao() };
-}
-
-QString errorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const VexloError& error) {
-        return error.message();
-    }
-    return QStringLiteral("<no error>");
 }
 
 } // namespace
@@ -306,7 +297,7 @@ void TestUltimoAcesso::busyFileKeepsItsContent()
     const QString message = errorOf([&state] { state.SaveUltimoAcesso(); });
     running.kill();
     running.waitForFinished();
-    if (message == QLatin1String("<no error>"))
+    if (message.isEmpty())
         QSKIP("this kernel lets a running program be rewritten");
     QCOMPARE(message, QStringLiteral("Cannot create file \"%1\". %2").arg(m_path, reason(ETXTBSY)));
     QCOMPARE(readFile(m_path), former);

@@ -1,4 +1,5 @@
 // The viewer control on the offscreen platform: opening, painting, keys and selection.
+#include "ErrorOf.h"
 #include "PdfFixtures.h"
 #include "PdfiumLib.h"
 #include "PdfControl.h"
@@ -33,16 +34,6 @@ private slots:
 };
 
 namespace {
-
-QString errorOf(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const VexloError& error) {
-        return error.message();
-    }
-    return QString();
-}
 
 void open(TPdfControl& viewer, QByteArray bytes)
 {

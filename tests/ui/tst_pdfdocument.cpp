@@ -1,4 +1,5 @@
 // Documents in the PDF engine module: opening, pages, rendering and text.
+#include "ErrorOf.h"
 #include "PdfFixtures.h"
 #include "PdfiumLib.h"
 #include "PdfDocument.h"
@@ -30,16 +31,6 @@ private slots:
 };
 
 namespace {
-
-QString errorOf(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const VexloError& error) {
-        return error.message();
-    }
-    return QString();
-}
 
 // Largest difference of one colour channel between two images of the same size.
 int maxDifference(const QImage& a, const QImage& b)

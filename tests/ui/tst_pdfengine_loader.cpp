@@ -1,5 +1,6 @@
 // Loading the PDF engine module. The loader is process-wide, so the cases run in order:
 // nothing loaded yet, failed loads, then a good load.
+#include "ErrorOf.h"
 #include "PdfiumLib.h"
 #include "ProgramFolder.h"
 #include "PdfControl.h"
@@ -29,16 +30,6 @@ private:
 };
 
 namespace {
-
-QString errorOf(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const VexloError& error) {
-        return error.message();
-    }
-    return QString();
-}
 
 QString systemError(int code, const QString& reason, const QString& path)
 {
