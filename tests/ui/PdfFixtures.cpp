@@ -1,3 +1,4 @@
+#include "TestFolder.h"
 #include "PdfFixtures.h"
 
 #include <QBuffer>
@@ -52,10 +53,7 @@ QByteArray runQpdf(const QByteArray& pdf, const QStringList& arguments)
     QTemporaryDir dir;
     const QString in = dir.filePath(QStringLiteral("in.pdf"));
     const QString out = dir.filePath(QStringLiteral("out.pdf"));
-    QFile file(in);
-    if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size())
-        qFatal("cannot write %s", qPrintable(in));
-    file.close();
+    writeTestFile(in, pdf);
     QProcess qpdf;
     qpdf.start(QStringLiteral("qpdf"), QStringList() << arguments << in << out);
     if (!qpdf.waitForFinished(60000) || qpdf.exitStatus() != QProcess::NormalExit || qpdf.exitCode() != 0)

@@ -1,4 +1,5 @@
 // The viewer control on the offscreen platform: opening, painting, keys and selection.
+#include "TestFolder.h"
 #include "ErrorOf.h"
 #include "PdfFixtures.h"
 #include "PdfiumLib.h"
@@ -133,10 +134,7 @@ void TestPdfControl::openFromFile()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("doc.pdf"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(makeNumberedPdf(3));
-    file.close();
+    writeTestFile(path, makeNumberedPdf(3));
 
     TPdfControl viewer;
     viewer.OpenPdfFromFile(path);

@@ -1,4 +1,5 @@
 // Documents in the PDF engine module: opening, pages, rendering and text.
+#include "TestFolder.h"
 #include "ErrorOf.h"
 #include "PdfFixtures.h"
 #include "PdfiumLib.h"
@@ -234,10 +235,7 @@ void TestPdfDocument::fromFile()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("doc.pdf"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(makeNumberedPdf(4));
-    file.close();
+    writeTestFile(path, makeNumberedPdf(4));
     const auto document = TPdfDocument::fromFile(path);
     QCOMPARE(document->pageCount(), 4);
     QVERIFY(document->pageText(3).text.contains(QStringLiteral("Page 4")));

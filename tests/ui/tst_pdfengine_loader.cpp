@@ -1,5 +1,6 @@
 // Loading the PDF engine module. The loader is process-wide, so the cases run in order:
 // nothing loaded yet, failed loads, then a good load.
+#include "TestFolder.h"
 #include "ErrorOf.h"
 #include "PdfiumLib.h"
 #include "ProgramFolder.h"
@@ -64,11 +65,7 @@ void TestPdfEngineLoader::failedLoad_data()
                                          missing + QStringLiteral("/libpdfium.so"));
 
     const QString garbage = m_dir.filePath(QStringLiteral("garbage"));
-    QDir().mkpath(garbage);
-    QFile file(garbage + QStringLiteral("/libpdfium.so"));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(4096, 'x'));
-    file.close();
+    writeTestFile(garbage + QStringLiteral("/libpdfium.so"), QByteArray(4096, 'x'));
     QTest::newRow("not a module") << garbage
                                   << systemError(ENOEXEC, QStringLiteral("invalid ELF header"),
                                          garbage + QStringLiteral("/libpdfium.so"));
