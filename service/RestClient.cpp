@@ -193,12 +193,6 @@ QByteArray RestResponse::header(const QByteArray& name) const
     return headerValue(headers, name);
 }
 
-bool RestResponse::hasHeader(const QByteArray& name) const
-{
-    return std::any_of(headers.begin(), headers.end(),
-        [&](const auto& h) { return h.first.compare(name, Qt::CaseInsensitive) == 0; });
-}
-
 QString RestResponse::text() const
 {
     QByteArray charset;

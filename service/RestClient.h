@@ -27,7 +27,6 @@ struct RestResponse {
 
     // First header of that name, looked up without regard to case; empty when absent.
     QByteArray header(const QByteArray& name) const;
-    bool hasHeader(const QByteArray& name) const;
     // The body decoded with the charset of Content-Type, UTF-8 when it names none.
     QString text() const;
 };
