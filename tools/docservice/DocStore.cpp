@@ -306,7 +306,10 @@ DocStore::QueryOutcome DocStore::runGenericQuery(std::string_view entity, std::s
     Deadline deadline { std::chrono::steady_clock::now() + std::chrono::seconds(kMaxQuerySeconds) };
     ProgressHandler watch(db, deadline);
     const int columns = sqlite3_column_count(stmt.get());
-    std::string out = "[";
+    // Room for the whole bound at once: growing by copies would hold two results for a moment.
+    std::string out;
+    out.reserve(kMaxResultBytes + 1024 * 1024);
+    out += '[';
     int rc;
     bool first = true;
     while ((rc = stmt.step()) == SQLITE_ROW) {

@@ -17,7 +17,7 @@ class ReaderPool {
 public:
     // The largest string or blob a query may make, and the most columns it may have: together
     // they bound the memory of one result row.
-    static constexpr int kMaxValueBytes = 256 * 1024;
+    static constexpr int kMaxValueBytes = 64 * 1024;
     static constexpr int kMaxColumns = 64;
 
     struct Reader {
