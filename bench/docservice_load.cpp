@@ -202,13 +202,13 @@ std::string heavyJoin()
 
 void slowClients()
 {
+    const auto opened = Clock::now();
     std::vector<std::unique_ptr<Conn>> slow;
     for (int i = 0; i < 64; ++i) {
         slow.push_back(std::make_unique<Conn>());
         slow.back()->send("GET /ged/generico/?entity=x HTTP/1.1\r\n");
     }
     double worst = 0;
-    const auto start = Clock::now();
     for (int second = 0; second < 4; ++second) {
         for (auto& c : slow)
             c->send("X");
@@ -216,21 +216,25 @@ void slowClients()
         std::this_thread::sleep_for(std::chrono::milliseconds(900));
     }
     report("1. honest query with 64 slow connections open", worst, "ms", "< 1000 ms", worst < 1000);
-    // Keep one byte a second going until the service gives up on them.
-    bool allClosed = false;
-    while (!allClosed && msSince(start) < 20000) {
-        allClosed = true;
-        for (auto& c : slow) {
-            if (c->readable(0))
-                continue;
-            allClosed = false;
-            c->send("X");
+    // Keep one byte a second going on each until the service gives up on it.
+    std::vector<double> answeredMs(slow.size(), 0);
+    auto lastByte = Clock::now();
+    while (msSince(opened) < 20000
+        && std::any_of(answeredMs.begin(), answeredMs.end(), [](double ms) { return ms == 0; })) {
+        const bool sendByte = msSince(lastByte) >= 1000;
+        for (size_t i = 0; i < slow.size(); ++i) {
+            if (answeredMs[i] == 0 && slow[i]->readable(0))
+                answeredMs[i] = msSince(opened);
+            else if (answeredMs[i] == 0 && sendByte)
+                slow[i]->send("X");
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        if (sendByte)
+            lastByte = Clock::now();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    const double heldMs = msSince(start);
-    report("1. a slow connection is answered 408 and closed after", heldMs / 1000, "s", "<= 10 s + 1 s",
-        heldMs <= 11500);
+    const double heldMs = *std::max_element(answeredMs.begin(), answeredMs.end());
+    report("1. slow connections answered 408 at most after", heldMs / 1000, "s", "<= 10 s + 0.5 s",
+        heldMs > 0 && heldMs <= 10500);
 }
 
 void chunkedBody()
