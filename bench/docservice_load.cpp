@@ -18,6 +18,7 @@
 #include <signal.h>
 #include <sstream>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
@@ -452,6 +453,8 @@ int main(int argc, char** argv)
         return 1;
     g_service = fork();
     if (g_service == 0) {
+        // The service ends with the benchmark, however that ends.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
         dup2(out[1], 1);
         const std::string log = dataDir + "/service.log";
         if (!freopen(log.c_str(), "w", stderr))
