@@ -11,6 +11,7 @@ packages=(
     cups cups-client cups-bsd libcups2-dev printer-driver-cups-pdf
     xvfb xauth qpdf poppler-utils
     fonts-dejavu-core
+    iproute2
 )
 
 missing=()
