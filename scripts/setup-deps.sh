@@ -12,6 +12,7 @@ packages=(
     xvfb xauth qpdf poppler-utils
     dpkg-dev desktop-file-utils
     fonts-dejavu-core
+    iproute2
 )
 
 missing=()
