@@ -69,11 +69,11 @@ ssize_t Transport::send(const char* data, size_t size, Clock::time_point deadlin
 void Transport::close()
 {
     // Unread request bytes would turn the close into a reset that can overtake the answer, so
-    // read a little of what is left before closing.
+    // read what is left, for a bounded time and amount, before closing.
     ::shutdown(m_fd, SHUT_WR);
-    const auto until = Clock::now() + std::chrono::milliseconds(200);
-    char scrap[4096];
-    for (size_t drained = 0; drained < 256 * 1024;) {
+    const auto until = Clock::now() + std::chrono::milliseconds(1000);
+    char scrap[16384];
+    for (size_t drained = 0; drained < 8 * 1024 * 1024;) {
         const ssize_t n = Transport::receive(scrap, sizeof scrap, until);
         if (n <= 0)
             break;
