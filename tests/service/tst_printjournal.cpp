@@ -62,6 +62,7 @@ private slots:
     void quotaWhileWaiting();
     void unreadableJournal_data();
     void unreadableJournal();
+    void journalCannotBeWritten();
     void otherOwners();
 
 private:
@@ -369,6 +370,26 @@ void TestPrintJournal::unreadableJournal()
     TPrintJournal reopened(journalPath());
     QCOMPARE(reopened.TakeMensagem(), QString());
     QCOMPARE(reopened.Pendentes(), 1);
+}
+
+void TestPrintJournal::journalCannotBeWritten()
+{
+    // The print is still registered, and a failed one still waits for this session.
+    RawHttpPeer peer;
+    peer.setUpstream(m_service.port());
+    peer.enqueue(step(QStringLiteral("500")));
+    pointAt(peer.baseUrl(), m_ana, 1);
+    const int before = serviceCount(105);
+    TPrintJournal journal(QDir(m_folder->path()).filePath(QStringLiteral("no-such-folder/VexloGED.journal")));
+    QCOMPARE(journal.Registrar(105, before), TRegistroImpressao::ErroServidor);
+    const QString message = journal.TakeMensagem();
+    QVERIFY2(message.startsWith(QStringLiteral("Não foi possível gravar")), qPrintable(message));
+    QCOMPARE(journal.Pendentes(), 1);
+    QCOMPARE(journal.Registrar(105, before + 1), TRegistroImpressao::Registrada);
+    QCOMPARE(journal.TakeMensagem(), QString());
+    journal.ReenviarPendentes();
+    QCOMPARE(journal.Pendentes(), 0);
+    QCOMPARE(serviceCount(105), before + 2);
 }
 
 void TestPrintJournal::otherOwners()
