@@ -8,14 +8,6 @@
 
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 
-// Why a request got no answer. Whether anything went out matters to a caller that must not
-// repeat a request the service may already have acted on.
-enum class TransportFailure {
-    None, // an answer came (whatever its status)
-    NotSent, // nothing reached the service: bad address, name not resolved, connection refused, TLS
-    NoAnswer, // the request went out, at least in part, and no final answer came back
-};
-
 // What one request sends: method, normalised address, headers exactly as they go out, body.
 struct RestRequest {
     QByteArray method = "GET";
@@ -25,6 +17,14 @@ struct RestRequest {
     bool hasBody = false;
     long timeoutMs = 30000; // resolving, connecting and every wait for answer data
     long sendTimeoutMs = 60000; // sending the request
+};
+
+// Why a request got no answer. Whether anything went out matters to a caller that must not
+// repeat a request the service may already have acted on.
+enum class TransportFailure {
+    None, // an answer came (whatever its status)
+    NotSent, // nothing reached the service: bad address, name not resolved, connection refused, TLS
+    NoAnswer, // the request went out, at least in part, and no final answer came back
 };
 
 // The last completed answer.
