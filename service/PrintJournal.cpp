@@ -15,6 +15,7 @@
 #include <limits>
 #include <optional>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -317,6 +318,8 @@ void TPrintJournal::ReenviarPendentes()
             }
         }
 
+        // Marked unanswered while it is under way, as in Registrar.
+        setTentativa(seq, TRegistroImpressao::SemResposta);
         const TRegistroImpressao outcome = TServiceGED::RegistrarImpressao(data.idDocCtrlUsr);
         if (outcome == TRegistroImpressao::Registrada) {
             remove(seq);

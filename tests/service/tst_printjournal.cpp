@@ -246,35 +246,45 @@ void TestPrintJournal::faults()
 
 void TestPrintJournal::killedClient_data()
 {
+    QTest::addColumn<QString>("flow"); // what the client was doing: "registrar" or "reenviar"
     QTest::addColumn<bool>("counted"); // the service counted it before the client died
 
-    QTest::newRow("counted before the kill") << true;
-    QTest::newRow("not yet counted") << false;
+    QTest::newRow("printing, counted before the kill") << "registrar" << true;
+    QTest::newRow("printing, not yet counted") << "registrar" << false;
+    // The earlier attempt was answered 500; the one under way may still have been counted.
+    QTest::newRow("sending again, counted before the kill") << "reenviar" << true;
+    QTest::newRow("sending again, not yet counted") << "reenviar" << false;
 }
 
 void TestPrintJournal::killedClient()
 {
+    QFETCH(QString, flow);
     QFETCH(bool, counted);
     RawHttpPeer peer;
     peer.setUpstream(m_service.port());
-    peer.enqueue(RawHttpPeer::Step { {}, counted, false, true });
+    pointAt(peer.baseUrl(), m_ana, 1);
     const int before = serviceCount(101);
+    if (flow == u"reenviar") {
+        peer.enqueue(step(QStringLiteral("500")));
+        QCOMPARE(TPrintJournal(journalPath()).Registrar(101, before), TRegistroImpressao::ErroServidor);
+    }
+    peer.enqueue(RawHttpPeer::Step { {}, counted, false, true });
+    const qsizetype requestsBefore = peer.requests().size();
 
     QProcess client;
     client.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("printjournal_client")),
-        { m_folder->path(), peer.baseUrl(), m_service.companyToken(), QStringLiteral("1"),
+        { flow, m_folder->path(), peer.baseUrl(), m_service.companyToken(), QStringLiteral("1"),
             QStringLiteral("1"), QStringLiteral("101"), QString::number(before) });
     QVERIFY2(client.waitForStarted(), qPrintable(client.errorString()));
     client.write(m_ana.toUtf8() + '\n');
     client.closeWriteChannel();
-    QTRY_VERIFY_WITH_TIMEOUT(!peer.requests().isEmpty(), 20000);
-    QVERIFY(requestLine(peer.requests().first()).startsWith("POST /ged/adicionaimpressaodocumento/?id=101 "));
+    QTRY_VERIFY_WITH_TIMEOUT(peer.requests().size() > requestsBefore, 20000);
+    QVERIFY(requestLine(peer.requests().last()).startsWith("POST /ged/adicionaimpressaodocumento/?id=101 "));
     client.kill();
     QVERIFY(client.waitForFinished());
     QCOMPARE(serviceCount(101), before + (counted ? 1 : 0));
 
     // Start-up after sign-in.
-    pointAt(peer.baseUrl(), m_ana, 1);
     TPrintJournal journal(journalPath());
     QCOMPARE(journal.Pendentes(), 1);
     journal.ReenviarPendentes();
