@@ -79,8 +79,12 @@ QString TConsumoAPI::GetPutURL() const
 bool TConsumoAPI::send(const QString& url, const QByteArray& method, const QString& body, bool hasBody,
     bool isStream, bool isLogin, const QString& usuario, const QString& senha)
 {
-    if (!isSafeHeaderValue(FTokenCompany) || (!isLogin && !isSafeHeaderValue(FTokenAuth)))
+    FLastTransportFailure = TransportFailure::None;
+    FLastStatus = 0;
+    if (!isSafeHeaderValue(FTokenCompany) || (!isLogin && !isSafeHeaderValue(FTokenAuth))) {
+        FLastTransportFailure = TransportFailure::NotSent;
         return false;
+    }
 
     RestRequest& request = *RESTRequest;
     request = RestRequest();
@@ -107,7 +111,12 @@ bool TConsumoAPI::send(const QString& url, const QByteArray& method, const QStri
         add("Content-Type", "application/json");
 
     RestResponse answer;
-    if (!RESTClient->execute(request, answer) || answer.status >= 500)
+    if (!RESTClient->execute(request, answer)) {
+        FLastTransportFailure = RESTClient->lastFailure();
+        return false;
+    }
+    FLastStatus = answer.status;
+    if (answer.status >= 500)
         return false;
     *RESTResponse = std::move(answer);
     if (!isStream)

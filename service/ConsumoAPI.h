@@ -60,6 +60,10 @@ public:
 
     // The last answer (status, headers, bytes), for callers that need more than the result.
     const RestResponse& Response() const { return *RESTResponse; }
+    // How the last request operation ended: why no answer came, or the status of the answer
+    // that came (500 and above included, which the operations count as failures); 0 for none.
+    TransportFailure LastTransportFailure() const { return FLastTransportFailure; }
+    int LastStatus() const { return FLastStatus; }
 
 private:
     QString GetURL() const;
@@ -80,4 +84,6 @@ private:
     tpDados FTipoConsulta = tNenhum;
     QString FBaseURL;
     QString FParams;
+    TransportFailure FLastTransportFailure = TransportFailure::None;
+    int FLastStatus = 0;
 };

@@ -101,17 +101,24 @@ RestClient::RestClient()
 
 RestClient::~RestClient() = default;
 
+bool RestClient::fail(TransportFailure failure)
+{
+    m_lastFailure = failure;
+    return false;
+}
+
 bool RestClient::execute(const RestRequest& request, RestResponse& response)
 {
+    m_lastFailure = TransportFailure::None;
     CURL* curl = m_handle->curl;
     if (!curl)
-        return false;
+        return fail(TransportFailure::NotSent);
 
     QString address = request.address;
     // "host:port" without "http://" parses as the scheme "host"; only http and https are spoken.
     if (!address.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
         && !address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
-        return false;
+        return fail(TransportFailure::NotSent);
     const QString origin = addressOrigin(address);
     QByteArray method = request.method;
     bool hasBody = request.hasBody;
@@ -158,19 +165,24 @@ bool RestClient::execute(const RestRequest& request, RestResponse& response)
 
         const CURLcode code = curl_easy_perform(curl);
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
-        if (code != CURLE_OK)
-            return false;
+        if (code != CURLE_OK) {
+            // Not a byte of the request written: the service cannot have acted on it.
+            long sentBytes = 0;
+            curl_easy_getinfo(curl, CURLINFO_REQUEST_SIZE, &sentBytes);
+            return fail(sentBytes > 0 ? TransportFailure::NoAnswer : TransportFailure::NotSent);
+        }
 
         long status = 0;
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
         const QByteArray location = headerValue(answerHeaders, "Location").trimmed();
         if (isRedirect(status) && !location.isEmpty()) {
+            // Every hop was answered, but not finally: counted with the unanswered.
             if (redirects == kMaxRedirects)
-                return false;
+                return fail(TransportFailure::NoAnswer);
             char* next = nullptr;
             curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &next);
             if (!next)
-                return false;
+                return fail(TransportFailure::NoAnswer);
             address = QString::fromUtf8(next);
             const bool toGet = (method == "POST" && (status == 301 || status == 302 || status == 303))
                 || ((method == "PUT" || method == "DELETE") && status == 303);

@@ -19,6 +19,14 @@ struct RestRequest {
     long sendTimeoutMs = 60000; // sending the request
 };
 
+// Why a request got no answer. Whether anything went out matters to a caller that must not
+// repeat a request the service may already have acted on.
+enum class TransportFailure {
+    None, // an answer came (whatever its status)
+    NotSent, // nothing reached the service: bad address, name not resolved, connection refused, TLS
+    NoAnswer, // the request went out, at least in part, and no final answer came back
+};
+
 // The last completed answer.
 struct RestResponse {
     int status = 0;
@@ -44,8 +52,13 @@ public:
     // Sends the request and follows redirects. False on a transport failure, a sixth redirect
     // or an address the transport cannot take; otherwise the answer, whatever its status.
     bool execute(const RestRequest& request, RestResponse& response);
+    // Of the last execute.
+    TransportFailure lastFailure() const { return m_lastFailure; }
 
 private:
+    bool fail(TransportFailure failure);
+
     struct Handle;
     std::unique_ptr<Handle> m_handle;
+    TransportFailure m_lastFailure = TransportFailure::None;
 };

@@ -32,6 +32,16 @@ const char* const kWhere
     = "(ctrl.id_empresa = %1) and (ctrl.usuario = %2) and (((ctrl.qtde_impressao < ru.qtde_impressao) or "
       "(ru.qtde_impressao=0)) or ((ctrl.qtde_impressao < ruc.qtde_impressao) or (ruc.qtde_impressao=0)))";
 
+const char* const kQtdeEntity = " ged_doc_ctrl_usr ctrl";
+const char* const kQtdeFields = "ctrl.qtde_impressao";
+const char* const kQtdeWhere
+    = "(ctrl.id_empresa = %1) and (ctrl.usuario = %2) and (ctrl.id_doc_ctrl_usr = %3)";
+
+QString genericParams(const QString& entity, const QString& fields, const QString& where)
+{
+    return QStringLiteral("?entity=%1 &fields=%2 &where=%3").arg(entity, fields, where);
+}
+
 // A request client with the global state's address and tokens as they are now.
 std::unique_ptr<TConsumoAPI> newClient(tpDados ATipoConsulta, const QString& AParams)
 {
@@ -107,8 +117,14 @@ QString TServiceGED::DeleteAPI(tpDados ATipoConsulta, const QString& AParams, co
 QString TServiceGED::DocumentosPendentesParams(int AID_Empresa, int AUsuario)
 {
     const QString where = QString::fromLatin1(kWhere).arg(AID_Empresa).arg(AUsuario);
-    return QStringLiteral("?entity=%1 &fields=%2 &where=%3")
-        .arg(QString::fromLatin1(kEntity), QString::fromLatin1(kFields), where);
+    return genericParams(QString::fromLatin1(kEntity), QString::fromLatin1(kFields), where);
+}
+
+QString TServiceGED::QtdeImpressaoParams(int AID_Empresa, int AUsuario, int AId_doc_ctrl_usr)
+{
+    const QString where
+        = QString::fromLatin1(kQtdeWhere).arg(AID_Empresa).arg(AUsuario).arg(AId_doc_ctrl_usr);
+    return genericParams(QString::fromLatin1(kQtdeEntity), QString::fromLatin1(kQtdeFields), where);
 }
 
 std::unique_ptr<TFDMemTable> TServiceGED::GetDocumentosPendentesImpressao(int AID_Empresa, int AUsuario)
@@ -130,4 +146,36 @@ void TServiceGED::PostAdicionaImpressaoDocumento(int AId_doc_ctrl_usr)
 {
     PostAPI(
         tGedAdionaImpressaoDocumento, QStringLiteral("?id=%1").arg(AId_doc_ctrl_usr), QStringLiteral("{}"));
+}
+
+TRegistroImpressao TServiceGED::RegistrarImpressao(int AId_doc_ctrl_usr)
+{
+    auto client = newClient(tGedAdionaImpressaoDocumento, QStringLiteral("?id=%1").arg(AId_doc_ctrl_usr));
+    client->Post(QStringLiteral("{}"));
+    switch (client->LastTransportFailure()) {
+    case TransportFailure::NotSent:
+        return TRegistroImpressao::NaoEnviada;
+    case TransportFailure::NoAnswer:
+        return TRegistroImpressao::SemResposta;
+    case TransportFailure::None:
+        break;
+    }
+    const int status = client->LastStatus();
+    if (status >= 200 && status < 300)
+        return TRegistroImpressao::Registrada;
+    return status >= 500 ? TRegistroImpressao::ErroServidor : TRegistroImpressao::Recusada;
+}
+
+std::optional<int> TServiceGED::GetQtdeImpressao(int AID_Empresa, int AUsuario, int AId_doc_ctrl_usr)
+{
+    try {
+        auto table = GetAPI(tGedGenerico, QtdeImpressaoParams(AID_Empresa, AUsuario, AId_doc_ctrl_usr));
+        if (!table->Active() || table->RecordCount() != 1)
+            return std::nullopt;
+        table->First();
+        return table->FieldByName(QStringLiteral("qtde_impressao")).AsInteger();
+    } catch (const std::exception&) {
+        // An answer that is no table, or a count that is no number: not known.
+        return std::nullopt;
+    }
 }

@@ -6,6 +6,17 @@
 #include <QBuffer>
 #include <QString>
 #include <memory>
+#include <optional>
+
+// How one print registration ended. Only Registrada says the service counted it; SemResposta
+// (sent, no answer) says it may have.
+enum class TRegistroImpressao {
+    Registrada, // answered 2xx
+    NaoEnviada, // nothing reached the service
+    Recusada, // answered with another status below 500
+    ErroServidor, // answered 500 or above
+    SemResposta, // sent, and no answer came (time-out, dropped connection)
+};
 
 // The operations the windows call. Each runs one request through its own TConsumoAPI with the
 // address and tokens the global state holds at that moment; nothing is kept between calls.
@@ -36,7 +47,14 @@ public:
     static std::unique_ptr<QBuffer> GetArquivoFromFileName(const QString& ANomeArquivo);
     // Registers one print; the outcome is not reported.
     static void PostAdicionaImpressaoDocumento(int AId_doc_ctrl_usr);
+    // Registers one print, as PostAdicionaImpressaoDocumento, and answers how it went.
+    static TRegistroImpressao RegistrarImpressao(int AId_doc_ctrl_usr);
+    // The control record's print count as the service has it now, read with the generic query;
+    // none when it cannot be read.
+    static std::optional<int> GetQtdeImpressao(int AID_Empresa, int AUsuario, int AId_doc_ctrl_usr);
 
     // The parameter text of the pending-documents query.
     static QString DocumentosPendentesParams(int AID_Empresa, int AUsuario);
+    // The parameter text of the print-count query of one control record.
+    static QString QtdeImpressaoParams(int AID_Empresa, int AUsuario, int AId_doc_ctrl_usr);
 };

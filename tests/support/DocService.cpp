@@ -36,7 +36,7 @@ bool DocServiceProcess::start(const Options& options)
         m_error = QStringLiteral("cannot create a temporary data folder");
         return false;
     }
-    QStringList args { QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"),
+    QStringList args { QStringLiteral("--port"), QString::number(options.port), QStringLiteral("--data"),
         m_dir.path() };
     if (options.demo)
         args << QStringLiteral("--demo");
@@ -79,6 +79,7 @@ bool DocServiceProcess::start(const Options& options)
         return false;
     }
     m_baseUrl = QString::fromUtf8(line.mid(prefix.size()));
+    m_port = quint16(m_baseUrl.mid(m_baseUrl.lastIndexOf(u':') + 1).toUInt());
     m_companyToken = options.companyToken.isEmpty() && options.demo ? QString::fromLatin1(kDemoCompanyToken)
                                                                     : options.companyToken;
     return true;

@@ -7,7 +7,8 @@
 #include <memory>
 
 // Runs the substitute document service (build/bin/vexloged-docservice) for a test: on a free
-// loopback port, with a fresh data folder and the demo company. Stopped by the destructor.
+// loopback port, with a fresh data folder and the demo company. Stopped by the destructor; a
+// later start keeps the data folder, so the service comes back with what it had counted.
 class DocServiceProcess {
 public:
     static constexpr const char* kDemoCompanyToken = "VEXLO-DEMO-COMPANY-TOKEN";
@@ -19,6 +20,8 @@ public:
         QString companyToken = QString::fromLatin1(kDemoCompanyToken);
         bool demo = true;
         QStringList extraArgs; // e.g. {"--token-ttl", "0"}
+        // 0 picks a free one; a restart gives the port it had to keep the same address.
+        quint16 port = 0;
     };
 
     DocServiceProcess();
@@ -35,6 +38,8 @@ public:
 
     // "http://127.0.0.1:PORT", empty until started.
     QString baseUrl() const { return m_baseUrl; }
+    // The port of the last start; it stays known after stop, for a restart on the same address.
+    quint16 port() const { return m_port; }
     QString companyToken() const { return m_companyToken; }
     QString dataDir() const { return m_dir.path(); }
     // Where the stored files live: the name the client sends, with "/" for "\", is relative to it.
@@ -47,6 +52,7 @@ private:
     QTemporaryDir m_dir;
     std::unique_ptr<QProcess> m_process;
     QString m_baseUrl;
+    quint16 m_port = 0;
     QString m_companyToken;
     QString m_error;
 };

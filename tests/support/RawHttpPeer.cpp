@@ -79,8 +79,56 @@ QString RawHttpPeer::baseUrl() const
 
 void RawHttpPeer::enqueue(const QByteArray& rawReply)
 {
+    enqueue(Step { rawReply });
+}
+
+void RawHttpPeer::enqueue(const Step& step)
+{
     std::lock_guard lock(m_mutex);
-    m_replies.append(rawReply);
+    m_steps.append(step);
+}
+
+void RawHttpPeer::setUpstream(quint16 port)
+{
+    std::lock_guard lock(m_mutex);
+    m_upstream = port;
+}
+
+QByteArray RawHttpPeer::forward(const QByteArray& request) const
+{
+    quint16 port = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        port = m_upstream;
+    }
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr {};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(port);
+    QByteArray answer;
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+        // The upstream closes after its answer, so the answer is everything up to the end.
+        const qsizetype lineEnd = request.indexOf("\r\n");
+        const QByteArray upstreamRequest
+            = request.left(lineEnd + 2) + "Connection: close\r\n" + request.mid(lineEnd + 2);
+        qsizetype sent = 0;
+        while (sent < upstreamRequest.size()) {
+            const ssize_t n
+                = ::write(fd, upstreamRequest.constData() + sent, size_t(upstreamRequest.size() - sent));
+            if (n <= 0)
+                break;
+            sent += n;
+        }
+        char buffer[8192];
+        pollfd p { fd, POLLIN, 0 };
+        ssize_t n = 0;
+        while (poll(&p, 1, 10000) > 0 && (n = ::read(fd, buffer, sizeof buffer)) > 0)
+            answer.append(buffer, n);
+    }
+    if (fd >= 0)
+        ::close(fd);
+    return answer.isEmpty() ? reply(502, "upstream unreachable") : answer;
 }
 
 QList<QByteArray> RawHttpPeer::requests() const
@@ -108,11 +156,26 @@ void RawHttpPeer::serve()
         if (fd < 0)
             continue;
         const QByteArray request = readRequest(fd);
-        QByteArray answer;
+        Step step;
         {
             std::lock_guard lock(m_mutex);
             m_requests.append(request);
-            answer = m_replies.isEmpty() ? reply(404, "no scripted reply") : m_replies.takeFirst();
+            if (!m_steps.isEmpty())
+                step = m_steps.takeFirst();
+            else if (m_upstream)
+                step.forward = true;
+            else
+                step.reply = reply(404, "no scripted reply");
+        }
+        const QByteArray upstreamAnswer = step.forward ? forward(request) : QByteArray();
+        const QByteArray answer = !step.answer ? QByteArray() : step.forward ? upstreamAnswer : step.reply;
+        if (!step.answer && step.holdOpen) {
+            char drain[256];
+            pollfd p { fd, POLLIN, 0 };
+            while (!m_stop && poll(&p, 1, 200) >= 0) {
+                if ((p.revents & (POLLIN | POLLHUP | POLLERR)) && ::read(fd, drain, sizeof drain) <= 0)
+                    break;
+            }
         }
         qsizetype sent = 0;
         while (sent < answer.size()) {

@@ -8,9 +8,18 @@
 #include <thread>
 
 // An HTTP peer on 127.0.0.1 that records the raw bytes of every request and answers each with
-// the next scripted reply (404 when none is left). One request per connection.
+// the next scripted reply (404 when none is left, or the upstream's answer when there is an
+// upstream). One request per connection.
 class RawHttpPeer {
 public:
+    // What the peer does with one request besides recording it.
+    struct Step {
+        QByteArray reply; // sent as it stands, unless forwarded
+        bool forward = false; // pass the request on to the upstream first and relay its answer
+        bool answer = true; // false: close without answering (after forwarding, if forwarded)
+        bool holdOpen = false; // without an answer: keep the connection until the client leaves
+    };
+
     RawHttpPeer();
     ~RawHttpPeer();
     RawHttpPeer(const RawHttpPeer&) = delete;
@@ -20,6 +29,9 @@ public:
     QString baseUrl() const;
 
     void enqueue(const QByteArray& rawReply);
+    void enqueue(const Step& step);
+    // A service on 127.0.0.1 that gets the requests no scripted step is left for.
+    void setUpstream(quint16 port);
     QList<QByteArray> requests() const;
 
     // A reply with Content-Length and "Connection: close" added.
@@ -27,13 +39,15 @@ public:
 
 private:
     void serve();
+    QByteArray forward(const QByteArray& request) const;
 
     int m_listener = -1;
     int m_wake[2] = { -1, -1 };
     quint16 m_port = 0;
     std::atomic<bool> m_stop { false };
     mutable std::mutex m_mutex;
-    QList<QByteArray> m_replies;
+    QList<Step> m_steps;
+    quint16 m_upstream = 0;
     QList<QByteArray> m_requests;
     std::thread m_thread;
 };

@@ -1,0 +1,42 @@
+// A client that registers one print through the journal ("registrar") or sends the waiting ones
+// again ("reenviar"), and waits for the answer; the journal test kills it mid-request.
+// Arguments: registrar|reenviar folder base-url company-token company user id_doc_ctrl_usr
+// qtde_impressao; the bearer token comes on standard input.
+
+#include "GV.h"
+#include "PrintJournal.h"
+#include "ProgramFolder.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 9) {
+        std::fputs("usage: printjournal_client registrar|reenviar folder base-url company-token company user "
+                   "id qtde\n",
+            stderr);
+        return 2;
+    }
+    std::string token;
+    std::getline(std::cin, token);
+
+    setProgramFolder(args[2]);
+    gv().setBaseURL(args[3]);
+    gv().setTokenCompany(args[4]);
+    gv().setTokenAuth(QString::fromStdString(token));
+    gv().User().setID_Empresa(args[5].toInt());
+    gv().User().setId(args[6].toInt());
+
+    TPrintJournal journal;
+    if (args[1] == QLatin1String("reenviar"))
+        journal.ReenviarPendentes();
+    else
+        journal.Registrar(args[7].toInt(), args[8].toInt());
+    return 0;
+}

@@ -1,0 +1,449 @@
+#include "DocService.h"
+#include "GV.h"
+#include "PrintJournal.h"
+#include "RawHttpPeer.h"
+#include "ServiceGED.h"
+#include "TestFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+Q_DECLARE_METATYPE(TRegistroImpressao)
+
+namespace {
+
+// A port nothing listens on: one a peer had, after the peer is gone.
+quint16 closedPort()
+{
+    RawHttpPeer peer;
+    return peer.port();
+}
+
+// The steps of a scripted peer in front of the service, by name.
+RawHttpPeer::Step step(const QString& name)
+{
+    if (name == u"counted, answer lost")
+        return { {}, true, false, false };
+    if (name == u"dropped")
+        return { {}, false, false, false };
+    if (name == u"forward")
+        return { {}, true, true, false };
+    return { RawHttpPeer::reply(name.toInt(), "{\"erro\":\"falha\"}") };
+}
+
+QJsonArray journalEntries(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object().value(QLatin1String("impressoes")).toArray();
+}
+
+} // namespace
+
+class TestPrintJournal : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void outcomes_data();
+    void outcomes();
+    void serviceStoppedDuringPrint();
+    void faults_data();
+    void faults();
+    void killedClient_data();
+    void killedClient();
+    void quotaWhileWaiting();
+    void unreadableJournal_data();
+    void unreadableJournal();
+    void journalCannotBeWritten();
+    void otherOwners();
+
+private:
+    QString signIn(const QString& email) const;
+    void pointAt(const QString& baseUrl, const QString& token, int usuario) const;
+    // The count the service holds now, read straight from it.
+    int serviceCount(int idDocCtrlUsr) const;
+    QString journalPath() const
+    {
+        return QDir(m_folder->path()).filePath(QStringLiteral("VexloGED.journal"));
+    }
+
+    DocServiceProcess m_service;
+    QString m_ana;
+    QString m_bruno;
+    std::unique_ptr<QTemporaryDir> m_folder;
+};
+
+void TestPrintJournal::initTestCase()
+{
+    QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
+    m_ana = signIn(QString::fromLatin1(DocServiceProcess::kAna));
+    m_bruno = signIn(QString::fromLatin1(DocServiceProcess::kBruno));
+    QVERIFY(!m_ana.isEmpty() && !m_bruno.isEmpty());
+}
+
+void TestPrintJournal::init()
+{
+    m_folder = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_folder->isValid());
+}
+
+QString TestPrintJournal::signIn(const QString& email) const
+{
+    TConsumoAPI api;
+    api.setBaseURL(m_service.baseUrl());
+    api.setTokenCompany(m_service.companyToken());
+    api.setTipoConsulta(tGedLogin);
+    if (!api.Login(email, QString::fromLatin1(DocServiceProcess::kDemoPassword)))
+        return {};
+    const auto json = api.JSONValue();
+    if (!json || !json->IsObject() || !json->HasMember("token") || !(*json)["token"].IsString())
+        return {};
+    return QString::fromUtf8((*json)["token"].GetString());
+}
+
+void TestPrintJournal::pointAt(const QString& baseUrl, const QString& token, int usuario) const
+{
+    gv().setBaseURL(baseUrl);
+    gv().setTokenCompany(m_service.companyToken());
+    gv().setTokenAuth(token);
+    gv().User().setID_Empresa(1);
+    gv().User().setId(usuario);
+}
+
+int TestPrintJournal::serviceCount(int idDocCtrlUsr) const
+{
+    TConsumoAPI api;
+    api.setBaseURL(m_service.baseUrl());
+    api.setTokenCompany(m_service.companyToken());
+    api.setTokenAuth(m_ana);
+    api.setTipoConsulta(tGedGenerico);
+    api.setParams(
+        QStringLiteral("?entity=ged_doc_ctrl_usr &fields=qtde_impressao &where=id_doc_ctrl_usr = %1")
+            .arg(idDocCtrlUsr));
+    if (!api.Get())
+        return -1;
+    const auto json = api.JSONValue();
+    if (!json || !json->IsArray() || json->Size() != 1)
+        return -1;
+    return (*json)[0]["qtde_impressao"].GetInt();
+}
+
+void TestPrintJournal::outcomes_data()
+{
+    QTest::addColumn<QString>("peer"); // a status, "dropped", or "closed" for no peer at all
+    QTest::addColumn<TRegistroImpressao>("outcome");
+
+    QTest::newRow("200") << "200" << TRegistroImpressao::Registrada;
+    QTest::newRow("204") << "204" << TRegistroImpressao::Registrada;
+    QTest::newRow("404") << "404" << TRegistroImpressao::Recusada;
+    QTest::newRow("401") << "401" << TRegistroImpressao::Recusada;
+    QTest::newRow("500") << "500" << TRegistroImpressao::ErroServidor;
+    QTest::newRow("503") << "503" << TRegistroImpressao::ErroServidor;
+    QTest::newRow("connection refused") << "closed" << TRegistroImpressao::NaoEnviada;
+    QTest::newRow("dropped after sending") << "dropped" << TRegistroImpressao::SemResposta;
+}
+
+void TestPrintJournal::outcomes()
+{
+    QFETCH(QString, peer);
+    QFETCH(TRegistroImpressao, outcome);
+    RawHttpPeer http;
+    http.enqueue(step(peer));
+    const QString baseUrl
+        = peer == u"closed" ? QStringLiteral("http://127.0.0.1:%1").arg(closedPort()) : http.baseUrl();
+    pointAt(baseUrl, QStringLiteral("tok"), 1);
+    QCOMPARE(TServiceGED::RegistrarImpressao(101), outcome);
+    if (peer != u"closed") {
+        QCOMPARE(http.requests().size(), 1);
+        QCOMPARE(requestLine(http.requests().first()),
+            QByteArray("POST /ged/adicionaimpressaodocumento/?id=101 HTTP/1.1"));
+    }
+}
+
+void TestPrintJournal::serviceStoppedDuringPrint()
+{
+    const int before = serviceCount(102);
+    pointAt(m_service.baseUrl(), m_ana, 1);
+    const quint16 port = m_service.port();
+    QVERIFY(m_service.stop());
+
+    TPrintJournal journal(journalPath());
+    QCOMPARE(journal.Registrar(102, before), TRegistroImpressao::NaoEnviada);
+    QCOMPARE(journal.Pendentes(), 1);
+    // A round while the service is still away changes nothing.
+    journal.ReenviarPendentes();
+    QCOMPARE(journal.Entradas().size(), 1);
+    QCOMPARE(journal.Entradas().first().ultimaTentativa, TRegistroImpressao::NaoEnviada);
+
+    DocServiceProcess::Options options;
+    options.port = port;
+    QVERIFY2(m_service.start(options), qPrintable(m_service.errorString()));
+    QCOMPARE(m_service.baseUrl(), gv().BaseURL());
+    journal.ReenviarPendentes();
+    QCOMPARE(journal.Pendentes(), 0);
+    QCOMPARE(serviceCount(102), before + 1);
+    journal.ReenviarPendentes();
+    QCOMPARE(serviceCount(102), before + 1);
+    QCOMPARE(TPrintJournal(journalPath()).Pendentes(), 0);
+}
+
+void TestPrintJournal::faults_data()
+{
+    QTest::addColumn<QStringList>("script"); // what the peer does with each registration, in order
+    QTest::addColumn<int>("prints");
+    QTest::addColumn<int>("rounds"); // until every print is counted
+
+    QTest::newRow("counted, answer lost") << QStringList { "counted, answer lost" } << 1 << 1;
+    QTest::newRow("dropped before counting") << QStringList { "dropped" } << 1 << 1;
+    QTest::newRow("500 twice, then success") << QStringList { "500", "500" } << 1 << 2;
+    QTest::newRow("two prints, the first counted with its answer lost")
+        << QStringList { "counted, answer lost", "dropped" } << 2 << 1;
+    QTest::newRow("two prints, the second counted with its answer lost")
+        << QStringList { "dropped", "counted, answer lost" } << 2 << 1;
+    QTest::newRow("a 503, then a print counted with its answer lost")
+        << QStringList { "503", "counted, answer lost" } << 2 << 1;
+    // The first still waits when the second is checked: the count shows the second alone.
+    QTest::newRow("a print failing twice before one counted with its answer lost")
+        << QStringList { "503", "counted, answer lost", "503" } << 2 << 2;
+}
+
+void TestPrintJournal::faults()
+{
+    QFETCH(QStringList, script);
+    QFETCH(int, prints);
+    QFETCH(int, rounds);
+    RawHttpPeer peer;
+    peer.setUpstream(m_service.port());
+    for (const QString& name : script)
+        peer.enqueue(step(name));
+    pointAt(peer.baseUrl(), m_ana, 1);
+    const int before = serviceCount(105);
+
+    TPrintJournal journal(journalPath());
+    // As the window does: each print is made on the row's count, raised by the prints before it.
+    for (int i = 0; i < prints; ++i)
+        QVERIFY(journal.Registrar(105, before + i) != TRegistroImpressao::Registrada);
+    QCOMPARE(TPrintJournal(journalPath()).Pendentes(), prints);
+
+    for (int round = 1; round <= rounds; ++round) {
+        QVERIFY2(journal.Pendentes() > 0, qPrintable(QStringLiteral("round %1").arg(round)));
+        journal.ReenviarPendentes();
+    }
+    QCOMPARE(journal.Pendentes(), 0);
+    QCOMPARE(serviceCount(105), before + prints);
+    journal.ReenviarPendentes();
+    QCOMPARE(serviceCount(105), before + prints);
+    QCOMPARE(TPrintJournal(journalPath()).Pendentes(), 0);
+}
+
+void TestPrintJournal::killedClient_data()
+{
+    QTest::addColumn<QString>("flow"); // what the client was doing: "registrar" or "reenviar"
+    QTest::addColumn<bool>("counted"); // the service counted it before the client died
+
+    QTest::newRow("printing, counted before the kill") << "registrar" << true;
+    QTest::newRow("printing, not yet counted") << "registrar" << false;
+    // The earlier attempt was answered 500; the one under way may still have been counted.
+    QTest::newRow("sending again, counted before the kill") << "reenviar" << true;
+    QTest::newRow("sending again, not yet counted") << "reenviar" << false;
+}
+
+void TestPrintJournal::killedClient()
+{
+    QFETCH(QString, flow);
+    QFETCH(bool, counted);
+    RawHttpPeer peer;
+    peer.setUpstream(m_service.port());
+    pointAt(peer.baseUrl(), m_ana, 1);
+    const int before = serviceCount(101);
+    if (flow == u"reenviar") {
+        peer.enqueue(step(QStringLiteral("500")));
+        QCOMPARE(TPrintJournal(journalPath()).Registrar(101, before), TRegistroImpressao::ErroServidor);
+    }
+    peer.enqueue(RawHttpPeer::Step { {}, counted, false, true });
+    const qsizetype requestsBefore = peer.requests().size();
+
+    QProcess client;
+    client.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("printjournal_client")),
+        { flow, m_folder->path(), peer.baseUrl(), m_service.companyToken(), QStringLiteral("1"),
+            QStringLiteral("1"), QStringLiteral("101"), QString::number(before) });
+    QVERIFY2(client.waitForStarted(), qPrintable(client.errorString()));
+    client.write(m_ana.toUtf8() + '\n');
+    client.closeWriteChannel();
+    QTRY_VERIFY_WITH_TIMEOUT(peer.requests().size() > requestsBefore, 20000);
+    QVERIFY(requestLine(peer.requests().last()).startsWith("POST /ged/adicionaimpressaodocumento/?id=101 "));
+    client.kill();
+    QVERIFY(client.waitForFinished());
+    QCOMPARE(serviceCount(101), before + (counted ? 1 : 0));
+
+    // Start-up after sign-in.
+    TPrintJournal journal(journalPath());
+    QCOMPARE(journal.Pendentes(), 1);
+    journal.ReenviarPendentes();
+    QCOMPARE(journal.Pendentes(), 0);
+    QCOMPARE(serviceCount(101), before + 1);
+}
+
+void TestPrintJournal::quotaWhileWaiting()
+{
+    // Ana's 103 allows two prints.
+    RawHttpPeer peer;
+    peer.setUpstream(m_service.port());
+    peer.enqueue(step(QStringLiteral("500")));
+    peer.enqueue(step(QStringLiteral("500")));
+    pointAt(peer.baseUrl(), m_ana, 1);
+    QCOMPARE(serviceCount(103), 0);
+
+    TPrintJournal journal(journalPath());
+    journal.Registrar(103, 0);
+    journal.Registrar(103, 1);
+    QCOMPARE(journal.TextoPendentes(), QStringLiteral("2 impressões aguardando registro no serviço"));
+
+    const auto rowCount = [](TFDMemTable& table, int id) {
+        for (table.First(); !table.Eof(); table.Next()) {
+            if (table.FieldByName(QStringLiteral("id_doc_ctrl_usr")).AsInteger() == id)
+                return table.FieldByName(QStringLiteral("qtde_impressao")).AsInteger();
+        }
+        return -1;
+    };
+    auto table = TServiceGED::GetDocumentosPendentesImpressao(1, 1);
+    QVERIFY(table && table->RecordCount() > 0);
+    table->setRecNo(2);
+    journal.AjustarPendentes(*table);
+    QCOMPARE(table->RecNo(), 2);
+    QCOMPARE(rowCount(*table, 103), 2);
+    QCOMPARE(table->FieldByName(QStringLiteral("qtde_imp_permitida")).AsInteger(), 2);
+    QCOMPARE(rowCount(*table, 105), serviceCount(105));
+
+    // One gets through: the other still holds its place in the quota.
+    peer.enqueue(step(QStringLiteral("forward")));
+    peer.enqueue(step(QStringLiteral("500")));
+    journal.ReenviarPendentes();
+    QCOMPARE(journal.TextoPendentes(), QStringLiteral("1 impressão aguardando registro no serviço"));
+    table = TServiceGED::GetDocumentosPendentesImpressao(1, 1);
+    QVERIFY(table);
+    journal.AjustarPendentes(*table);
+    QCOMPARE(rowCount(*table, 103), 2);
+
+    journal.ReenviarPendentes();
+    QCOMPARE(journal.TextoPendentes(), QString());
+    QCOMPARE(serviceCount(103), 2);
+}
+
+void TestPrintJournal::unreadableJournal_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+
+    const QByteArray good = R"({"formato":"VexloGED.journal","versao":1,"impressoes":[{"base_url":)"
+                            R"("http://127.0.0.1:1","id_empresa":1,"usuario":1,"id_doc_ctrl_usr":101,)"
+                            R"("qtde_impressao":0,"impressa_em":"2026-03-01T10:00:00.000Z",)"
+                            R"("ultima_tentativa":"sem_resposta"}]})";
+    QTest::newRow("not JSON") << QByteArray("\x00\x01\xFFlixo", 7);
+    QTest::newRow("cut off") << good.left(good.size() / 2);
+    QTest::newRow("another version") << QByteArray(good).replace("\"versao\":1", "\"versao\":2");
+    QTest::newRow("an entry without its count") << QByteArray(good).replace("\"qtde_impressao\":0,", "");
+    QTest::newRow("an unknown state") << QByteArray(good).replace("sem_resposta", "talvez");
+    QTest::newRow("empty") << QByteArray();
+}
+
+void TestPrintJournal::unreadableJournal()
+{
+    QFETCH(QByteArray, bytes);
+    writeTestFile(journalPath(), bytes);
+    RawHttpPeer peer;
+    peer.enqueue(step(QStringLiteral("500")));
+    pointAt(peer.baseUrl(), QStringLiteral("tok"), 1);
+
+    TPrintJournal journal(journalPath());
+    const QString message = journal.TakeMensagem();
+    const QStringList aside
+        = QDir(m_folder->path()).entryList({ QStringLiteral("VexloGED.journal.ilegivel-*") }, QDir::Files);
+    QCOMPARE(aside.size(), 1);
+    QVERIFY2(message.contains(aside.first()) && message.contains(QStringLiteral("não pôde ser lido")),
+        qPrintable(message));
+    QCOMPARE(journal.TakeMensagem(), QString());
+    QVERIFY(!QFile::exists(journalPath()));
+    QFile kept(QDir(m_folder->path()).filePath(aside.first()));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), bytes);
+
+    // The program goes on with a new journal; the one set aside is not reported again.
+    QCOMPARE(journal.Registrar(101, 0), TRegistroImpressao::ErroServidor);
+    TPrintJournal reopened(journalPath());
+    QCOMPARE(reopened.TakeMensagem(), QString());
+    QCOMPARE(reopened.Pendentes(), 1);
+}
+
+void TestPrintJournal::journalCannotBeWritten()
+{
+    // The print is still registered, and a failed one still waits for this session.
+    RawHttpPeer peer;
+    peer.setUpstream(m_service.port());
+    peer.enqueue(step(QStringLiteral("500")));
+    pointAt(peer.baseUrl(), m_ana, 1);
+    const int before = serviceCount(105);
+    TPrintJournal journal(QDir(m_folder->path()).filePath(QStringLiteral("no-such-folder/VexloGED.journal")));
+    QCOMPARE(journal.Registrar(105, before), TRegistroImpressao::ErroServidor);
+    const QString message = journal.TakeMensagem();
+    QVERIFY2(message.startsWith(QStringLiteral("Não foi possível gravar")), qPrintable(message));
+    QCOMPARE(journal.Pendentes(), 1);
+    QCOMPARE(journal.Registrar(105, before + 1), TRegistroImpressao::Registrada);
+    QCOMPARE(journal.TakeMensagem(), QString());
+    journal.ReenviarPendentes();
+    QCOMPARE(journal.Pendentes(), 0);
+    QCOMPARE(serviceCount(105), before + 2);
+}
+
+void TestPrintJournal::otherOwners()
+{
+    RawHttpPeer peer;
+    peer.setUpstream(m_service.port());
+    const QString otherService = QStringLiteral("http://127.0.0.1:%1").arg(closedPort());
+    const int brunoBefore = serviceCount(203);
+    const int anaBefore = serviceCount(107);
+    {
+        TPrintJournal journal(journalPath());
+        pointAt(peer.baseUrl(), m_bruno, 2);
+        peer.enqueue(step(QStringLiteral("500")));
+        journal.Registrar(203, brunoBefore);
+        pointAt(otherService, m_ana, 1);
+        journal.Registrar(107, anaBefore);
+        pointAt(peer.baseUrl(), m_ana, 1);
+        peer.enqueue(step(QStringLiteral("500")));
+        journal.Registrar(107, anaBefore);
+    }
+    // A key this version does not know rides along with the other owner's entry.
+    QJsonArray entries = journalEntries(journalPath());
+    QCOMPARE(entries.size(), 3);
+    QJsonObject bruno = entries[0].toObject();
+    bruno.insert(QLatin1String("nota"), QLatin1String("de outra versão"));
+    entries[0] = bruno;
+    QJsonObject root { { "formato", "VexloGED.journal" }, { "versao", 1 }, { "impressoes", entries } };
+    writeTestFile(journalPath(), QJsonDocument(root).toJson());
+
+    TPrintJournal journal(journalPath());
+    QCOMPARE(journal.Pendentes(), 1);
+    journal.ReenviarPendentes();
+    QCOMPARE(journal.Pendentes(), 0);
+    QCOMPARE(serviceCount(107), anaBefore + 1);
+    QCOMPARE(serviceCount(203), brunoBefore);
+    QCOMPARE(journalEntries(journalPath()), (QJsonArray { entries[0], entries[1] }));
+
+    // Each owner's entries go when that owner signs in.
+    pointAt(peer.baseUrl(), m_bruno, 2);
+    QCOMPARE(journal.Pendentes(), 1);
+    journal.ReenviarPendentes();
+    QCOMPARE(serviceCount(203), brunoBefore + 1);
+    QCOMPARE(journalEntries(journalPath()), QJsonArray { entries[1] });
+}
+
+QTEST_GUILESS_MAIN(TestPrintJournal)
+#include "tst_printjournal.moc"
