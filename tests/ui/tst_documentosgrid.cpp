@@ -29,8 +29,8 @@ std::unique_ptr<TFDMemTable> table(const QList<QStringList>& rows)
 {
     auto t = std::make_unique<TFDMemTable>(QStringLiteral("WINDOWS-1252"));
     // Upper-case keys, and no qtde_acesso column at all.
-    for (const char* name : { "ID_DOC_CTRL_USR", "cat_descricao_pai", "cat_descricao", "assunto", "doc_data",
-             "qtde_impressao" })
+    for (const char* name :
+        { "ID_DOC_CTRL_USR", "cat_descricao_pai", "cat_descricao", "assunto", "doc_data", "qtde_impressao" })
         t->AddField(QString::fromLatin1(name));
     t->Open();
     for (const QStringList& row : rows) {
@@ -139,8 +139,10 @@ void TestDocumentosGrid::columnsFillTheWidth()
         total += header->sectionSize(c);
     QCOMPARE(total, grid.view()->viewport()->width());
     // Description is designed a little wider than Category, ID about a third of Category.
-    QVERIFY(header->sectionSize(TDocumentosModel::DescDocumento) > header->sectionSize(TDocumentosModel::Categoria));
-    QVERIFY(qAbs(header->sectionSize(TDocumentosModel::ID) * 209 - header->sectionSize(TDocumentosModel::Categoria) * 69)
+    QVERIFY(header->sectionSize(TDocumentosModel::DescDocumento)
+        > header->sectionSize(TDocumentosModel::Categoria));
+    QVERIFY(qAbs(header->sectionSize(TDocumentosModel::ID) * 209
+                - header->sectionSize(TDocumentosModel::Categoria) * 69)
         <= 209 * 2);
 }
 
