@@ -10,7 +10,9 @@ packages=(
     libcpp-httplib-dev libsqlite3-dev
     cups cups-client cups-bsd libcups2-dev printer-driver-cups-pdf
     xvfb xauth qpdf poppler-utils
+    dpkg-dev desktop-file-utils
     fonts-dejavu-core
+    iproute2
 )
 
 missing=()

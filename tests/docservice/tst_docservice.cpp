@@ -142,10 +142,16 @@ QJsonArray TestDocService::query(const QString& params, const QString& token)
 
 QByteArray TestDocService::databaseDigest() const
 {
-    QFile db(QDir(m_service.dataDir()).filePath("docservice.sqlite3"));
-    if (!db.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(db.readAll(), QCryptographicHash::Sha256);
+    // In WAL mode a write lands in the -wal file first.
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const char* name : { "docservice.sqlite3", "docservice.sqlite3-wal" }) {
+        QFile file(QDir(m_service.dataDir()).filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            hash.addData(file.readAll());
+        else if (file.exists())
+            return {};
+    }
+    return hash.result();
 }
 
 void TestDocService::initTestCase()

@@ -1,6 +1,8 @@
 #include "DocServer.h"
 
+#include "GuardedServer.h"
 #include "JsonText.h"
+#include "LogText.h"
 #include "QueryText.h"
 #include "Secrets.h"
 #include "StoragePath.h"
@@ -8,9 +10,8 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <httplib.h>
-#include <iterator>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -62,7 +63,7 @@ std::optional<int64_t> parseId(const std::string& text)
     return std::stoll(text);
 }
 
-void logRequest(const httplib::Request& req, const httplib::Response& res)
+void logRequest(const httplib::Request& req, int status)
 {
     std::string ms = "-";
     if (t_requestStart) {
@@ -75,7 +76,40 @@ void logRequest(const httplib::Request& req, const httplib::Response& res)
     const QueryItems items = parseQueryText(queryOfTarget(req.target));
     if (!items.empty())
         line += "?" + queryKeys(items);
-    std::fprintf(stderr, "%s %d %sms\n", line.c_str(), res.status, ms.c_str());
+    std::fprintf(stderr, "%s %d %sms\n", logSafe(line).c_str(), status, ms.c_str());
+}
+
+// Hands a stored file to the client in pieces as it reads them, so a download holds one piece.
+bool streamFile(httplib::Response& res, const std::filesystem::path& path, const std::string& contentType)
+{
+    struct FileCloser {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+    std::shared_ptr<std::FILE> file(std::fopen(path.c_str(), "rb"), FileCloser());
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (!file || ec)
+        return false;
+    res.set_content_provider(static_cast<size_t>(size), contentType,
+        [file](size_t offset, size_t length, httplib::DataSink& sink) {
+            char piece[64 * 1024];
+            const size_t want = std::min(length, sizeof piece);
+            if (std::fseek(file.get(), static_cast<long>(offset), SEEK_SET) != 0)
+                return false;
+            const size_t got = std::fread(piece, 1, want, file.get());
+            return got > 0 && sink.write(piece, got);
+        });
+    return true;
+}
+
+// A generic query's answer, handed out from the one copy that was built.
+void sendJson(httplib::Response& res, std::string json)
+{
+    auto text = std::make_shared<const std::string>(std::move(json));
+    res.set_content_provider(text->size(), "application/json; charset=utf-8",
+        [text](size_t offset, size_t length, httplib::DataSink& sink) {
+            return sink.write(text->data() + offset, std::min(length, text->size() - offset));
+        });
 }
 
 }
@@ -99,18 +133,14 @@ std::string DocServer::baseUrl() const
 
 bool DocServer::bind(std::string& error)
 {
-    if (!m_options.tlsCert.empty()) {
-        auto server
-            = std::make_unique<httplib::SSLServer>(m_options.tlsCert.c_str(), m_options.tlsKey.c_str());
-        if (!server->is_valid()) {
-            error
-                = "cannot load the TLS certificate " + m_options.tlsCert + " or its key " + m_options.tlsKey;
-            return false;
-        }
-        m_server = std::move(server);
-    } else {
-        m_server = std::make_unique<httplib::Server>();
-    }
+    if (!m_options.tlsCert.empty() && !m_tls.load(m_options.tlsCert, m_options.tlsKey, error))
+        return false;
+    ConnectionStream::Limits limits;
+    limits.requestTime = std::chrono::milliseconds(m_options.requestTimeoutMs);
+    limits.maxHeadBytes = kMaxHeadBytes;
+    limits.maxHeaderLines = kMaxHeaderLines;
+    limits.maxBodyBytes = kMaxBodyBytes;
+    m_server = std::make_unique<GuardedServer>(limits, m_tls.get(), kMaxWorkers);
     installRoutes();
     if (m_options.port == 0) {
         m_boundPort = m_server->bind_to_any_port(m_options.bindAddress);
@@ -120,6 +150,10 @@ bool DocServer::bind(std::string& error)
     if (m_boundPort <= 0) {
         error = "cannot listen on " + m_options.bindAddress + " port " + std::to_string(m_options.port)
             + " (address in use or not available)";
+        return false;
+    }
+    if (!m_server->useLongestBacklog()) {
+        error = "cannot lengthen the listen queue of " + m_options.bindAddress;
         return false;
     }
     return true;
@@ -138,15 +172,19 @@ void DocServer::stop()
 
 void DocServer::installRoutes()
 {
-    httplib::Server& server = *m_server;
-    server.set_payload_max_length(kMaxBodyBytes);
-    server.set_logger(&logRequest);
+    GuardedServer& server = *m_server;
+    server.setRequestLog(&logRequest);
 
     // Every request needs the company token.
     server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
         t_requestStart = Clock::now();
         if (req.target.size() > kMaxTargetBytes) {
             answerError(res, 414, "request address too long");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        // A decoder would turn the bounded body into an unbounded one.
+        if (req.has_header("Content-Encoding") && req.get_header_value("Content-Encoding") != "identity") {
+            answerError(res, 415, "bodies are taken without a content encoding");
             return httplib::Server::HandlerResponse::Handled;
         }
         const std::string token = percentDecode(req.get_header_value("companytoken"));
@@ -180,12 +218,20 @@ void DocServer::installRoutes()
             return;
         }
         const size_t colon = credentials.find(':');
-        const auto user = m_store.signIn(std::string_view(credentials).substr(0, colon),
-            std::string_view(credentials).substr(colon + 1), m_options.companyId);
+        const std::string_view email = std::string_view(credentials).substr(0, colon);
+        const auto started = SignInLimiter::Clock::now();
+        if (const int64_t wait = m_signIns.begin(email, req.remote_addr, started); wait > 0) {
+            res.set_header("Retry-After", std::to_string(wait));
+            answerError(res, 429, "too many failed sign-ins; try again later");
+            return;
+        }
+        const auto user
+            = m_store.signIn(email, std::string_view(credentials).substr(colon + 1), m_options.companyId);
         if (!user) {
             answerError(res, 401, "user name or password refused");
             return;
         }
+        m_signIns.succeeded(email, req.remote_addr, started);
         const std::string token
             = m_store.issueToken(user->id, m_options.companyId, m_options.tokenTtlSeconds);
         if (token.empty()) {
@@ -224,13 +270,17 @@ void DocServer::installRoutes()
         switch (m_store.runGenericQuery(entity, fields, queryValue(items, "where"), json, error)) {
         case DocStore::QueryOutcome::Rows:
             res.status = 200;
-            res.set_content(json, "application/json; charset=utf-8");
+            sendJson(res, std::move(json));
             break;
         case DocStore::QueryOutcome::Refused:
             answerError(res, 400, "query refused: " + error);
             break;
         case DocStore::QueryOutcome::Failed:
             answerError(res, 500, "query failed: " + error);
+            break;
+        case DocStore::QueryOutcome::Busy:
+            res.set_header("Retry-After", "1");
+            answerError(res, 503, "query failed: " + error);
             break;
         }
     });
@@ -245,15 +295,12 @@ void DocServer::installRoutes()
                 answerError(res, 404, "no such stored file");
                 return;
             }
-            std::ifstream in(*path, std::ios::binary);
-            std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            if (!in.good() && !in.eof()) {
+            const bool pdf = path->extension() == ".pdf" || path->extension() == ".PDF";
+            if (!streamFile(res, *path, pdf ? "application/pdf" : "application/octet-stream")) {
                 answerError(res, 500, "cannot read the stored file");
                 return;
             }
-            const bool pdf = path->extension() == ".pdf" || path->extension() == ".PDF";
             res.status = 200;
-            res.set_content(std::move(bytes), pdf ? "application/pdf" : "application/octet-stream");
         });
 
     server.Post(R"(/ged/adicionaimpressaodocumento/?)",

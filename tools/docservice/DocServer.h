@@ -1,16 +1,17 @@
 #pragma once
 
 #include "DocStore.h"
+#include "SignInLimiter.h"
+#include "TlsTransport.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
-namespace httplib {
-class Server;
-}
+class GuardedServer;
 
-// The HTTP side: routes, the company token and bearer checks, and the request log on stderr.
+// The HTTP side: routes, the company token and bearer checks, the sign-in limit and the request
+// log on stderr.
 class DocServer {
 public:
     struct Options {
@@ -21,6 +22,8 @@ public:
         int64_t tokenTtlSeconds = 8 * 3600;
         std::string tlsCert;
         std::string tlsKey;
+        // How long a request (line, headers and body) may take to arrive.
+        int64_t requestTimeoutMs = 10000;
     };
 
     DocServer(DocStore& store, Options options);
@@ -38,12 +41,18 @@ public:
 
     static constexpr size_t kMaxBodyBytes = 64 * 1024;
     static constexpr size_t kMaxTargetBytes = 8192;
+    static constexpr size_t kMaxHeadBytes = 32 * 1024;
+    static constexpr size_t kMaxHeaderLines = 100;
+    static constexpr size_t kMaxWorkers = 256;
+    static constexpr size_t kMaxFailedSignIns = 10; // per user and per address, each minute
 
 private:
     void installRoutes();
 
     DocStore& m_store;
     Options m_options;
-    std::unique_ptr<httplib::Server> m_server;
+    TlsContext m_tls;
+    SignInLimiter m_signIns { kMaxFailedSignIns };
+    std::unique_ptr<GuardedServer> m_server;
     int m_boundPort = 0;
 };

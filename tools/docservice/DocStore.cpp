@@ -110,6 +110,22 @@ int checkDeadline(void* data)
     return std::chrono::steady_clock::now() > static_cast<Deadline*>(data)->until ? 1 : 0;
 }
 
+// Watches one query's deadline on its connection while it lives.
+class ProgressHandler {
+public:
+    ProgressHandler(sqlite3* db, Deadline& deadline)
+        : m_db(db)
+    {
+        sqlite3_progress_handler(m_db, 1000, &checkDeadline, &deadline);
+    }
+    ~ProgressHandler() { sqlite3_progress_handler(m_db, 0, nullptr, nullptr); }
+    ProgressHandler(const ProgressHandler&) = delete;
+    ProgressHandler& operator=(const ProgressHandler&) = delete;
+
+private:
+    sqlite3* m_db;
+};
+
 void appendColumn(std::string& json, sqlite3_stmt* stmt, int col)
 {
     switch (sqlite3_column_type(stmt, col)) {
@@ -156,30 +172,14 @@ bool DocStore::open(const fs::path& dataDir, std::string& error)
         error = "cannot open the database " + dbPath + ": " + error;
         return false;
     }
-    if (!m_rw.exec("pragma foreign_keys = on;", error) || !m_rw.exec(kSchema, error)) {
+    // WAL lets the query connections read while a print is counted, and each other.
+    if (!m_rw.exec("pragma journal_mode = wal; pragma foreign_keys = on;", error)
+        || !m_rw.exec(kSchema, error)) {
         error = "cannot create the tables in " + dbPath + ": " + error;
         return false;
     }
-    if (!m_ro.open(dbPath, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, error)) {
-        error = "cannot open the database " + dbPath + " for reading: " + error;
+    if (!m_readers.open(dbPath, error))
         return false;
-    }
-    sqlite3* ro = m_ro.get();
-    sqlite3_limit(ro, SQLITE_LIMIT_LENGTH, 16 * 1024 * 1024);
-    sqlite3_limit(ro, SQLITE_LIMIT_SQL_LENGTH, 64 * 1024);
-    sqlite3_limit(ro, SQLITE_LIMIT_ATTACHED, 0);
-    sqlite3_db_config(ro, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
-    sqlite3_db_config(ro, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-    sqlite3_db_config(ro, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-    if (!m_ro.exec("pragma query_only = on;", error)) {
-        error = "cannot prepare the query connection: " + error;
-        return false;
-    }
-    if (!registerRuleFunction(ro, &m_guard)) {
-        error = "cannot register get_regra_usuario: " + m_ro.lastError();
-        return false;
-    }
-    m_guard.install(ro);
     return true;
 }
 
@@ -199,24 +199,35 @@ bool DocStore::seedDemoIfEmpty(std::string& error)
 std::optional<DocStore::User> DocStore::signIn(
     std::string_view email, std::string_view password, int64_t company)
 {
-    std::lock_guard lock(m_mutex);
-    SqliteStmt stmt(m_rw.get(),
-        "select u.id, u.name, u.email, u.avatar_url, u.adm, u.senha_salt, u.senha_hash, u.senha_iteracoes "
-        "from ged_usuarios u join ged_empresas_usr eu on eu.usuario = u.id and eu.id_empresa = ? "
-        "where u.email = ?");
-    if (!stmt.ok())
-        return std::nullopt;
-    stmt.bind(1, company).bind(2, email);
-    if (stmt.step() != SQLITE_ROW) {
+    std::optional<User> user;
+    std::optional<Secrets::PasswordHash> stored;
+    {
+        std::lock_guard lock(m_mutex);
+        SqliteStmt stmt(m_rw.get(),
+            "select u.id, u.name, u.email, u.avatar_url, u.adm, u.senha_salt, u.senha_hash, "
+            "u.senha_iteracoes "
+            "from ged_usuarios u join ged_empresas_usr eu on eu.usuario = u.id and eu.id_empresa = ? "
+            "where u.email = ?");
+        if (!stmt.ok())
+            return std::nullopt;
+        stmt.bind(1, company).bind(2, email);
+        if (stmt.step() == SQLITE_ROW) {
+            user = User { stmt.int64At(0), stmt.textAt(1), stmt.textAt(2), stmt.textAt(3),
+                stmt.int64At(4) != 0 };
+            stored
+                = Secrets::PasswordHash { stmt.blobAt(5), stmt.blobAt(6), static_cast<int>(stmt.int64At(7)) };
+        }
+    }
+    // The slow hash runs outside the lock, so sign-ins do not hold up the other requests.
+    if (!stored) {
         // Spend the same work as for a known user, so timing does not tell which e-mails exist.
         Secrets::PasswordHash dummy;
         Secrets::hashPassword(password, dummy);
         return std::nullopt;
     }
-    Secrets::PasswordHash stored { stmt.blobAt(5), stmt.blobAt(6), static_cast<int>(stmt.int64At(7)) };
-    if (!Secrets::verifyPassword(password, stored))
+    if (!Secrets::verifyPassword(password, *stored))
         return std::nullopt;
-    return User { stmt.int64At(0), stmt.textAt(1), stmt.textAt(2), stmt.textAt(3), stmt.int64At(4) != 0 };
+    return user;
 }
 
 std::string DocStore::issueToken(int64_t user, int64_t company, int64_t ttlSeconds)
@@ -273,8 +284,11 @@ DocStore::QueryOutcome DocStore::runGenericQuery(std::string_view entity, std::s
         sql += where;
     }
 
-    std::lock_guard lock(m_mutex);
-    sqlite3* db = m_ro.get();
+    const auto waitUntil = std::chrono::steady_clock::now() + std::chrono::seconds(kMaxQuerySeconds);
+    ReaderPool::Lease reader = m_readers.acquire(waitUntil, error);
+    if (!reader)
+        return QueryOutcome::Busy;
+    sqlite3* db = reader->db.get();
     SqliteStmt stmt(db, sql);
     if (!stmt.ok()) {
         error = stmt.prepareResult() == SQLITE_OK ? "empty query" : sqlite3_errmsg(db);
@@ -290,9 +304,12 @@ DocStore::QueryOutcome DocStore::runGenericQuery(std::string_view entity, std::s
     }
 
     Deadline deadline { std::chrono::steady_clock::now() + std::chrono::seconds(kMaxQuerySeconds) };
-    sqlite3_progress_handler(db, 10000, &checkDeadline, &deadline);
+    ProgressHandler watch(db, deadline);
     const int columns = sqlite3_column_count(stmt.get());
-    std::string out = "[";
+    // Room for the whole bound at once: growing by copies would hold two results for a moment.
+    std::string out;
+    out.reserve(kMaxResultBytes + 1024 * 1024);
+    out += '[';
     int rc;
     bool first = true;
     while ((rc = stmt.step()) == SQLITE_ROW) {
@@ -305,18 +322,18 @@ DocStore::QueryOutcome DocStore::runGenericQuery(std::string_view entity, std::s
             appendJsonString(out, name ? name : "");
             out += ':';
             appendColumn(out, stmt.get(), col);
+            // Checked per value: one row of wide values must not get far past the bound.
+            if (out.size() > kMaxResultBytes) {
+                error = "the result is too large";
+                return QueryOutcome::Refused;
+            }
         }
         out += '}';
-        if (out.size() > kMaxResultBytes) {
-            sqlite3_progress_handler(db, 0, nullptr, nullptr);
-            error = "the result is too large";
-            return QueryOutcome::Refused;
-        }
     }
-    sqlite3_progress_handler(db, 0, nullptr, nullptr);
     if (rc != SQLITE_DONE) {
         error = rc == SQLITE_INTERRUPT ? "the query took too long" : sqlite3_errmsg(db);
         return rc == SQLITE_INTERRUPT || (rc & 0xff) == SQLITE_ERROR || (rc & 0xff) == SQLITE_AUTH
+                || (rc & 0xff) == SQLITE_TOOBIG
             ? QueryOutcome::Refused
             : QueryOutcome::Failed;
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QueryGuard.h"
+#include "ReaderPool.h"
 #include "Sqlite.h"
 
 #include <cstdint>
@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-// The service's database and storage folder. One writable connection for sign-in, tokens and
-// print counts; one read-only connection under QueryGuard for the generic queries. Calls are
-// serialised, so the request threads can share one store.
+// The service's database (in WAL mode) and storage folder. One writable connection for sign-in,
+// tokens and print counts, used in short transactions one at a time; a pool of read-only
+// connections under QueryGuard for the generic queries, which run side by side.
 class DocStore {
 public:
     struct User {
@@ -26,7 +26,7 @@ public:
         int64_t user = 0;
         int64_t company = 0;
     };
-    enum class QueryOutcome { Rows, Refused, Failed };
+    enum class QueryOutcome { Rows, Refused, Failed, Busy };
     enum class PrintOutcome { Counted, NotFound, Failed };
 
     DocStore() = default;
@@ -46,7 +46,8 @@ public:
     std::optional<Session> checkToken(std::string_view token);
 
     // Runs "select FIELDS from ENTITY where WHERE" read-only; Rows fills json with an array.
-    // Refused: the query breaks the rules of the guard or is not one plain select.
+    // Refused: the query breaks the rules of the guard, is not one plain select, runs longer than
+    // kMaxQuerySeconds or makes more than kMaxResultBytes. Busy: no query connection came free.
     QueryOutcome runGenericQuery(std::string_view entity, std::string_view fields, std::string_view where,
         std::string& json, std::string& error);
 
@@ -56,12 +57,11 @@ public:
 
     static constexpr size_t kMaxResultBytes = 32 * 1024 * 1024;
     static constexpr int kMaxQuerySeconds = 10;
+    static constexpr size_t kMaxReaders = 32;
 
 private:
     std::mutex m_mutex;
     std::filesystem::path m_storage;
     SqliteDb m_rw;
-    // Declared before m_ro: the rule function on m_ro points at it until m_ro closes.
-    QueryGuard m_guard;
-    SqliteDb m_ro;
+    ReaderPool m_readers { kMaxReaders };
 };

@@ -2,10 +2,7 @@
 
 #include <cstdio>
 
-namespace {
-
-// Length of the valid UTF-8 sequence at i, or 0.
-size_t utf8Length(std::string_view s, size_t i)
+size_t utf8SequenceLength(std::string_view s, size_t i)
 {
     const auto c = static_cast<unsigned char>(s[i]);
     size_t len;
@@ -37,8 +34,6 @@ size_t utf8Length(std::string_view s, size_t i)
     if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
         return 0;
     return len;
-}
-
 }
 
 void appendJsonString(std::string& out, std::string_view utf8)
@@ -75,7 +70,7 @@ void appendJsonString(std::string& out, std::string_view utf8)
             ++i;
             continue;
         }
-        const size_t len = utf8Length(utf8, i);
+        const size_t len = utf8SequenceLength(utf8, i);
         if (len == 0) {
             out += "\xEF\xBF\xBD";
             ++i;

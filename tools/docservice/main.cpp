@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <pthread.h>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 
@@ -26,6 +27,8 @@ Serves the document service routes over HTTP (or HTTPS) from a SQLite database.
   --demo                seed the demo company when the database is empty;
                         company token VEXLO-DEMO-COMPANY-TOKEN unless --company-token is given
   --token-ttl SECONDS   how long a sign-in token stays valid (default 28800)
+  --request-timeout SECONDS
+                        how long a request (line, headers, body) may take to arrive (default 10)
   --tls-cert FILE       serve HTTPS with this certificate (PEM) ...
   --tls-key FILE        ... and this private key (PEM)
   --help                show this text
@@ -79,6 +82,10 @@ int main(int argc, char** argv)
             if (!value(text) || !parseNumber(text, 0, 366LL * 24 * 3600, number))
                 return fail("--token-ttl needs a number of seconds (at most a year)");
             options.tokenTtlSeconds = number;
+        } else if (arg == "--request-timeout") {
+            if (!value(text) || !parseNumber(text, 1, 3600, number))
+                return fail("--request-timeout needs a number of seconds from 1 to 3600");
+            options.requestTimeoutMs = number * 1000;
         } else if (arg == "--bind") {
             if (!value(options.bindAddress) || options.bindAddress.empty())
                 return fail("--bind needs an address");
@@ -116,6 +123,13 @@ int main(int argc, char** argv)
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    // Every open connection takes a descriptor; let bursts use all the system allows.
+    rlimit files {};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
 
     DocStore store;
     std::string error;

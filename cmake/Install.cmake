@@ -1,0 +1,37 @@
+# The program lives in a folder of its own, with the engine module in "x86" beside it and its
+# settings files beside it, as the client expects; bin/ holds a link for the desktop entry.
+include(GNUInstallDirs)
+set(VEXLO_PROGRAM_DIR lib/vexloged-printer)
+
+install(TARGETS vexloged-printer vexloged-settings RUNTIME DESTINATION ${VEXLO_PROGRAM_DIR})
+install(TARGETS vexlo_pdfengine LIBRARY DESTINATION ${VEXLO_PROGRAM_DIR}/x86)
+install(CODE "
+    file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
+    file(CREATE_LINK ../${VEXLO_PROGRAM_DIR}/vexloged-printer
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/vexloged-printer\" SYMBOLIC)")
+install(FILES packaging/vexloged-printer.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES packaging/vexloged-printer.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(FILES packaging/VexloGED.ini.example DESTINATION ${CMAKE_INSTALL_DATADIR}/vexloged-printer)
+install(FILES README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vexloged-printer)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME vexloged-printer)
+set(CPACK_PACKAGE_VENDOR "Vexlo")
+set(CPACK_PACKAGE_CONTACT "Vexlo <maintainers@vexlo.example>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Controlled printing of documents released by a GED service")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Lists the documents that the document-management service released to the signed-in user, \
+previews and prints them under their print rules and reports every print to the service.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_INSTALL_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/debian/links.cmake)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_STRIP_FILES ON)
+# Qt finds its window-system plugins and the SVG icon loader at run time, not at link time.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6svg6")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cups")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
+    ${PROJECT_SOURCE_DIR}/packaging/debian/postinst ${PROJECT_SOURCE_DIR}/packaging/debian/postrm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+include(CPack)
