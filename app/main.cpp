@@ -1,16 +1,20 @@
 #include "AppConfig.h"
+#include "ErrorBox.h"
+#include "GEDPrinterPrincipal.h"
 #include "GV.h"
+#include "RepositoryImages.h"
 
 #include <QApplication>
-#include <QMainWindow>
 #include <QMessageBox>
 #include <cstdio>
+#include <memory>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VexloGED Printer"));
 
+    // A configuration that cannot be used stops the program before any window shows.
     const AppConfigResult loaded = loadAppConfig(QCoreApplication::applicationDirPath());
     if (!loaded.config) {
         std::fprintf(stderr, "vexloged-printer: %s\n", qPrintable(loaded.error));
@@ -20,9 +24,11 @@ int main(int argc, char* argv[])
     setAppConfig(*loaded.config);
     gv();
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("GED - Vexlo - impressão de documentos"));
-    window.resize(1223, 659);
-    window.show();
+    TdmRepository dmRepository;
+    std::unique_ptr<TfrmGEDPrinterPrincipal> frmGEDPrinterPrincipal;
+    if (!RunShowingErrors(
+            nullptr, [&] { frmGEDPrinterPrincipal = std::make_unique<TfrmGEDPrinterPrincipal>(); }))
+        return 1;
+    frmGEDPrinterPrincipal->show();
     return app.exec();
 }

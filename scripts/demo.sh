@@ -37,8 +37,7 @@ cat <<TXT
 Document service with demo data: $url  (log: $log)
 Sign in as ana@vexlo.example or bruno@vexlo.example, password vexlo-demo.
 Virtual printers: VexloPDF (default) and VexloPDF-2; their PDFs land in ~/PDF.
-Still being built: the login dialog, the main window and the print window; until they land
-the program shows an empty main window.
+Still being built: the print window; until it lands, Imprimir ends with an error message.
 TXT
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

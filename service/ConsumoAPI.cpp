@@ -77,7 +77,8 @@ QString TConsumoAPI::GetPutURL() const
 }
 
 bool TConsumoAPI::send(const QString& url, const QByteArray& method, const QString& body, bool hasBody,
-    bool isStream, bool isLogin, const QString& usuario, const QString& senha)
+    bool isStream, bool isLogin, const QString& usuario, const QString& senha,
+    const TransferProgress& progress)
 {
     FLastTransportFailure = TransportFailure::None;
     FLastStatus = 0;
@@ -93,6 +94,7 @@ bool TConsumoAPI::send(const QString& url, const QByteArray& method, const QStri
     request.hasBody = hasBody;
     request.body = hasBody ? body.toUtf8() : QByteArray();
     request.timeoutMs = (method == "GET") ? kLongWaitMs : kShortWaitMs;
+    request.progress = progress;
 
     auto add = [&](const QByteArray& name, const QByteArray& value) {
         if (!value.isEmpty())
@@ -135,10 +137,10 @@ bool TConsumoAPI::Get()
     return send(GetURL(), "GET", {}, false, false) && RESTResponse->status == 200;
 }
 
-std::unique_ptr<QBuffer> TConsumoAPI::GetStream()
+std::unique_ptr<QBuffer> TConsumoAPI::GetStream(const TransferProgress& AProgress)
 {
     auto stream = std::make_unique<QBuffer>();
-    if (send(GetURL(), "GET", {}, false, true)) {
+    if (send(GetURL(), "GET", {}, false, true, false, {}, {}, AProgress)) {
         if (RESTResponse->status != 200)
             return nullptr;
         stream->setData(RESTResponse->body);

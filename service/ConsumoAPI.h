@@ -29,8 +29,9 @@ public:
     bool Login(const QString& AUsuario, const QString& ASenha);
     bool Get();
     // The answer's bytes on 200 (positioned at the start), none on another completed
-    // status, an empty stream when the request failed.
-    std::unique_ptr<QBuffer> GetStream();
+    // status, an empty stream when the request failed. AProgress, when given, hears of the
+    // bytes as they arrive.
+    std::unique_ptr<QBuffer> GetStream(const TransferProgress& AProgress = {});
     int Post(const QString& AJSONString);
     // The table forms send the table as JSON; a table that cannot be converted fails with
     // VexloError before anything is sent.
@@ -73,7 +74,8 @@ private:
     // Runs one request; false on a transport failure, a sixth redirect, a refused header
     // value or a status of 500 or above.
     bool send(const QString& url, const QByteArray& method, const QString& body, bool hasBody, bool isStream,
-        bool isLogin = false, const QString& usuario = {}, const QString& senha = {});
+        bool isLogin = false, const QString& usuario = {}, const QString& senha = {},
+        const TransferProgress& progress = {});
 
     std::unique_ptr<RestClient> RESTClient;
     std::unique_ptr<RestRequest> RESTRequest;

@@ -7,9 +7,6 @@
 #include <algorithm>
 #include <limits>
 
-namespace {
-
-// An optional sign and decimal digits, within 32 bits; nothing else (no blanks, no hex).
 std::optional<int> parseInteger(const QString& text)
 {
     qsizetype i = 0;
@@ -35,8 +32,6 @@ std::optional<int> parseInteger(const QString& text)
         return std::nullopt;
     return int(value);
 }
-
-} // namespace
 
 QString TField::FieldName() const
 {

@@ -11,6 +11,10 @@
 class CellCodec;
 class TFDMemTable;
 
+// An optional sign and decimal digits, within 32 bits; nothing else (no blanks, no hex).
+// How a cell's text reads as an integer.
+std::optional<int> parseInteger(const QString& text);
+
 enum class TFieldType {
     ftString, // text of at most TFDMemTable::TextSize bytes in the table's code page
     ftBlob, // bytes of any length; read as text through the code page

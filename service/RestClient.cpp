@@ -47,6 +47,27 @@ size_t onHeader(char* data, size_t size, size_t count, void* user)
     return size * count;
 }
 
+struct ProgressState {
+    const TransferProgress* report;
+    curl_off_t last = -1;
+};
+
+// Reports only when more of the body arrived. A report that throws ends the transfer: an
+// exception must not cross libcurl.
+int onProgress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t)
+{
+    auto* state = static_cast<ProgressState*>(user);
+    if (dlnow == state->last)
+        return 0;
+    state->last = dlnow;
+    try {
+        (*state->report)(qint64(dlnow), qint64(dltotal));
+    } catch (...) {
+        return 1;
+    }
+    return 0;
+}
+
 bool isRedirect(long status)
 {
     return status == 300 || status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -162,6 +183,10 @@ bool RestClient::execute(const RestRequest& request, RestResponse& response)
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
         curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
         curl_easy_setopt(curl, CURLOPT_HEADERDATA, &answerHeaders);
+        ProgressState progress { &request.progress };
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, request.progress ? 0L : 1L);
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, request.progress ? onProgress : nullptr);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, request.progress ? &progress : nullptr);
 
         const CURLcode code = curl_easy_perform(curl);
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);

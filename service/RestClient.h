@@ -4,9 +4,13 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <functional>
 #include <memory>
 
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
+
+// Bytes of the answer body received so far and its announced size (0 when unknown).
+using TransferProgress = std::function<void(qint64 received, qint64 total)>;
 
 // What one request sends: method, normalised address, headers exactly as they go out, body.
 struct RestRequest {
@@ -17,6 +21,7 @@ struct RestRequest {
     bool hasBody = false;
     long timeoutMs = 30000; // resolving, connecting and every wait for answer data
     long sendTimeoutMs = 60000; // sending the request
+    TransferProgress progress; // optional; told each time more of the answer body arrives
 };
 
 // Why a request got no answer. Whether anything went out matters to a caller that must not

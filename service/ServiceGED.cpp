@@ -72,9 +72,10 @@ QString TServiceGED::GetAPIResultString(tpDados ATipoConsulta, const QString& AP
     return QStringLiteral("[]");
 }
 
-std::unique_ptr<QBuffer> TServiceGED::GetAPIResultStream(tpDados ATipoConsulta, const QString& AParams)
+std::unique_ptr<QBuffer> TServiceGED::GetAPIResultStream(
+    tpDados ATipoConsulta, const QString& AParams, const TransferProgress& AProgress)
 {
-    return newClient(ATipoConsulta, AParams)->GetStream();
+    return newClient(ATipoConsulta, AParams)->GetStream(AProgress);
 }
 
 int TServiceGED::PostAPI(tpDados ATipoConsulta, const QString& AParams, const TFDMemTable& ADataSet)
@@ -137,9 +138,10 @@ std::unique_ptr<TFDMemTable> TServiceGED::GetDocumentosPendentesImpressao(int AI
     }
 }
 
-std::unique_ptr<QBuffer> TServiceGED::GetArquivoFromFileName(const QString& ANomeArquivo)
+std::unique_ptr<QBuffer> TServiceGED::GetArquivoFromFileName(
+    const QString& ANomeArquivo, const TransferProgress& AProgress)
 {
-    return GetAPIResultStream(tgedDownLoad, QStringLiteral("?nomearquivo=%1").arg(ANomeArquivo));
+    return GetAPIResultStream(tgedDownLoad, QStringLiteral("?nomearquivo=%1").arg(ANomeArquivo), AProgress);
 }
 
 void TServiceGED::PostAdicionaImpressaoDocumento(int AId_doc_ctrl_usr)

@@ -29,7 +29,8 @@ public:
     // The answer text on status 200, else "[]".
     static QString GetAPIResultString(tpDados ATipoConsulta, const QString& AParams);
     // As TConsumoAPI::GetStream: bytes on 200, none on another status, empty when the request failed.
-    static std::unique_ptr<QBuffer> GetAPIResultStream(tpDados ATipoConsulta, const QString& AParams);
+    static std::unique_ptr<QBuffer> GetAPIResultStream(
+        tpDados ATipoConsulta, const QString& AParams, const TransferProgress& AProgress = {});
     static int PostAPI(tpDados ATipoConsulta, const QString& AParams, const TFDMemTable& ADataSet);
     static int PostAPI(tpDados ATipoConsulta, const QString& AParams, const QString& AJSONString);
     static QString PostAPIResultString(
@@ -43,8 +44,10 @@ public:
     // The pending documents of a company's user: an open table with rows, a closed empty table
     // when the request failed or nothing is pending, none when the answer cannot be converted.
     static std::unique_ptr<TFDMemTable> GetDocumentosPendentesImpressao(int AID_Empresa, int AUsuario);
-    // The stored file's bytes, none, or an empty stream (as GetAPIResultStream).
-    static std::unique_ptr<QBuffer> GetArquivoFromFileName(const QString& ANomeArquivo);
+    // The stored file's bytes, none, or an empty stream (as GetAPIResultStream). AProgress,
+    // when given, hears of the bytes as they arrive.
+    static std::unique_ptr<QBuffer> GetArquivoFromFileName(
+        const QString& ANomeArquivo, const TransferProgress& AProgress = {});
     // Registers one print; the outcome is not reported.
     static void PostAdicionaImpressaoDocumento(int AId_doc_ctrl_usr);
     // Registers one print, as PostAdicionaImpressaoDocumento, and answers how it went.

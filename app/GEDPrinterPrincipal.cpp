@@ -1,0 +1,343 @@
+#include "GEDPrinterPrincipal.h"
+
+#include "ActionButton.h"
+#include "DocumentoPendente.h"
+#include "DocumentosGrid.h"
+#include "ErrorBox.h"
+#include "FDMemTable.h"
+#include "GEDDocumento.h"
+#include "GV.h"
+#include "IdleUpdate.h"
+#include "LoginAcesso.h"
+#include "ProgressoDownload.h"
+#include "RepositoryImages.h"
+#include "ServiceGED.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kProcessandoPendentes = QStringLiteral("Aguarde, processando documentos pendentes...");
+const QString kCarregandoDocumento = QStringLiteral("Aguarde, carregando documento para impressão ...");
+constexpr int kIntervaloAtualizacao = 120000;
+// The download's status text is repainted at most this often.
+constexpr int kIntervaloProgressoMs = 100;
+
+// The window is designed at 120 pixels per inch; Qt's logical pixels stand for 96.
+double escalaDaTela()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return (screen ? screen->logicalDotsPerInch() : 96.0) / 120.0;
+}
+
+QFont tahoma(int designedPixels, double scale, bool bold = false)
+{
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(qMax(1, qRound(designedPixels * scale)));
+    font.setBold(bold);
+    return font;
+}
+
+QWidget* painel(const QString& name, QWidget* parent)
+{
+    auto* panel = new QWidget(parent);
+    panel->setObjectName(name);
+    return panel;
+}
+
+} // namespace
+
+TfrmGEDPrinterPrincipal::TfrmGEDPrinterPrincipal(QWidget* parent)
+    : QMainWindow(parent)
+    , FEscala(escalaDaTela())
+    , FAbrirDocumento(AbrirPDFDocumento)
+    , Timer(new QTimer(this))
+{
+    setObjectName(QStringLiteral("frmGEDPrinterPrincipal"));
+    Timer->setObjectName(QStringLiteral("Timer"));
+    connect(Timer, &QTimer::timeout, this, &TfrmGEDPrinterPrincipal::TimerTimer);
+
+    actFechar = NovaAcao(QStringLiteral("actFechar"), QStringLiteral("Fechar"), 20,
+        &TfrmGEDPrinterPrincipal::actFecharExecute);
+    actLogin = NovaAcao(
+        QStringLiteral("actLogin"), QStringLiteral("Login"), 84, &TfrmGEDPrinterPrincipal::actLoginExecute);
+    actLogOff = NovaAcao(QStringLiteral("actLogOff"), QStringLiteral("LogOff"), 143,
+        &TfrmGEDPrinterPrincipal::actLogOffExecute);
+    actImprimir = NovaAcao(QStringLiteral("actImprimir"), QStringLiteral("Imprimir"), 59,
+        &TfrmGEDPrinterPrincipal::actImprimirExecute);
+
+    CriarLayout();
+    AtualizarAcoes();
+    OnIdle(this, [this] { AtualizarAcoes(); });
+}
+
+TfrmGEDPrinterPrincipal::~TfrmGEDPrinterPrincipal()
+{
+    // The grid's model must not outlive the table it reads.
+    dbgDocumentos->setTable(nullptr);
+}
+
+void TfrmGEDPrinterPrincipal::setAbrirDocumento(TAbrirDocumento abrir)
+{
+    FAbrirDocumento = abrir ? std::move(abrir) : TAbrirDocumento(AbrirPDFDocumento);
+}
+
+// Layout: buttons on the left, the title and the grid with the print button beside it, the
+// status line at the bottom.
+void TfrmGEDPrinterPrincipal::CriarLayout()
+{
+    setWindowTitle(QStringLiteral("GED - Vexlo - impressão de documentos"));
+    setFont(tahoma(13, FEscala));
+    auto px = [this](int designed) { return qRound(designed * FEscala); };
+
+    auto* client = painel(QStringLiteral("pnlClient"), this);
+    setCentralWidget(client);
+
+    auto* pnlLeft = painel(QStringLiteral("pnlLeft"), client);
+    pnlLeft->setFixedWidth(px(121));
+    auto* left = new QVBoxLayout(pnlLeft);
+    left->setContentsMargins(px(1), 0, px(1), 0);
+    left->setSpacing(0);
+    for (auto [name, action] : { std::pair { "btnFechar", actFechar }, std::pair { "btnLogin", actLogin },
+             std::pair { "btnLogOff", actLogOff } })
+        left->addWidget(NovoBotao(QString::fromLatin1(name), action, pnlLeft));
+    left->addStretch(1);
+
+    auto* pnlContainer = painel(QStringLiteral("pnlContainer"), client);
+    auto* pnlTituloCliente = new QLabel(QStringLiteral("Documento pendentes para impressão"), pnlContainer);
+    pnlTituloCliente->setObjectName(QStringLiteral("pnlTituloCliente"));
+    pnlTituloCliente->setFixedHeight(px(41));
+    pnlTituloCliente->setAlignment(Qt::AlignCenter);
+    pnlTituloCliente->setFont(tahoma(17, FEscala, true));
+
+    dbgDocumentos = new TDocumentosGrid(FEscala, pnlContainer);
+    auto* pnlLateral = painel(QStringLiteral("pnlLateral"), pnlContainer);
+    pnlLateral->setFixedWidth(px(136));
+    auto* lateral = new QVBoxLayout(pnlLateral);
+    lateral->setContentsMargins(px(1), 0, px(1), 0);
+    lateral->addWidget(NovoBotao(QStringLiteral("btnImprimir"), actImprimir, pnlLateral));
+    lateral->addStretch(1);
+
+    auto* gridRow = new QHBoxLayout;
+    gridRow->setSpacing(0);
+    gridRow->addWidget(dbgDocumentos, 1);
+    gridRow->addWidget(pnlLateral);
+    auto* container = new QVBoxLayout(pnlContainer);
+    container->setContentsMargins(0, 0, 0, 0);
+    container->setSpacing(0);
+    container->addWidget(pnlTituloCliente);
+    container->addLayout(gridRow, 1);
+
+    pnlStatus = new QLabel(client);
+    pnlStatus->setObjectName(QStringLiteral("pnlStatus"));
+    pnlStatus->setAccessibleName(QStringLiteral("Status"));
+    pnlStatus->setFixedHeight(px(41));
+    pnlStatus->setAlignment(Qt::AlignCenter);
+    pnlStatus->setFrameShape(QFrame::StyledPanel);
+    pnlStatus->setFont(tahoma(16, FEscala, true));
+
+    auto* middle = new QHBoxLayout;
+    middle->setSpacing(0);
+    middle->addWidget(pnlLeft);
+    middle->addWidget(pnlContainer, 1);
+    auto* outer = new QVBoxLayout(client);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addLayout(middle, 1);
+    outer->addWidget(pnlStatus);
+
+    resize(px(1223), px(659));
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+QAction* TfrmGEDPrinterPrincipal::NovaAcao(
+    const QString& name, const QString& caption, int image, void (TfrmGEDPrinterPrincipal::*execute)())
+{
+    auto* action = new QAction(ImagemAtiva(image), caption, this);
+    action->setObjectName(name);
+    connect(action, &QAction::triggered, this, execute);
+    addAction(action);
+    return action;
+}
+
+QPushButton* TfrmGEDPrinterPrincipal::NovoBotao(const QString& name, QAction* action, QWidget* parent)
+{
+    auto* button = new QPushButton(parent);
+    button->setObjectName(name);
+    button->setFixedSize(qRound((name == u"btnImprimir" ? 134 : 119) * FEscala), qRound(64 * FEscala));
+    button->setIconSize(QSize(32, 32));
+    BindButtonToAction(button, action);
+    return button;
+}
+
+bool TfrmGEDPrinterPrincipal::event(QEvent* event)
+{
+    // The first activation signs the user in; later returns to the window (from its own
+    // dialogs or from another program) do not.
+    if (event->type() == QEvent::WindowActivate && !FAtivado) {
+        FAtivado = true;
+        QTimer::singleShot(0, this, &TfrmGEDPrinterPrincipal::FormActivate);
+    }
+    return QMainWindow::event(event);
+}
+
+// Actions and their rules, evaluated whenever the window system is idle.
+
+void TfrmGEDPrinterPrincipal::AtualizarAcoes()
+{
+    actLogin->setEnabled(!FLogado);
+    actLogOff->setEnabled(FLogado);
+    actImprimir->setEnabled(actImprimirUpdate());
+}
+
+// A row whose counts are missing or not whole numbers cannot be weighed against its quota:
+// it is not printed.
+bool TfrmGEDPrinterPrincipal::actImprimirUpdate() const
+{
+    if (!FLogado || !FtbDocumentos || !FtbDocumentos->Active() || FtbDocumentos->RecordCount() < 1)
+        return false;
+    const auto cota = CotaImpressao(*FtbDocumentos, dbgDocumentos->focusedRow());
+    return cota && cota->disponivel();
+}
+
+void TfrmGEDPrinterPrincipal::actFecharExecute()
+{
+    close();
+}
+
+void TfrmGEDPrinterPrincipal::actLoginExecute()
+{
+    RunShowingErrors(this, [this] {
+        if (FLogado)
+            return;
+        Entrar();
+        GetDocumentos();
+    });
+}
+
+void TfrmGEDPrinterPrincipal::actLogOffExecute()
+{
+    FLogado = false;
+    if (FtbDocumentos) {
+        FtbDocumentos->Close();
+        dbgDocumentos->tableReset();
+    }
+}
+
+void TfrmGEDPrinterPrincipal::actImprimirExecute()
+{
+    RunShowingErrors(this, [this] { Imprimir(); });
+}
+
+// Flows.
+
+void TfrmGEDPrinterPrincipal::FormActivate()
+{
+    RunShowingErrors(this, [this] {
+        if (FLogado)
+            return;
+        Entrar();
+        GetDocumentos();
+        Timer->setInterval(kIntervaloAtualizacao);
+        Timer->start();
+    });
+}
+
+void TfrmGEDPrinterPrincipal::Entrar()
+{
+    FLogado = LoginAcesso(this);
+}
+
+void TfrmGEDPrinterPrincipal::TimerTimer()
+{
+    if (!FProcessando && FLogado)
+        GetDocumentos();
+}
+
+void TfrmGEDPrinterPrincipal::GetDocumentos()
+{
+    if (!FLogado)
+        return;
+    SetStatus(kProcessandoPendentes);
+    MostrarDocumentos(
+        TServiceGED::GetDocumentosPendentesImpressao(gv().User().ID_Empresa(), gv().User().id()));
+    SetStatus(QString());
+}
+
+void TfrmGEDPrinterPrincipal::MostrarDocumentos(std::unique_ptr<TFDMemTable> table)
+{
+    std::unique_ptr<TFDMemTable> previous = std::exchange(FtbDocumentos, std::move(table));
+    dbgDocumentos->setTable(FtbDocumentos.get());
+}
+
+// Only the text is painted: a click or key waits until the long call ends, so no other
+// action starts in the middle of this one.
+void TfrmGEDPrinterPrincipal::SetStatus(const QString& text)
+{
+    pnlStatus->setText(text);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TfrmGEDPrinterPrincipal::Imprimir()
+{
+    const int row = dbgDocumentos->focusedRow();
+    TFDMemTable* table = FtbDocumentos.get();
+    if (FProcessando || !table || !actImprimirUpdate())
+        return;
+    const auto cota = CotaImpressao(*table, row);
+    table->setRecNo(row + 1);
+    // Read before printing: a print that could not be registered afterwards would be lost.
+    const int idDocCtrlUsr = table->FieldByName(QStringLiteral("id_doc_ctrl_usr")).AsInteger();
+    const bool permiteVisualizar
+        = table->FieldByName(QStringLiteral("permite_visualizar")).AsString() == u"S";
+    const bool permiteSelImpressora
+        = table->FieldByName(QStringLiteral("permite_sel_printer")).AsString() == u"S";
+    const QString arquivo = ArquivoDaLinha(*table, row);
+
+    FProcessando = true;
+    std::unique_ptr<QBuffer> stream;
+    const auto fim = qScopeGuard([&] {
+        stream.reset();
+        FProcessando = false;
+    });
+
+    SetStatus(kCarregandoDocumento);
+    QElapsedTimer desdeUltimo;
+    stream = TServiceGED::GetArquivoFromFileName(arquivo, [&](qint64 recebidos, qint64 total) {
+        if (desdeUltimo.isValid() && desdeUltimo.elapsed() < kIntervaloProgressoMs && recebidos != total)
+            return;
+        desdeUltimo.start();
+        SetStatus(TextoProgressoDownload(recebidos, total));
+    });
+    SetStatus(QString());
+
+    if (FAbrirDocumento(
+            cota->impressas, cota->permitidas, permiteVisualizar, permiteSelImpressora, stream.get()))
+        RegistrarImpressao(table, row, idDocCtrlUsr);
+}
+
+// The service counts the print; the local count goes up until the next refresh brings the
+// service's own.
+void TfrmGEDPrinterPrincipal::RegistrarImpressao(TFDMemTable* table, int row, int AId_doc_ctrl_usr)
+{
+    TServiceGED::PostAdicionaImpressaoDocumento(AId_doc_ctrl_usr);
+    if (table != FtbDocumentos.get() || !table->Active() || row >= table->RecordCount())
+        return;
+    table->setRecNo(row + 1);
+    table->Edit();
+    TField count = table->FieldByName(QStringLiteral("qtde_impressao"));
+    count.setAsInteger(count.AsInteger() + 1);
+    table->Post();
+    dbgDocumentos->rowChanged(row);
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QIODevice;
+class QLabel;
+class QPushButton;
+class QTimer;
+class TDocumentosGrid;
+class TFDMemTable;
+
+// The program's window: signs the user in and out, lists the documents pending printing and
+// prints the focused one under its rules.
+class TfrmGEDPrinterPrincipal : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // The document print window; tests may answer it in its place.
+    using TAbrirDocumento = std::function<bool(int AQtde_Impressa, int AQtde_Permitida,
+        bool APermiteVisualizar, bool APermiteSelecionaImpressora, QIODevice* APDFStream)>;
+
+    explicit TfrmGEDPrinterPrincipal(QWidget* parent = nullptr);
+    ~TfrmGEDPrinterPrincipal() override;
+
+    bool Logado() const { return FLogado; }
+    bool Processando() const { return FProcessando; }
+    TFDMemTable* tbDocumentos() const { return FtbDocumentos.get(); }
+    TDocumentosGrid* grid() const { return dbgDocumentos; }
+    void setAbrirDocumento(TAbrirDocumento abrir);
+
+    // Window events.
+    void FormActivate();
+    void TimerTimer();
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void CriarLayout();
+    QPushButton* NovoBotao(const QString& name, QAction* action, QWidget* parent);
+    QAction* NovaAcao(
+        const QString& name, const QString& caption, int image, void (TfrmGEDPrinterPrincipal::*execute)());
+
+    void actFecharExecute();
+    void actLoginExecute();
+    void actLogOffExecute();
+    void actImprimirExecute();
+    void AtualizarAcoes();
+    bool actImprimirUpdate() const;
+
+    void Entrar();
+    void Imprimir();
+    void RegistrarImpressao(TFDMemTable* table, int row, int AId_doc_ctrl_usr);
+    void GetDocumentos();
+    void SetStatus(const QString& text);
+    void MostrarDocumentos(std::unique_ptr<TFDMemTable> table);
+
+    const double FEscala;
+    bool FLogado = false;
+    bool FProcessando = false;
+    bool FAtivado = false;
+    std::unique_ptr<TFDMemTable> FtbDocumentos;
+    TAbrirDocumento FAbrirDocumento;
+
+    QAction* actFechar;
+    QAction* actLogin;
+    QAction* actLogOff;
+    QAction* actImprimir;
+    TDocumentosGrid* dbgDocumentos = nullptr;
+    QLabel* pnlStatus = nullptr;
+    QTimer* Timer;
+};

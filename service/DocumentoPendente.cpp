@@ -1,0 +1,38 @@
+#include "DocumentoPendente.h"
+
+#include "FDMemTable.h"
+
+namespace {
+
+std::optional<int> inteiro(const TFDMemTable& table, int row, const QString& column)
+{
+    const int index = table.FindField(column);
+    if (index < 0 || table.IsNull(row, index))
+        return std::nullopt;
+    return parseInteger(table.CellText(row, index));
+}
+
+} // namespace
+
+std::optional<TCotaImpressao> CotaImpressao(const TFDMemTable& table, int row)
+{
+    if (!table.Active() || row < 0 || row >= table.RecordCount())
+        return std::nullopt;
+    const auto impressas = inteiro(table, row, QStringLiteral("qtde_impressao"));
+    const auto permitidas = inteiro(table, row, QStringLiteral("qtde_imp_permitida"));
+    if (!impressas || !permitidas)
+        return std::nullopt;
+    return TCotaImpressao { *impressas, *permitidas };
+}
+
+QString TextoDaLinha(const TFDMemTable& table, int row, const QString& column)
+{
+    const int index = table.FindField(column);
+    return index < 0 ? QString() : table.CellText(row, index);
+}
+
+QString ArquivoDaLinha(const TFDMemTable& table, int row)
+{
+    return TextoDaLinha(table, row, QStringLiteral("diretorio_arquivo")) + u'\\'
+        + TextoDaLinha(table, row, QStringLiteral("nome_arquivo"));
+}

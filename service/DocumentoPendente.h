@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+class TFDMemTable;
+
+// A row's print quota: prints made and prints allowed (0 = no limit).
+struct TCotaImpressao {
+    int impressas = 0;
+    int permitidas = 0;
+    bool disponivel() const { return impressas < permitidas || permitidas == 0; }
+};
+
+// The quota of a row of the pending-documents table (row from 0), read without raising: none
+// when the table lacks the row, or a count is missing, empty or not a whole number.
+std::optional<TCotaImpressao> CotaImpressao(const TFDMemTable& table, int row);
+
+// The text of a row's cell by column name, empty when the column is missing or the cell null.
+QString TextoDaLinha(const TFDMemTable& table, int row, const QString& column);
+
+// The path the service stores the row's file under: folder, a backslash, name.
+QString ArquivoDaLinha(const TFDMemTable& table, int row);

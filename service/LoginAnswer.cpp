@@ -1,0 +1,70 @@
+#include "LoginAnswer.h"
+
+#include "FDMemTable.h"
+
+#include <optional>
+#include <rapidjson/document.h>
+
+namespace {
+
+using Value = rapidjson::Value;
+
+// Numbers are kept as the text the answer gave them, which is what id is read from.
+constexpr unsigned kParseFlags = rapidjson::kParseNumbersAsStringsFlag;
+
+const Value* member(const Value& object, const char* name)
+{
+    const auto it = object.FindMember(name);
+    return it == object.MemberEnd() ? nullptr : &it->value;
+}
+
+// The value as text: a string as it is, a number as its JSON text, the literals as written.
+// An object or array carries no usable text.
+std::optional<QString> textOf(const Value* value)
+{
+    if (!value)
+        return std::nullopt;
+    if (value->IsString())
+        return QString::fromUtf8(value->GetString(), qsizetype(value->GetStringLength()));
+    if (value->IsTrue())
+        return QStringLiteral("true");
+    if (value->IsFalse())
+        return QStringLiteral("false");
+    if (value->IsNull())
+        return QStringLiteral("null");
+    return std::nullopt;
+}
+
+} // namespace
+
+TLoginAnswerReading ReadLoginAnswer(const QString& body)
+{
+    TLoginAnswerReading reading;
+    rapidjson::Document document;
+    const QByteArray utf8 = body.toUtf8();
+    document.Parse<kParseFlags>(utf8.constData(), size_t(utf8.size()));
+    if (document.HasParseError() || !document.IsObject())
+        return reading;
+
+    reading.kind = TLoginAnswerReading::Incomplete;
+    const Value* user = member(document, "user");
+    if (!user || !user->IsObject())
+        return reading;
+    const auto token = textOf(member(document, "token"));
+    const auto id = textOf(member(*user, "id"));
+    const auto name = textOf(member(*user, "name"));
+    const auto email = textOf(member(*user, "email"));
+    const auto avatar = textOf(member(*user, "avatar_url"));
+    const auto adm = textOf(member(*user, "adm"));
+    if (!token || !id || !name || !email || !avatar || !adm)
+        return reading;
+
+    reading.kind = TLoginAnswerReading::Complete;
+    reading.answer.token = *token;
+    reading.answer.id = parseInteger(*id).value_or(0);
+    reading.answer.name = *name;
+    reading.answer.email = *email;
+    reading.answer.avatar_url = *avatar;
+    reading.answer.adm = *adm == u"true";
+    return reading;
+}

@@ -1,0 +1,425 @@
+#include "AppConfig.h"
+#include "Dialogs.h"
+#include "DocService.h"
+#include "DocumentosGrid.h"
+#include "DocumentosModel.h"
+#include "FDMemTable.h"
+#include "GEDPrinterPrincipal.h"
+#include "GV.h"
+#include "LoginAcesso.h"
+#include "ModalDriver.h"
+#include "ProgramFolder.h"
+#include "RawHttpPeer.h"
+#include "RepositoryImages.h"
+#include "ServiceGED.h"
+#include "VexloError.h"
+
+#include <QAccessible>
+#include <QAction>
+#include <QEventLoop>
+#include <QIODevice>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+// The main window against the substitute service: sign-in at start-up, the list, the action
+// rules, printing (the print window answered in its place) and the refresh.
+class TestPrincipal : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cancelAtStartUp();
+    void printRules_data();
+    void printRules();
+    void previewAndPrinterFlags();
+    void printWindowError();
+    void timerTickDuringPrint();
+    void logOffThenOtherUser();
+    void refreshReplacesLocalCount();
+    void keyboardAndAccessibility();
+
+private:
+    struct Abertura {
+        int impressas;
+        int permitidas;
+        bool visualizar;
+        bool selImpressora;
+        QByteArray bytes;
+        bool hadStream;
+    };
+
+    // Shows a window and answers the start-up sign-in: as that user, or with Cancela.
+    void startSignedIn(const QString& email);
+    void startCancelled();
+    QAction* action(const char* name) const { return m_window->findChild<QAction*>(QLatin1String(name)); }
+    // Lets the event loop wait once, the moment the window re-evaluates its action rules.
+    void idle()
+    {
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    // Focuses the first row of that control record; false when it is not listed.
+    bool focus(int idDocCtrlUsr);
+    QString cell(int idDocCtrlUsr, int column);
+    void print(bool printed = true);
+
+    TdmRepository m_repository;
+    std::unique_ptr<DocServiceProcess> m_service;
+    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<TfrmGEDPrinterPrincipal> m_window;
+    QList<Abertura> m_aberturas;
+    QStringList m_messages;
+    std::function<void()> m_duringPrint;
+};
+
+namespace {
+
+const QString kSenha = QString::fromLatin1(DocServiceProcess::kDemoPassword);
+
+} // namespace
+
+void TestPrincipal::initTestCase()
+{
+    TDialogs::setMessageAnswerer(
+        [this](QWidget*, const TDialogs::Message& message) { m_messages << message.text; });
+}
+
+void TestPrincipal::init()
+{
+    // Prints change the service's counts: every case gets a fresh one.
+    m_service = std::make_unique<DocServiceProcess>();
+    QVERIFY2(m_service->start(), qPrintable(m_service->errorString()));
+    m_folder = std::make_unique<QTemporaryDir>();
+    setProgramFolder(m_folder->path());
+    AppConfig config;
+    config.passphrase = QStringLiteral("teste-12345");
+    setAppConfig(config);
+    gv().setBaseURL(m_service->baseUrl());
+    gv().setTokenCompany(m_service->companyToken());
+    m_messages.clear();
+    m_aberturas.clear();
+    m_duringPrint = nullptr;
+    m_window = std::make_unique<TfrmGEDPrinterPrincipal>();
+    m_window->setAbrirDocumento(
+        [this](int impressas, int permitidas, bool visualizar, bool sel, QIODevice* stream) {
+            m_aberturas.append({ impressas, permitidas, visualizar, sel,
+                stream ? stream->readAll() : QByteArray(), stream != nullptr });
+            if (m_duringPrint)
+                m_duringPrint();
+            return m_aberturas.last().bytes.startsWith("%PDF");
+        });
+}
+
+void TestPrincipal::cleanup()
+{
+    m_window.reset();
+    QVERIFY(!QApplication::activeModalWidget());
+    m_service.reset();
+}
+
+void TestPrincipal::startSignedIn(const QString& email)
+{
+    whenModal<TfrmLogin>([email](TfrmLogin& dialog) {
+        dialog.edtUsuario->setText(email);
+        dialog.edtSenha->setText(kSenha);
+        QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+    });
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QTRY_VERIFY(m_window->Logado());
+    QTRY_VERIFY(m_window->tbDocumentos());
+    idle();
+}
+
+void TestPrincipal::startCancelled()
+{
+    whenModal<TfrmLogin>([](TfrmLogin& dialog) { QTest::mouseClick(dialog.btnCancela, Qt::LeftButton); });
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QTRY_VERIFY(m_window->findChild<QTimer*>(QStringLiteral("Timer"))->isActive());
+    idle();
+}
+
+bool TestPrincipal::focus(int idDocCtrlUsr)
+{
+    QTableView* view = m_window->grid()->view();
+    for (int row = 0; row < view->model()->rowCount(); ++row) {
+        const QModelIndex index = view->model()->index(row, TDocumentosModel::ID);
+        if (index.data().toString() == QString::number(idDocCtrlUsr)) {
+            view->setCurrentIndex(index);
+            idle();
+            return true;
+        }
+    }
+    return false;
+}
+
+QString TestPrincipal::cell(int idDocCtrlUsr, int column)
+{
+    if (!focus(idDocCtrlUsr))
+        return QStringLiteral("<not listed>");
+    return m_window->grid()->view()->currentIndex().siblingAtColumn(column).data().toString();
+}
+
+void TestPrincipal::print(bool)
+{
+    QTest::mouseClick(m_window->findChild<QPushButton*>(QStringLiteral("btnImprimir")), Qt::LeftButton);
+    idle();
+}
+
+void TestPrincipal::cancelAtStartUp()
+{
+    startCancelled();
+    QVERIFY(!m_window->Logado());
+    QCOMPARE(m_window->grid()->view()->model()->rowCount(), 0);
+    QVERIFY(action("actFechar")->isEnabled());
+    QVERIFY(action("actLogin")->isEnabled());
+    QVERIFY(!action("actLogOff")->isEnabled());
+    QVERIFY(!action("actImprimir")->isEnabled());
+    QCOMPARE(m_window->findChild<QTimer*>(QStringLiteral("Timer"))->interval(), 120000);
+    m_window->TimerTimer();
+    QVERIFY(!m_window->tbDocumentos());
+
+    // Leaving the window and coming back does not bring the dialog back.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QTest::qWait(100);
+    QVERIFY(!QApplication::activeModalWidget());
+
+    // The Login button does.
+    whenModal<TfrmLogin>([](TfrmLogin& dialog) {
+        dialog.edtUsuario->setText(QString::fromLatin1(DocServiceProcess::kBruno));
+        dialog.edtSenha->setText(kSenha);
+        QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+    });
+    QTest::mouseClick(m_window->findChild<QPushButton*>(QStringLiteral("btnLogin")), Qt::LeftButton);
+    QVERIFY(m_window->Logado());
+    QCOMPARE(m_window->grid()->view()->model()->rowCount(), 3);
+}
+
+void TestPrincipal::printRules_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<int>("prints");
+    QTest::addColumn<QList<int>>("countsSeen"); // qtde_impressao handed to the print window each time
+    QTest::addColumn<bool>("enabledAfter");
+
+    QTest::newRow("no limit, twice") << 105 << 2 << QList<int> { 5, 6 } << true;
+    QTest::newRow("limit two, from none") << 101 << 2 << QList<int> { 0, 1 } << false;
+    QTest::newRow("limit one used on its own rule") << 104 << 0 << QList<int> {} << false;
+}
+
+void TestPrincipal::printRules()
+{
+    QFETCH(int, id);
+    QFETCH(int, prints);
+    QFETCH(QList<int>, countsSeen);
+    QFETCH(bool, enabledAfter);
+
+    startSignedIn(QString::fromLatin1(DocServiceProcess::kAna));
+    QCOMPARE(m_window->grid()->view()->model()->rowCount(), 7);
+    QVERIFY(focus(id));
+    const int before = cell(id, TDocumentosModel::QtdeImpressao).toInt();
+    for (int i = 0; i < prints; ++i) {
+        QVERIFY(action("actImprimir")->isEnabled());
+        print();
+    }
+    QCOMPARE(action("actImprimir")->isEnabled(), enabledAfter);
+    QList<int> seen;
+    for (const Abertura& a : std::as_const(m_aberturas)) {
+        seen << a.impressas;
+        QVERIFY(a.bytes.startsWith("%PDF"));
+    }
+    QCOMPARE(seen, countsSeen);
+    QCOMPARE(cell(id, TDocumentosModel::QtdeImpressao).toInt(), before + prints);
+    QVERIFY(!m_window->Processando());
+    QVERIFY(m_messages.isEmpty());
+
+    // The service counted every print (a row whose quota is used up leaves the list).
+    auto table = TServiceGED::GetDocumentosPendentesImpressao(1, 1);
+    int counted = -1;
+    for (table->First(); !table->Eof(); table->Next()) {
+        if (table->FieldByName(QStringLiteral("id_doc_ctrl_usr")).AsInteger() == id)
+            counted = table->FieldByName(QStringLiteral("qtde_impressao")).AsInteger();
+    }
+    QCOMPARE(counted, enabledAfter || prints == 0 ? before + prints : -1);
+}
+
+// Rows from a scripted service: "s" is no preview; counts that are empty or not whole numbers
+// keep the row from printing, without an error box at every idle moment.
+void TestPrincipal::previewAndPrinterFlags()
+{
+    RawHttpPeer peer;
+    const QByteArray json = "application/json";
+    peer.enqueue(RawHttpPeer::reply(200,
+        R"({"token":"t","user":{"id":1,"name":"n","email":"e","avatar_url":"","adm":false}})",
+        { "Content-Type: " + json }));
+    auto row = [](int id, const char* impressas, const char* permitidas, const char* vis, const char* sel) {
+        return QByteArray(R"({"id_doc_ctrl_usr":)") + QByteArray::number(id) + R"(,"qtde_impressao":)"
+            + impressas + R"(,"qtde_imp_permitida":)" + permitidas + R"(,"permite_visualizar":")" + vis
+            + R"(","permite_sel_printer":")" + sel + R"(","diretorio_arquivo":"d","nome_arquivo":"a.pdf"})";
+    };
+    peer.enqueue(RawHttpPeer::reply(200,
+        "[" + row(1, "0", "0", "s", "S") + "," + row(2, "0", "0", "S", "n") + ","
+            + row(3, "null", "2", "S", "S") + "," + row(4, R"("")", "2", "S", "S") + ","
+            + row(5, "1", R"("x")", "S", "S") + "]",
+        { "Content-Type: " + json }));
+    peer.enqueue(RawHttpPeer::reply(200, "%PDF-1.4 um"));
+    peer.enqueue(RawHttpPeer::reply(200, "{}"));
+    peer.enqueue(RawHttpPeer::reply(200, "%PDF-1.4 dois"));
+    peer.enqueue(RawHttpPeer::reply(200, "{}"));
+    gv().setBaseURL(peer.baseUrl());
+    startSignedIn(QStringLiteral("e"));
+    QCOMPARE(m_window->grid()->view()->model()->rowCount(), 5);
+
+    for (int id : { 3, 4, 5 }) {
+        QVERIFY(focus(id));
+        QVERIFY(!action("actImprimir")->isEnabled());
+    }
+    QVERIFY(m_messages.isEmpty());
+
+    QVERIFY(focus(1));
+    print();
+    QVERIFY(focus(2));
+    print();
+    QCOMPARE(m_aberturas.size(), 2);
+    QCOMPARE(m_aberturas[0].visualizar, false);
+    QCOMPARE(m_aberturas[0].selImpressora, true);
+    QCOMPARE(m_aberturas[1].visualizar, true);
+    QCOMPARE(m_aberturas[1].selImpressora, false);
+    const auto requests = peer.requests();
+    QCOMPARE(requests.size(), 6);
+    // Folder, a backslash, name (the backslash as the request client writes it).
+    QVERIFY(requestLine(requests[2]).startsWith("GET /fileserver/download/?nomearquivo=d"));
+    QVERIFY(requestLine(requests[2]).endsWith("a.pdf HTTP/1.1"));
+    QCOMPARE(requestLine(requests[3]), QByteArray("POST /ged/adicionaimpressaodocumento/?id=1 HTTP/1.1"));
+    QCOMPARE(requestLine(requests[5]), QByteArray("POST /ged/adicionaimpressaodocumento/?id=2 HTTP/1.1"));
+}
+
+void TestPrincipal::printWindowError()
+{
+    startSignedIn(QString::fromLatin1(DocServiceProcess::kAna));
+    m_window->setAbrirDocumento([](int, int, bool, bool, QIODevice*) -> bool {
+        throw VexloError(QStringLiteral("O documento não pôde ser aberto"));
+    });
+    QVERIFY(focus(107));
+    print();
+    QCOMPARE(m_messages, QStringList { QStringLiteral("O documento não pôde ser aberto") });
+    QVERIFY(!m_window->Processando());
+    QCOMPARE(cell(107, TDocumentosModel::QtdeImpressao), QStringLiteral("0"));
+    QVERIFY(action("actImprimir")->isEnabled());
+}
+
+void TestPrincipal::timerTickDuringPrint()
+{
+    startSignedIn(QString::fromLatin1(DocServiceProcess::kAna));
+    auto* timer = m_window->findChild<QTimer*>(QStringLiteral("Timer"));
+    QSignalSpy resets(m_window->grid()->model(), &QAbstractItemModel::modelReset);
+    TFDMemTable* shown = m_window->tbDocumentos();
+    m_duringPrint = [&] {
+        QVERIFY(m_window->Processando());
+        timer->setInterval(5);
+        QTest::qWait(60);
+        timer->setInterval(120000);
+    };
+    QVERIFY(focus(107));
+    print();
+    QCOMPARE(m_aberturas.size(), 1);
+    QCOMPARE(resets.size(), 0);
+    QCOMPARE(m_window->tbDocumentos(), shown);
+    QCOMPARE(cell(107, TDocumentosModel::QtdeImpressao), QStringLiteral("1"));
+
+    // Once the print is done, a tick refreshes.
+    m_window->TimerTimer();
+    QCOMPARE(resets.size(), 1);
+}
+
+void TestPrincipal::logOffThenOtherUser()
+{
+    startSignedIn(QString::fromLatin1(DocServiceProcess::kAna));
+    auto* timer = m_window->findChild<QTimer*>(QStringLiteral("Timer"));
+    QTest::mouseClick(m_window->findChild<QPushButton*>(QStringLiteral("btnLogOff")), Qt::LeftButton);
+    idle();
+    QVERIFY(!m_window->Logado());
+    QCOMPARE(m_window->grid()->view()->model()->rowCount(), 0);
+    QVERIFY(!action("actImprimir")->isEnabled());
+    QVERIFY(action("actLogin")->isEnabled());
+    QVERIFY(timer->isActive());
+    QCOMPARE(timer->interval(), 120000);
+    QVERIFY(!gv().TokenAuth().isEmpty());
+
+    whenModal<TfrmLogin>([](TfrmLogin& dialog) {
+        QCOMPARE(dialog.edtUsuario->text(), QString::fromLatin1(DocServiceProcess::kAna));
+        dialog.edtUsuario->setText(QString::fromLatin1(DocServiceProcess::kBruno));
+        dialog.edtSenha->setText(kSenha);
+        QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+    });
+    QTest::mouseClick(m_window->findChild<QPushButton*>(QStringLiteral("btnLogin")), Qt::LeftButton);
+    idle();
+    QVERIFY(m_window->Logado());
+    QStringList ids;
+    QAbstractItemModel* model = m_window->grid()->view()->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        ids << model->index(row, TDocumentosModel::ID).data().toString();
+    ids.sort();
+    QCOMPARE(ids, QStringList({ "201", "201", "203" }));
+    QVERIFY(timer->isActive());
+    QCOMPARE(timer->interval(), 120000);
+}
+
+void TestPrincipal::refreshReplacesLocalCount()
+{
+    startSignedIn(QString::fromLatin1(DocServiceProcess::kAna));
+    QVERIFY(focus(105));
+    print();
+    QCOMPARE(cell(105, TDocumentosModel::QtdeImpressao), QStringLiteral("6"));
+    // Another workstation prints it twice more; the next refresh shows the service's count.
+    TServiceGED::PostAdicionaImpressaoDocumento(105);
+    TServiceGED::PostAdicionaImpressaoDocumento(105);
+    QCOMPARE(cell(105, TDocumentosModel::QtdeImpressao), QStringLiteral("6"));
+    m_window->TimerTimer();
+    QCOMPARE(cell(105, TDocumentosModel::QtdeImpressao), QStringLiteral("8"));
+    QCOMPARE(m_window->findChild<QLabel*>(QStringLiteral("pnlStatus"))->text(), QString());
+}
+
+void TestPrincipal::keyboardAndAccessibility()
+{
+    startSignedIn(QString::fromLatin1(DocServiceProcess::kAna));
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("GED - Vexlo - impressão de documentos"));
+    for (const char* name : { "btnFechar", "btnLogin", "btnLogOff", "btnImprimir" }) {
+        auto* button = m_window->findChild<QPushButton*>(QLatin1String(name));
+        QVERIFY2(button && (button->focusPolicy() & Qt::TabFocus), name);
+        QCOMPARE(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name),
+            QString::fromLatin1(name + 3));
+        QVERIFY2(!button->icon().isNull(), name);
+    }
+    QTableView* view = m_window->grid()->view();
+    QVERIFY(view->focusPolicy() & Qt::TabFocus);
+    QCOMPARE(QAccessible::queryAccessibleInterface(view)->text(QAccessible::Name),
+        QStringLiteral("Documento pendentes para impressão"));
+
+    // From the keyboard alone: focus the grid, move to a row, print it with the button's key.
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+    QVERIFY(focus(107));
+    auto* imprimir = m_window->findChild<QPushButton*>(QStringLiteral("btnImprimir"));
+    imprimir->setFocus();
+    QTest::keyClick(imprimir, Qt::Key_Space);
+    idle();
+    QCOMPARE(m_aberturas.size(), 1);
+}
+
+QTEST_MAIN(TestPrincipal)
+#include "tst_principal.moc"

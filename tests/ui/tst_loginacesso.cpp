@@ -1,0 +1,266 @@
+#include "AppConfig.h"
+#include "Dialogs.h"
+#include "DocService.h"
+#include "GV.h"
+#include "LoginAcesso.h"
+#include "ModalDriver.h"
+#include "ProgramFolder.h"
+#include "RawHttpPeer.h"
+#include "ServiceGED.h"
+
+#include <QAccessible>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The sign-in dialog against the substitute service, and against a scripted peer for answers
+// the service does not give.
+class TestLoginAcesso : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void prefill_data();
+    void prefill();
+    void emptyEditsStillSend();
+    void threeFailuresThenSuccess();
+    void answerReading_data();
+    void answerReading();
+    void tokenWithSlashSentBackUnchanged();
+    void answersThatSignNobodyIn_data();
+    void answersThatSignNobodyIn();
+    void accessibleAndKeyboard();
+
+private:
+    // Runs LoginAcesso, typing into the dialog and pressing OK once per attempt, then Cancela
+    // if it is still open.
+    bool signIn(const QList<QPair<QString, QString>>& attempts);
+    void pointAt(const QString& baseUrl);
+
+    DocServiceProcess m_service;
+    std::unique_ptr<QTemporaryDir> m_folder;
+    QStringList m_messages;
+    QString m_shownUser;
+    QString m_shownPassword;
+};
+
+namespace {
+
+const QString kSenha = QString::fromLatin1(DocServiceProcess::kDemoPassword);
+const QString kAna = QString::fromLatin1(DocServiceProcess::kAna);
+const QString kFalha = QStringLiteral("Usuario ou senha incorreta ...");
+
+QByteArray loginReply(const QByteArray& json)
+{
+    return RawHttpPeer::reply(200, json, { "Content-Type: application/json" });
+}
+
+} // namespace
+
+void TestLoginAcesso::initTestCase()
+{
+    QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
+    TDialogs::setMessageAnswerer(
+        [this](QWidget*, const TDialogs::Message& message) { m_messages << message.text; });
+}
+
+void TestLoginAcesso::init()
+{
+    m_folder = std::make_unique<QTemporaryDir>();
+    setProgramFolder(m_folder->path());
+    AppConfig config;
+    config.passphrase = QStringLiteral("teste-12345");
+    setAppConfig(config);
+    pointAt(m_service.baseUrl());
+    gv().setTokenAuth(QString());
+    gv().setUser_Name_UltimoAcesso(QString());
+    gv().setUser_Senha_UltimoAcesso(QString());
+    m_messages.clear();
+}
+
+void TestLoginAcesso::cleanup()
+{
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+void TestLoginAcesso::pointAt(const QString& baseUrl)
+{
+    gv().setBaseURL(baseUrl);
+    gv().setTokenCompany(m_service.companyToken());
+}
+
+bool TestLoginAcesso::signIn(const QList<QPair<QString, QString>>& attempts)
+{
+    whenModal<TfrmLogin>([this, attempts](TfrmLogin& dialog) {
+        m_shownUser = dialog.edtUsuario->text();
+        m_shownPassword = dialog.edtSenha->text();
+        for (const auto& [user, password] : attempts) {
+            if (!dialog.isVisible())
+                break;
+            dialog.edtUsuario->setText(user);
+            dialog.edtSenha->setText(password);
+            QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+        }
+        if (dialog.isVisible())
+            QTest::mouseClick(dialog.btnCancela, Qt::LeftButton);
+    });
+    return LoginAcesso();
+}
+
+void TestLoginAcesso::prefill_data()
+{
+    QTest::addColumn<bool>("remembered");
+    QTest::newRow("no settings file") << false;
+    QTest::newRow("remembered name") << true;
+}
+
+void TestLoginAcesso::prefill()
+{
+    QFETCH(bool, remembered);
+    if (remembered) {
+        gv().setUser_Name_UltimoAcesso(QStringLiteral("ana@vexlo.example"));
+        gv().setUser_Senha_UltimoAcesso(QStringLiteral("lembrada"));
+        gv().SaveUltimoAcesso();
+    }
+    // What the global state holds is replaced by the file each time the dialog opens.
+    if (remembered)
+        gv().setUser_Name_UltimoAcesso(QStringLiteral("outro"));
+    QVERIFY(!signIn({}));
+    QCOMPARE(m_shownUser, remembered ? kAna : QString());
+    QCOMPARE(m_shownPassword, QString());
+    QVERIFY(m_messages.isEmpty());
+}
+
+void TestLoginAcesso::emptyEditsStillSend()
+{
+    RawHttpPeer peer;
+    peer.enqueue(RawHttpPeer::reply(401, "{}"));
+    pointAt(peer.baseUrl());
+    QVERIFY(!signIn({ { QString(), QString() } }));
+    QCOMPARE(peer.requests().size(), 1);
+    QCOMPARE(requestLine(peer.requests().first()), QByteArray("POST /ged/login HTTP/1.1"));
+    QVERIFY(
+        headerLines(peer.requests().first()).contains("Authorization: Basic " + QByteArray(":").toBase64()));
+    QCOMPARE(m_messages, QStringList { kFalha });
+}
+
+void TestLoginAcesso::threeFailuresThenSuccess()
+{
+    QVERIFY(signIn({ { kAna, QStringLiteral("errada") }, { kAna, QString() },
+        { QStringLiteral("ninguem@vexlo.example"), kSenha }, { kAna, kSenha } }));
+    QCOMPARE(m_messages, QStringList({ kFalha, kFalha, kFalha }));
+    QVERIFY(!gv().TokenAuth().isEmpty());
+    QCOMPARE(gv().User().id(), 1);
+    QCOMPARE(gv().User().email(), kAna);
+    QCOMPARE(gv().User().ID_Empresa(), 1);
+
+    // Remembered in the settings file: the next dialog shows the name, never the password.
+    gv().setUser_Name_UltimoAcesso(QString());
+    gv().LoadUltimoAcesso();
+    QCOMPARE(gv().User_Name_UltimoAcesso(), kAna);
+    QCOMPARE(gv().User_Senha_UltimoAcesso(), kSenha);
+    QVERIFY(!signIn({}));
+    QCOMPARE(m_shownUser, kAna);
+    QCOMPARE(m_shownPassword, QString());
+}
+
+void TestLoginAcesso::answerReading_data()
+{
+    QTest::addColumn<QByteArray>("adm");
+    QTest::addColumn<QByteArray>("id");
+    QTest::addColumn<bool>("isAdm");
+    QTest::addColumn<int>("userId");
+
+    QTest::newRow("adm true") << QByteArray("true") << QByteArray("5") << true << 5;
+    QTest::newRow("adm \"true\"") << QByteArray(R"("true")") << QByteArray("5") << true << 5;
+    QTest::newRow("adm \"True\"") << QByteArray(R"("True")") << QByteArray("5") << false << 5;
+    QTest::newRow("id \"12\"") << QByteArray("false") << QByteArray(R"("12")") << false << 12;
+    QTest::newRow("id \"x\"") << QByteArray("false") << QByteArray(R"("x")") << false << 0;
+}
+
+void TestLoginAcesso::answerReading()
+{
+    QFETCH(QByteArray, adm);
+    QFETCH(QByteArray, id);
+    RawHttpPeer peer;
+    peer.enqueue(loginReply(R"({"token":"t1","user":{"id":)" + id
+        + R"(,"name":"C:\\Users\\ana","email":"e@x",)" + R"("avatar_url":"img\/a.png","adm":)" + adm + "}}"));
+    pointAt(peer.baseUrl());
+    gv().User().setAdm(!QTest::currentDataTag());
+    QVERIFY(signIn({ { QStringLiteral("e@x"), QStringLiteral("p") } }));
+    QVERIFY(m_messages.isEmpty());
+    QTEST(gv().User().adm(), "isAdm");
+    QTEST(gv().User().id(), "userId");
+    QCOMPARE(gv().User().name(), QStringLiteral(R"(C:\Users\ana)"));
+    QCOMPARE(gv().User().avatar_url(), QStringLiteral("img/a.png"));
+}
+
+void TestLoginAcesso::tokenWithSlashSentBackUnchanged()
+{
+    RawHttpPeer peer;
+    peer.enqueue(loginReply(R"({"token":"ab\/cd+ef/g==","user":{"id":1,"name":"n","email":"e",)"
+                            R"("avatar_url":"","adm":false}})"));
+    peer.enqueue(RawHttpPeer::reply(200, "[]", { "Content-Type: application/json" }));
+    pointAt(peer.baseUrl());
+    QVERIFY(signIn({ { QStringLiteral("e"), QStringLiteral("p") } }));
+    QCOMPARE(gv().TokenAuth(), QStringLiteral("ab/cd+ef/g=="));
+    auto table = TServiceGED::GetDocumentosPendentesImpressao(1, 1);
+    QCOMPARE(peer.requests().size(), 2);
+    QVERIFY(headerLines(peer.requests().at(1)).contains("authorization: Bearer ab/cd+ef/g=="));
+}
+
+void TestLoginAcesso::answersThatSignNobodyIn_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("not an object") << QByteArray("[]");
+    QTest::newRow("not JSON") << QByteArray("<html>bem-vindo</html>");
+    QTest::newRow("no token") << QByteArray(
+        R"({"user":{"id":1,"name":"n","email":"e","avatar_url":"","adm":false}})");
+    QTest::newRow("no user.email") << QByteArray(
+        R"({"token":"t","user":{"id":1,"name":"n","avatar_url":"","adm":false}})");
+}
+
+// A status-200 answer that names no token and user signs nobody in: the attempt fails like a
+// refused one, nothing is stored, and Cancela afterwards reports no sign-in.
+void TestLoginAcesso::answersThatSignNobodyIn()
+{
+    QFETCH(QByteArray, body);
+    RawHttpPeer peer;
+    peer.enqueue(loginReply(body));
+    pointAt(peer.baseUrl());
+    gv().setTokenAuth(QStringLiteral("anterior"));
+    QVERIFY(!signIn({ { QStringLiteral("e"), QStringLiteral("p") } }));
+    QCOMPARE(m_messages, QStringList { kFalha });
+    QCOMPARE(gv().TokenAuth(), QStringLiteral("anterior"));
+    QVERIFY(!QFile::exists(m_folder->filePath(QStringLiteral("VexloGED.cfg"))));
+}
+
+void TestLoginAcesso::accessibleAndKeyboard()
+{
+    TfrmLogin dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Acesso "));
+    QCOMPARE(dialog.edtSenha->echoMode(), QLineEdit::Password);
+    auto name = [](QWidget* w) { return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name); };
+    QCOMPARE(name(dialog.edtUsuario), QStringLiteral("Usuario"));
+    QCOMPARE(name(dialog.edtSenha), QStringLiteral("Senha"));
+    QCOMPARE(name(dialog.btnOK), QStringLiteral("OK"));
+    QCOMPARE(name(dialog.btnCancela), QStringLiteral("Cancela"));
+
+    // Tab walks user, password, OK, Cancela; Escape leaves.
+    dialog.edtUsuario->setFocus();
+    QWidget* expected[] = { dialog.edtSenha, dialog.btnOK, dialog.btnCancela };
+    for (QWidget* next : expected) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), next);
+    }
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    QVERIFY(!dialog.isVisible());
+    QVERIFY(!dialog.Logado());
+}
+
+QTEST_MAIN(TestLoginAcesso)
+#include "tst_loginacesso.moc"

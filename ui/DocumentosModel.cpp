@@ -1,0 +1,95 @@
+#include "DocumentosModel.h"
+
+#include "FDMemTable.h"
+
+namespace {
+
+const TDocumentosModel::ColumnInfo kColumns[] = {
+    { "tbvDocumentosID", "ID", "id_doc_ctrl_usr", 69 },
+    { "tbvDocumentosSubCategoria", "Sub Categoria", "cat_descricao_pai", 181 },
+    { "tbvDocumentosCategoria", "Categoria", "cat_descricao", 209 },
+    { "tbvDocumentosDescDocumento", "Descrição do documento", "assunto", 229 },
+    { "tbvDocumentosDataDocumento", "Data documento", "doc_data", 128 },
+    { "tbvDocumentosQtdeAcesso", "Qtde acesso", "qtde_acesso", 73 },
+    { "tbvDocumentosQtdeImpressao", "Qtde Impressão", "qtde_impressao", 94 },
+};
+static_assert(std::size(kColumns) == TDocumentosModel::ColumnCount);
+
+} // namespace
+
+const TDocumentosModel::ColumnInfo& TDocumentosModel::columnInfo(int column)
+{
+    return kColumns[column];
+}
+
+TDocumentosModel::TDocumentosModel(QObject* parent)
+    : QAbstractTableModel(parent)
+{
+    FFieldIndex.fill(-1);
+}
+
+void TDocumentosModel::setTable(TFDMemTable* table)
+{
+    beginResetModel();
+    FTable = table;
+    findFields();
+    endResetModel();
+}
+
+void TDocumentosModel::tableReset()
+{
+    setTable(FTable);
+}
+
+void TDocumentosModel::rowChanged(int row)
+{
+    if (row >= 0 && row < rowCount())
+        emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+}
+
+void TDocumentosModel::findFields()
+{
+    for (int c = 0; c < ColumnCount; ++c)
+        FFieldIndex[c] = FTable ? FTable->FindField(QString::fromLatin1(kColumns[c].field)) : -1;
+}
+
+int TDocumentosModel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.isValid() || !FTable || !FTable->Active())
+        return 0;
+    return FTable->RecordCount();
+}
+
+int TDocumentosModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant TDocumentosModel::data(const QModelIndex& index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+        return {};
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole && role != Qt::AccessibleTextRole)
+        return {};
+    // A column the answer lacks shows as empty cells.
+    const int field = FFieldIndex[index.column()];
+    return field < 0 ? QString() : FTable->CellText(index.row(), field);
+}
+
+QVariant TDocumentosModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && section >= 0 && section < ColumnCount
+        && (role == Qt::DisplayRole || role == Qt::AccessibleTextRole))
+        return QString::fromUtf8(kColumns[section].caption);
+    // The row indicator shows no numbers.
+    if (orientation == Qt::Vertical && role == Qt::DisplayRole)
+        return QString();
+    return {};
+}
+
+Qt::ItemFlags TDocumentosModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+}

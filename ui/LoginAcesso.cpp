@@ -1,0 +1,136 @@
+#include "LoginAcesso.h"
+
+#include "ActionButton.h"
+#include "ConsumoAPI.h"
+#include "Dialogs.h"
+#include "ErrorBox.h"
+#include "GV.h"
+#include "LoginAnswer.h"
+#include "RepositoryImages.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+
+namespace {
+
+const QString kFalhaLogin = QStringLiteral("Usuario ou senha incorreta ...");
+
+QLabel* newLabel(const QString& text, QLineEdit* buddy, QWidget* parent, int left, int top)
+{
+    auto* label = new QLabel(text, parent);
+    label->setBuddy(buddy);
+    label->move(left, top);
+    label->adjustSize();
+    return label;
+}
+
+} // namespace
+
+TfrmLogin::TfrmLogin(QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmLogin"));
+    setWindowTitle(QStringLiteral("Acesso "));
+    QFont tahoma(QStringLiteral("Tahoma"));
+    tahoma.setPixelSize(11);
+    setFont(tahoma);
+    setFixedSize(515, 241);
+
+    edtUsuario = new QLineEdit(this);
+    edtUsuario->setObjectName(QStringLiteral("edtUsuario"));
+    edtUsuario->setGeometry(168, 39, 217, edtUsuario->sizeHint().height());
+    edtSenha = new QLineEdit(this);
+    edtSenha->setObjectName(QStringLiteral("edtSenha"));
+    edtSenha->setEchoMode(QLineEdit::Password);
+    edtSenha->setGeometry(168, 87, 217, edtSenha->sizeHint().height());
+    newLabel(QStringLiteral("Usuario"), edtUsuario, this, 112, 40)->setObjectName(QStringLiteral("Label1"));
+    newLabel(QStringLiteral("Senha"), edtSenha, this, 112, 88)->setObjectName(QStringLiteral("Label2"));
+
+    actOK = new QAction(ImagemAtiva(78), QStringLiteral("OK"), this);
+    actOK->setObjectName(QStringLiteral("actOK"));
+    connect(actOK, &QAction::triggered, this, &TfrmLogin::actOKExecute);
+    actCancela = new QAction(ImagemAtiva(14), QStringLiteral("Cancela"), this);
+    actCancela->setObjectName(QStringLiteral("actCancela"));
+    connect(actCancela, &QAction::triggered, this, &TfrmLogin::actCancelaExecute);
+
+    btnOK = new QPushButton(this);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK->setGeometry(168, 152, 75, 25);
+    btnOK->setDefault(true);
+    BindButtonToAction(btnOK, actOK);
+    btnCancela = new QPushButton(this);
+    btnCancela->setObjectName(QStringLiteral("btnCancela"));
+    btnCancela->setGeometry(280, 152, 75, 25);
+    BindButtonToAction(btnCancela, actCancela);
+
+    setTabOrder(edtUsuario, edtSenha);
+    setTabOrder(edtSenha, btnOK);
+    setTabOrder(btnOK, btnCancela);
+}
+
+void TfrmLogin::actOKExecute()
+{
+    RunShowingErrors(this, [this] {
+        if (SignIn())
+            accept();
+    });
+}
+
+void TfrmLogin::actCancelaExecute()
+{
+    reject();
+}
+
+// One attempt; true when the user is signed in and remembered.
+bool TfrmLogin::SignIn()
+{
+    TConsumoAPI api;
+    api.setBaseURL(gv().BaseURL());
+    api.setTokenCompany(gv().TokenCompany());
+    api.setTipoConsulta(tGedLogin);
+    api.setParams(QString());
+    const QString senha = edtSenha->text();
+    const QString usuario = edtUsuario->text();
+    FLogado = api.Login(usuario, senha);
+
+    // An answer that gives no token or no user leaves nobody to sign in, whatever its status.
+    const TLoginAnswerReading reading
+        = FLogado ? ReadLoginAnswer(api.ResponseString()) : TLoginAnswerReading {};
+    if (reading.kind != TLoginAnswerReading::Complete) {
+        FLogado = false;
+        TDialogs::ShowMessage(this, kFalhaLogin);
+        return false;
+    }
+
+    const TLoginAnswer& answer = reading.answer;
+    gv().setTokenAuth(answer.token);
+    TUser& user = gv().User();
+    user.setId(answer.id);
+    user.setName(answer.name);
+    user.setEmail(answer.email);
+    user.setAvatar_url(answer.avatar_url);
+    user.setAdm(answer.adm);
+
+    gv().setUser_Name_UltimoAcesso(usuario);
+    gv().setUser_Senha_UltimoAcesso(senha);
+    gv().SaveUltimoAcesso();
+    return true;
+}
+
+bool LoginAcesso(QWidget* parent)
+{
+    gv().LoadUltimoAcesso();
+    TfrmLogin dialog(parent);
+    dialog.edtUsuario->setText(gv().User_Name_UltimoAcesso());
+    dialog.edtSenha->clear();
+    // With the name remembered, the password is what is left to type.
+    (dialog.edtUsuario->text().isEmpty() ? dialog.edtUsuario : dialog.edtSenha)->setFocus();
+    if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        dialog.move(screen->availableGeometry().center() - dialog.rect().center());
+    dialog.exec();
+    return dialog.Logado();
+}
