@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <optional>
 #include <vector>
 
 struct vxpdf_document {
@@ -80,6 +81,43 @@ template<typename F> vxpdf_text* textOf(vxpdf_document* doc, int page, F select)
     }
 }
 
+// Renders the page scaled to pageSize, or only the part of it, on white into buffer. Parts are
+// rendered through the engine's clipped path, which places glyphs a little differently from the
+// whole-page path but the same in every part, so parts of one page meet without a seam.
+int renderInto(vxpdf_document* doc, int page, QSize pageSize, std::optional<QRect> part, int flags,
+    void* buffer, int stride)
+{
+    if (!validPage(doc, page))
+        return VXPDF_ERR_PAGE;
+    const QRect area = part.value_or(QRect(QPoint(0, 0), pageSize));
+    if (pageSize.isEmpty() || area.isEmpty() || !QRect(QPoint(0, 0), pageSize).contains(area) || !buffer
+        || stride / 4 < area.width())
+        return VXPDF_ERR_UNKNOWN;
+    try {
+        QImage target(static_cast<uchar*>(buffer), area.width(), area.height(), stride,
+            QImage::Format_ARGB32_Premultiplied);
+        target.fill(Qt::white);
+
+        QPdfDocumentRenderOptions options;
+        // Qt PDF has no separate print mode; annotations are drawn for both.
+        if (flags & (VXPDF_RENDER_ANNOTATIONS | VXPDF_RENDER_PRINT))
+            options.setRenderFlags(QPdfDocumentRenderOptions::RenderFlag::Annotations);
+        if (part) {
+            options.setScaledSize(pageSize);
+            options.setScaledClipRect(area);
+        }
+        const QImage image = doc->pdf.render(page, area.size(), options);
+        if (image.isNull())
+            return VXPDF_ERR_UNKNOWN;
+        // Pages without a background of their own come back transparent: lay them on white.
+        QPainter painter(&target);
+        painter.drawImage(0, 0, image);
+        return VXPDF_ERR_SUCCESS;
+    } catch (...) {
+        return VXPDF_ERR_UNKNOWN;
+    }
+}
+
 }
 
 extern "C" {
@@ -133,29 +171,14 @@ int vxpdf_page_size(vxpdf_document* doc, int page, double* width, double* height
 
 int vxpdf_render(vxpdf_document* doc, int page, int width, int height, int flags, void* buffer, int stride)
 {
-    if (!validPage(doc, page))
-        return VXPDF_ERR_PAGE;
-    if (width <= 0 || height <= 0 || !buffer || stride / 4 < width)
-        return VXPDF_ERR_UNKNOWN;
-    try {
-        QImage target(
-            static_cast<uchar*>(buffer), width, height, stride, QImage::Format_ARGB32_Premultiplied);
-        target.fill(Qt::white);
+    return renderInto(doc, page, QSize(width, height), std::nullopt, flags, buffer, stride);
+}
 
-        QPdfDocumentRenderOptions options;
-        // Qt PDF has no separate print mode; annotations are drawn for both.
-        if (flags & (VXPDF_RENDER_ANNOTATIONS | VXPDF_RENDER_PRINT))
-            options.setRenderFlags(QPdfDocumentRenderOptions::RenderFlag::Annotations);
-        const QImage image = doc->pdf.render(page, QSize(width, height), options);
-        if (image.isNull())
-            return VXPDF_ERR_UNKNOWN;
-        // Pages without a background of their own come back transparent: lay them on white.
-        QPainter painter(&target);
-        painter.drawImage(0, 0, image);
-        return VXPDF_ERR_SUCCESS;
-    } catch (...) {
-        return VXPDF_ERR_UNKNOWN;
-    }
+int vxpdf_render_part(vxpdf_document* doc, int page, int width, int height, int x, int y, int part_width,
+    int part_height, int flags, void* buffer, int stride)
+{
+    return renderInto(
+        doc, page, QSize(width, height), QRect(x, y, part_width, part_height), flags, buffer, stride);
 }
 
 vxpdf_text* vxpdf_text_between(vxpdf_document* doc, int page, double x1, double y1, double x2, double y2)

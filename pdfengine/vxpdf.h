@@ -62,6 +62,12 @@ VXPDF_EXPORT int vxpdf_page_size(vxpdf_document* doc, int page, double* width, d
    0xAARRGGBB words in native byte order, rows stride bytes apart. */
 VXPDF_EXPORT int vxpdf_render(
     vxpdf_document* doc, int page, int width, int height, int flags, void* buffer, int stride);
+/* Renders the part of the page at (x, y), part_width x part_height pixels, of the page scaled
+   to width x height pixels, on white, into buffer (same format): a large page can be drawn
+   band by band, holding one band in memory. Parts of a page meet without a seam, but may
+   differ from vxpdf_render by a fraction of a pixel in where glyphs fall. */
+VXPDF_EXPORT int vxpdf_render_part(vxpdf_document* doc, int page, int width, int height, int x, int y,
+    int part_width, int part_height, int flags, void* buffer, int stride);
 /* Text from the character nearest the first point to the one nearest the second. */
 VXPDF_EXPORT vxpdf_text* vxpdf_text_between(
     vxpdf_document* doc, int page, double x1, double y1, double x2, double y2);

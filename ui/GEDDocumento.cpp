@@ -1,10 +1,236 @@
 #include "GEDDocumento.h"
 
-#include "VexloError.h"
+#include "CurrentPrinter.h"
+#include "Dialogs.h"
+#include "ErrorBox.h"
+#include "GV.h"
+#include "IdleUpdate.h"
+#include "PdfControl.h"
+#include "PdfDocumentPrinter.h"
+#include "RepositoryImages.h"
 
-#include <QString>
+#include <QAction>
+#include <QActionGroup>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScopeGuard>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <memory>
 
-bool AbrirPDFDocumento(int, int, bool, bool, QIODevice*)
+namespace {
+
+const QString TextoTampa = QStringLiteral("Para iniciar impressão click no botão imprimir");
+
+// Sizes are as designed at 120 pixels per inch.
+constexpr double DesignDpi = 120.0;
+
+QFont tahoma(int designPixels, bool bold = false)
 {
-    throw VexloError(QStringLiteral("The document print window is not built yet"));
+    QFont font;
+    if (QFontDatabase::hasFamily(QStringLiteral("Tahoma")))
+        font.setFamily(QStringLiteral("Tahoma"));
+    // Points scale with the screen as the design pixels did.
+    font.setPointSizeF(designPixels * 72.0 / DesignDpi);
+    font.setBold(bold);
+    return font;
+}
+
+bool sameName(const QString& a, const QString& b)
+{
+    const QLocale locale;
+    return locale.toLower(a) == locale.toLower(b);
+}
+
+}
+
+TfrmGED_Documento::TfrmGED_Documento(QWidget* parent)
+    : QDialog(parent)
+{
+    FormCreate();
+}
+
+TfrmGED_Documento::~TfrmGED_Documento() = default;
+
+int TfrmGED_Documento::px(int designPixels) const
+{
+    return qRound(designPixels * logicalDpiY() / DesignDpi);
+}
+
+void TfrmGED_Documento::FormCreate()
+{
+    setObjectName(QStringLiteral("frmGED_Documento"));
+    setWindowTitle(QStringLiteral("Documento"));
+    setFont(tahoma(13));
+    resize(px(693), px(460));
+
+    pnlAcoes = new QFrame(this);
+    pnlAcoes->setObjectName(QStringLiteral("pnlAcoes"));
+    pnlAcoes->setFrameShape(QFrame::StyledPanel);
+    pnlAcoes->setFrameShadow(QFrame::Raised);
+    pnlAcoes->setFixedHeight(px(41));
+
+    actAcoes = new QActionGroup(this);
+    actAcoes->setObjectName(QStringLiteral("actAcoes"));
+    actAcoes->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
+    actImprimir = new QAction(ImagemAtiva(59), QStringLiteral("Imprimir"), actAcoes);
+    actImprimir->setObjectName(QStringLiteral("actImprimir"));
+    addAction(actImprimir);
+
+    btnImprimir = new QToolButton(pnlAcoes);
+    btnImprimir->setObjectName(QStringLiteral("btnImprimir"));
+    btnImprimir->setDefaultAction(actImprimir);
+    btnImprimir->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    btnImprimir->setAccessibleName(actImprimir->text());
+    btnImprimir->setGeometry(px(280), px(9), px(145), px(25));
+
+    pnlTampaVisao = new QLabel(TextoTampa, this);
+    pnlTampaVisao->setObjectName(QStringLiteral("pnlTampaVisao"));
+    pnlTampaVisao->setAccessibleName(TextoTampa);
+    pnlTampaVisao->setAlignment(Qt::AlignCenter);
+    pnlTampaVisao->setWordWrap(true);
+    pnlTampaVisao->setFont(tahoma(27, true));
+    pnlTampaVisao->setAutoFillBackground(true);
+
+    // The viewer and the cover share the area below the buttons; the cover lies in front.
+    auto* visao = new QGridLayout;
+    visao->setContentsMargins(0, 0, 0, 0);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(pnlAcoes);
+    layout->addLayout(visao, 1);
+    visao->addWidget(pnlTampaVisao, 0, 0);
+
+    InicializaComponente();
+    visao->addWidget(FPDFCtrl, 0, 0);
+    FPDFCtrl->lower();
+
+    connect(actImprimir, &QAction::triggered, this,
+        [this] { RunShowingErrors(this, [this] { actImprimirExecute(); }); });
+    OnIdle(this, [this] { actImprimirUpdate(); });
+}
+
+void TfrmGED_Documento::InicializaComponente()
+{
+    // The engine's folder is the program's "x86" unless set otherwise (tests point it elsewhere).
+    FPDFCtrl = new TPdfControl(this);
+    FPDFCtrl->setObjectName(QStringLiteral("FPDFCtrl"));
+    FPDFCtrl->setBackgroundColor(QColor(128, 128, 128));
+    FPDFCtrl->setPageColor(QColor(255, 255, 200));
+}
+
+void TfrmGED_Documento::OpenPdfFromStream(QIODevice& AStream)
+{
+    FPDFCtrl->OpenPdfFromStream(AStream);
+}
+
+void TfrmGED_Documento::OpenPdfFromFile(const QString& AFileName)
+{
+    FPDFCtrl->OpenPdfFromFile(AFileName);
+}
+
+void TfrmGED_Documento::showEvent(QShowEvent* event)
+{
+    if (!FShown) {
+        FShown = true;
+        FormShow();
+    }
+    QDialog::showEvent(event);
+}
+
+void TfrmGED_Documento::FormShow()
+{
+    pnlTampaVisao->setVisible(!FPermiteVisualizar);
+    // Without printers the error shows now; the window still opens on the document.
+    RunShowingErrors(this, [this] {
+        if (!FPermiteSelecionaImpressora && !ImpressoraLembradaAtual())
+            DefinirImpressoraPadrao(gv().ImpressoraPadrao());
+    });
+}
+
+void TfrmGED_Documento::actImprimirUpdate()
+{
+    actImprimir->setEnabled(FQtde_Permitida == 0 || FQtde_Impressa < FQtde_Permitida);
+}
+
+void TfrmGED_Documento::actImprimirExecute()
+{
+    QPrinter& printer = CurrentPrinter();
+    if (!PrintDialog) {
+        PrintDialog = new QPrintDialog(&printer, this);
+        PrintDialog->setObjectName(QStringLiteral("PrintDialog"));
+        PrintDialog->setOptions(QAbstractPrintDialog::PrintPageRange);
+        // A new window's dialog starts on all pages, then keeps the user's choice.
+        printer.setPrintRange(QPrinter::AllPages);
+    }
+    PrintDialog->setMinMax(1, FPDFCtrl->pageCount());
+    printer.setCopyCount(2);
+    if (TDialogs::ExecPrintDialog(*PrintDialog) != QDialog::Accepted)
+        return;
+
+    if (FPermiteSelecionaImpressora) {
+        // Remembered before printing, so also when the print then fails.
+        gv().setImpressoraPadrao(ImpressoraPadrao());
+        gv().SaveUltimoAcesso();
+    } else if (!ImpressoraLembradaAtual()) {
+        TDialogs::ShowMessage(
+            this, QStringLiteral("Favor selecionar a impressora %1").arg(gv().ImpressoraPadrao()));
+        return;
+    }
+    Imprimir(printer);
+}
+
+void TfrmGED_Documento::Imprimir(QPrinter& printer)
+{
+    // Counted whatever the printer gave: part of the job may have reached the printer.
+    const auto contar = qScopeGuard([this] {
+        FDocumentoImpresso = true;
+        ++FQtde_Impressa;
+    });
+    TPdfDocumentPrinter impressora(FPDFCtrl->document(), printer);
+    if (printer.printRange() == QPrinter::PageRange)
+        impressora.Print(printer.fromPage() - 1, printer.toPage() - 1);
+    else
+        impressora.Print();
+}
+
+bool TfrmGED_Documento::ImpressoraLembradaAtual() const
+{
+    // A file never is the remembered printer: a pinned document must not leave as a copy.
+    const QPrinter& printer = CurrentPrinter();
+    if (printer.outputFormat() != QPrinter::NativeFormat || !printer.outputFileName().isEmpty())
+        return false;
+    return sameName(ImpressoraPadrao(), gv().ImpressoraPadrao());
+}
+
+QString TfrmGED_Documento::ImpressoraPadrao() const
+{
+    return ::ImpressoraPadrao();
+}
+
+void TfrmGED_Documento::DefinirImpressoraPadrao(const QString& xNome)
+{
+    ::DefinirImpressoraPadrao(xNome);
+}
+
+bool AbrirPDFDocumento(int AQtde_Impressa, int AQtde_Permitida, bool APermiteVisualizar,
+    bool APermiteSelecionaImpressora, QIODevice* APDFStream)
+{
+    std::unique_ptr<TfrmGED_Documento> form;
+    // A window whose engine did not load shows its error and neither opens nor prints.
+    if (!RunShowingErrors(nullptr, [&] { form = std::make_unique<TfrmGED_Documento>(); }))
+        return false;
+    form->setQtde_Impressa(AQtde_Impressa);
+    form->setQtde_Permitida(AQtde_Permitida);
+    form->setPermiteVisualizar(APermiteVisualizar);
+    form->setPermiteSelecionaImpressora(APermiteSelecionaImpressora);
+    if (APDFStream)
+        form->OpenPdfFromStream(*APDFStream);
+    form->exec();
+    return form->DocumentoImpresso();
 }

@@ -1,9 +1,73 @@
 #pragma once
 
+#include <QDialog>
+
+class QAction;
+class QActionGroup;
+class QFrame;
 class QIODevice;
+class QLabel;
+class QPrintDialog;
+class QPrinter;
+class QToolButton;
+class TPdfControl;
 
 // Runs the document print window for one downloaded document, modally, and answers whether a
 // print was handed to the printer. APDFStream stays the caller's; null when the download gave
 // no stream at all. Errors of opening the document reach the caller as VexloError.
 bool AbrirPDFDocumento(int AQtde_Impressa, int AQtde_Permitida, bool APermiteVisualizar,
     bool APermiteSelecionaImpressora, QIODevice* APDFStream);
+
+// Shows a downloaded document, when its rules allow a preview, and prints it under its quota
+// and printer rule.
+class TfrmGED_Documento : public QDialog {
+    Q_OBJECT
+
+public:
+    // Loads the PDF engine with the first viewer of the process; a failed load throws VexloError.
+    explicit TfrmGED_Documento(QWidget* parent = nullptr);
+    ~TfrmGED_Documento() override;
+
+    bool DocumentoImpresso() const { return FDocumentoImpresso; }
+    int Qtde_Impressa() const { return FQtde_Impressa; }
+    void setQtde_Impressa(int value) { FQtde_Impressa = value; }
+    int Qtde_Permitida() const { return FQtde_Permitida; }
+    void setQtde_Permitida(int value) { FQtde_Permitida = value; }
+    bool PermiteVisualizar() const { return FPermiteVisualizar; }
+    void setPermiteVisualizar(bool value) { FPermiteVisualizar = value; }
+    bool PermiteSelecionaImpressora() const { return FPermiteSelecionaImpressora; }
+    void setPermiteSelecionaImpressora(bool value) { FPermiteSelecionaImpressora = value; }
+
+    void OpenPdfFromStream(QIODevice& AStream);
+    void OpenPdfFromFile(const QString& AFileName);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void FormCreate();
+    void InicializaComponente();
+    void FormShow();
+    void actImprimirUpdate();
+    void actImprimirExecute();
+    void Imprimir(QPrinter& printer);
+    bool ImpressoraLembradaAtual() const;
+    QString ImpressoraPadrao() const;
+    void DefinirImpressoraPadrao(const QString& xNome);
+    int px(int designPixels) const;
+
+    QFrame* pnlAcoes = nullptr;
+    QToolButton* btnImprimir = nullptr;
+    QLabel* pnlTampaVisao = nullptr;
+    QActionGroup* actAcoes = nullptr;
+    QAction* actImprimir = nullptr;
+    QPrintDialog* PrintDialog = nullptr;
+
+    TPdfControl* FPDFCtrl = nullptr;
+    bool FDocumentoImpresso = false;
+    int FQtde_Permitida = 0;
+    int FQtde_Impressa = 0;
+    bool FPermiteVisualizar = false;
+    bool FPermiteSelecionaImpressora = false;
+    bool FShown = false;
+};

@@ -55,6 +55,8 @@ std::unique_ptr<TPdfDocument> TPdfDocument::fromFile(const QString& path)
 void TPdfDocument::open(const void* data, qint64 size)
 {
     const PdfiumApi& api = pdfium();
+    m_data = static_cast<const char*>(data);
+    m_size = std::max<qint64>(size, 0);
     const int code = api.open(data, size_t(std::max<qint64>(size, 0)), &m_doc);
     if (code != VXPDF_ERR_SUCCESS || !m_doc) {
         m_doc = nullptr;
@@ -108,15 +110,50 @@ QSize TPdfDocument::boundedRenderSize(QSize pixelSize)
     return QSize(std::max(1, int(pixelSize.width() * factor)), std::max(1, int(pixelSize.height() * factor)));
 }
 
+QImage TPdfDocument::renderPart(int page, QSize pageSize, const QRect& part, RenderMode mode) const
+{
+    if (part.isEmpty())
+        return QImage();
+    QImage image(part.size(), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        throw VexloError(QStringLiteral("Not enough memory to draw page %1").arg(page + 1));
+    const int flags = VXPDF_RENDER_ANNOTATIONS | (mode == RenderMode::Print ? VXPDF_RENDER_PRINT : 0);
+    const int code = pdfium().renderPart(m_doc, page, pageSize.width(), pageSize.height(), part.x(), part.y(),
+        part.width(), part.height(), flags, image.bits(), int(image.bytesPerLine()));
+    if (code != VXPDF_ERR_SUCCESS)
+        throw VexloError(pdfiumErrorText(code));
+    return image;
+}
+
+bool TPdfDocument::drawsInBands(int page) const
+{
+    // The engine's clipped path ignores a page's own rotation; a small picture drawn both ways
+    // tells whether this page may be drawn in parts.
+    const QSizeF points = pageSize(page);
+    const QSize probe(64, std::max(1, int(64 * points.height() / points.width())));
+    const QImage whole = render(page, probe, RenderMode::Print);
+    const QImage parts = renderPart(page, probe, QRect(QPoint(0, 0), probe), RenderMode::Print);
+    qint64 difference = 0;
+    for (int y = 0; y < probe.height(); ++y)
+        for (int x = 0; x < probe.width(); ++x)
+            difference += std::abs(qGray(whole.pixel(x, y)) - qGray(parts.pixel(x, y)));
+    return difference <= 16 * qint64(probe.width()) * probe.height();
+}
+
 void TPdfDocument::drawPage(QPainter& painter, int page, const QRect& target, RenderMode mode) const
 {
     if (target.isEmpty())
         return;
-    const QImage image = render(page, boundedRenderSize(target.size()), mode);
-    if (image.size() == target.size())
-        painter.drawImage(target.topLeft(), image);
-    else
+    if (!drawsInBands(page)) {
+        const QImage image = render(page, boundedRenderSize(target.size()), mode);
         painter.drawImage(target, image);
+        return;
+    }
+    const int bandHeight = int(std::clamp<qint64>(BandPixels / target.width(), 1, target.height()));
+    for (int y = 0; y < target.height(); y += bandHeight) {
+        const QRect band(0, y, target.width(), std::min(bandHeight, target.height() - y));
+        painter.drawImage(target.topLeft() + band.topLeft(), renderPart(page, target.size(), band, mode));
+    }
 }
 
 TPdfText TPdfDocument::textBetween(int page, QPointF a, QPointF b) const

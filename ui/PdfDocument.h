@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QImage>
 #include <QList>
 #include <QRectF>
@@ -34,16 +35,22 @@ public:
     TPdfDocument(const TPdfDocument&) = delete;
     TPdfDocument& operator=(const TPdfDocument&) = delete;
 
+    // The document's bytes as opened (in memory or mapped from the file).
+    QByteArrayView bytes() const { return QByteArrayView(m_data, m_size); }
     int pageCount() const;
     // Size in points; a page that does not exist throws.
     QSizeF pageSize(int page) const;
     // The page scaled to pixelSize, drawn on white with its annotations.
     QImage render(int page, QSize pixelSize, RenderMode mode = RenderMode::Screen) const;
+    // The part of the page scaled to pageSize, drawn on white.
+    QImage renderPart(int page, QSize pageSize, const QRect& part, RenderMode mode) const;
     // Draws the page into target (in the painter's coordinates, which are device pixels of
-    // a printer) without rotation. Targets above MaxRenderPixels are rendered at a lower
-    // resolution and scaled up, so a page never takes more than that.
+    // a printer) without rotation, at the target's full resolution. It is rendered in bands
+    // of at most BandPixels, so a page at printer resolution never sits whole in memory; a page
+    // turned by its own rotation is rendered whole, up to MaxRenderPixels.
     void drawPage(
         QPainter& painter, int page, const QRect& target, RenderMode mode = RenderMode::Print) const;
+    static constexpr qint64 BandPixels = 4 * 1024 * 1024;
 
     static constexpr qint64 MaxRenderPixels = 40 * 1024 * 1024;
     // pixelSize made to fit MaxRenderPixels, aspect kept.
@@ -57,8 +64,11 @@ public:
 private:
     TPdfDocument(std::unique_ptr<QFile> file, const uchar* data, qint64 size);
     void open(const void* data, qint64 size);
+    bool drawsInBands(int page) const;
 
     QByteArray m_bytes;
     std::unique_ptr<QFile> m_file;
+    const char* m_data = nullptr;
+    qint64 m_size = 0;
     vxpdf_document* m_doc = nullptr;
 };

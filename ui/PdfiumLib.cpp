@@ -117,6 +117,7 @@ void loadLibrary()
     lookUp(h, "vxpdf_page_count", found.pageCount, missing);
     lookUp(h, "vxpdf_page_size", found.pageSize, missing);
     lookUp(h, "vxpdf_render", found.render, missing);
+    lookUp(h, "vxpdf_render_part", found.renderPart, missing);
     lookUp(h, "vxpdf_text_between", found.textBetween, missing);
     lookUp(h, "vxpdf_text_range", found.textRange, missing);
     lookUp(h, "vxpdf_text_page", found.textPage, missing);

@@ -1,12 +1,14 @@
 // Documents in the PDF engine module: opening, pages, rendering and text.
-#include "TestFolder.h"
 #include "ErrorOf.h"
+#include "PdfDocument.h"
 #include "PdfFixtures.h"
 #include "PdfiumLib.h"
-#include "PdfDocument.h"
+#include "TestFolder.h"
 #include "VexloError.h"
 
+#include <QBuffer>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
@@ -24,6 +26,7 @@ private slots:
     void pageThatDoesNotExist();
     void rendersOnWhite();
     void rotatedPage();
+    void drawPage_data();
     void drawPage();
     void boundedRenderSize_data();
     void boundedRenderSize();
@@ -48,6 +51,23 @@ int maxDifference(const QImage& a, const QImage& b)
         }
     }
     return worst;
+}
+
+// An A4 page of black bars at uneven heights and widths.
+QByteArray barsPdf()
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setResolution(72);
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    QPainter painter(&writer);
+    for (int bar = 0; bar < 40; ++bar)
+        painter.fillRect(QRectF(30 + bar % 7, 10 + bar * 20.7, 100 + bar * 11.3, 4.4), Qt::black);
+    painter.end();
+    return bytes;
 }
 
 bool hasInk(const QImage& image)
@@ -165,17 +185,41 @@ void TestPdfDocument::rotatedPage()
     QVERIFY(!hasInk(image.copy(0, 0, 200, 200)));
 }
 
+void TestPdfDocument::drawPage_data()
+{
+    QTest::addColumn<QByteArray>("pdf");
+    QTest::addColumn<QSize>("size");
+    // Bars down the whole page (the engine draws shapes alike whole or in parts, unlike glyphs),
+    // so that a band out of place or a seam shows.
+    const QByteArray upright = barsPdf();
+    QTest::newRow("one band") << upright << QSize(300, 424);
+    // Taller than one band: the bands must meet without a seam or a shift.
+    const int width = 2000;
+    const QSize banded(width, int(3.5 * TPdfDocument::BandPixels / width));
+    QTest::newRow("bands") << upright << banded;
+    QTest::newRow("bands of a turned page") << runQpdf(upright, { "--rotate=+90" }) << banded.transposed();
+}
+
 void TestPdfDocument::drawPage()
 {
-    TPdfDocument document(makeNumberedPdf(1));
-    const QSize size(300, 424);
+    QFETCH(QByteArray, pdf);
+    QFETCH(QSize, size);
+    TPdfDocument document(pdf);
     QImage drawn(size + QSize(20, 20), QImage::Format_ARGB32_Premultiplied);
     drawn.fill(Qt::black);
     {
         QPainter painter(&drawn);
         document.drawPage(painter, 0, QRect(QPoint(10, 10), size));
     }
-    QCOMPARE(maxDifference(drawn.copy(QRect(QPoint(10, 10), size)), document.render(0, size)), 0);
+    const QImage page = drawn.copy(QRect(QPoint(10, 10), size));
+    // Parts are drawn through the engine's clipped path, whose edges may fall a pixel off the
+    // whole page's; seen at an eighth of the size the two agree unless a band is out of place.
+    const auto eighth = [&](const QImage& image) {
+        return image.scaled(size / 8, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    };
+    const int difference
+        = maxDifference(eighth(drawn.copy(QRect(QPoint(10, 10), size))), eighth(document.render(0, size)));
+    QVERIFY2(difference <= 40, qPrintable(QString::number(difference)));
     QCOMPARE(drawn.pixel(5, 5), qRgb(0, 0, 0));
     QCOMPARE(drawn.pixel(10 + size.width(), 10 + size.height()), qRgb(0, 0, 0));
 }

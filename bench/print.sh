@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Prints a 100-page text PDF to the virtual printer through the document printer, and hands the
+# same file to lp -o fit-to-page; for both the time until the job is handed over and the job's
+# size. Checks that the printer's output keeps fonts and has no page-sized images. Then draws
+# 20 pages at 600 dpi into a file through the QPainter path and reports its peak memory.
+# Last line: ratio=<ours / lp>; goals: ratio <= 1.5, job size <= 1.2 x lp's, peak < 400 MB.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD_DIR=${BUILD_DIR:-build-bench}
+bin=$BUILD_DIR/bin/bench_print
+queue=${QUEUE:-VexloPDF}
+runs=${RUNS:-3}
+export QT_QPA_PLATFORM=offscreen
+./scripts/start-printer.sh
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -m 700 "$work/runtime"
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$work/runtime}
+pdf=$work/doc.pdf
+"$bin" make "$pdf" 100
+
+now() { date +%s%N; }
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+# The newest job of this user on the queue, with its size (k-octets) from lpstat.
+newest_job() { lpstat -W all -o "$queue" | awk '{ print $1, $3 }' | sort -t- -k2 -n | tail -1; }
+out_dir=$HOME/PDF
+wait_output() {
+    local id=$1
+    for _ in $(seq 1200); do
+        f=$(ls "$out_dir"/*job_"$id".pdf 2>/dev/null | head -1 || true)
+        [ -n "$f" ] && { echo "$f"; return; }
+        sleep 0.5
+    done
+}
+
+ours=()
+theirs=()
+for _ in $(seq "$runs"); do
+    t0=$(now)
+    "$bin" queue "$queue" "$pdf" >/dev/null
+    t1=$(now)
+    read -r ours_job ours_size < <(newest_job)
+    lp -d "$queue" -t "" -o fit-to-page "$pdf" >/dev/null
+    t2=$(now)
+    read -r lp_job lp_size < <(newest_job)
+    ours+=($(((t1 - t0) / 1000)))
+    theirs+=($(((t2 - t1) / 1000)))
+done
+ours_out=$(wait_output "${ours_job##*-}")
+lp_out=$(wait_output "${lp_job##*-}")
+fonts=$(pdffonts "$ours_out" | tail -n +3 | wc -l)
+images=$(pdfimages -list "$ours_out" | tail -n +3 | wc -l)
+rm -f "$out_dir"/*job_"${ours_job##*-}".pdf "$out_dir"/*job_"${lp_job##*-}".pdf
+
+peak=$("$bin" file "$pdf" "$work/out.pdf" 600 20 | sed -n 's/^peak_kib=//p')
+
+ours_us=$(printf '%s\n' "${ours[@]}" | median)
+theirs_us=$(printf '%s\n' "${theirs[@]}" | median)
+echo "file_bytes=$(stat -c %s "$pdf") pages=100 runs=$runs queue=$queue"
+echo "ours_ms=$((ours_us / 1000)) lp_ms=$((theirs_us / 1000)) (process start to job handed over)"
+echo "ours_job_bytes=$ours_size lp_job_bytes=$lp_size size=$(awk -v a="$ours_size" -v b="$lp_size" 'BEGIN { print (a <= 1.2 * b) ? "ok" : "OVER" }')"
+echo "output_fonts=$fonts output_images=$images text=$([ "$fonts" -gt 0 ] && [ "$images" = 0 ] && echo ok || echo LOST)"
+echo "painter_600dpi_20_pages_peak_mib=$((peak / 1024)) memory=$([ "$peak" -lt $((400 * 1024)) ] && echo ok || echo OVER)"
+awk -v a="$ours_us" -v b="$theirs_us" 'BEGIN { printf "ratio=%.2f\n", a / b }'

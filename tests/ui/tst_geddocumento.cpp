@@ -1,0 +1,365 @@
+// The document print window run modally on the offscreen platform, with the print dialog and
+// the message boxes answered through the dialog seam and the real CUPS printers behind it.
+#include "AppConfig.h"
+#include "CurrentPrinter.h"
+#include "Dialogs.h"
+#include "ErrorOf.h"
+#include "GEDDocumento.h"
+#include "GV.h"
+#include "PdfFixtures.h"
+#include "PdfiumLib.h"
+#include "ProgramFolder.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBuffer>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <optional>
+
+namespace {
+
+const QString Printer1 = QStringLiteral("VexloPDF"); // the system default
+const QString Printer2 = QStringLiteral("VexloPDF-2");
+
+// What the user does in the print dialog.
+struct Choice {
+    bool accept = true;
+    QString printer; // empty: leave the dialog's printer
+    QString file; // print to this file instead
+    int from = 0; // a page range when set
+    int to = 0;
+};
+
+Choice toPrinter(const QString& printer)
+{
+    Choice choice;
+    choice.printer = printer;
+    return choice;
+}
+
+Choice toFile(const QString& file)
+{
+    Choice choice;
+    choice.file = file;
+    return choice;
+}
+
+}
+
+class TestGEDDocumento : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void quota_data();
+    void quota();
+    void cover_data();
+    void cover();
+    void nameDifferingInCaseAccepted();
+    void rememberedPrinterMissing_data();
+    void rememberedPrinterMissing();
+    void choiceAllowedSavesBeforePrinting();
+    void printToFileRefusedWhenPinned();
+    void emptyStream_data();
+    void emptyStream();
+    void refusedDocumentNeverShows();
+
+private:
+    using Step = std::function<void(QDialog&)>;
+    // Runs AbrirPDFDocumento on the document; the steps act on the shown window one after the
+    // other, with the window's event loop going idle in between (when actions update), and
+    // then it is closed. Returns the window's answer.
+    bool run(int impressa, int permitida, bool visualizar, bool seleciona, QIODevice* stream,
+        const QList<Step>& steps);
+    void print(QDialog& window);
+
+    std::optional<QTemporaryDir> m_dir;
+    QList<Choice> m_choices;
+    int m_dialogs = 0;
+    QPair<int, int> m_dialogRange;
+    int m_dialogCopies = 0;
+    QStringList m_messages;
+    QStringList m_errors;
+    bool m_shown = false;
+};
+
+void TestGEDDocumento::initTestCase()
+{
+    setPDFiumDllDir(QStringLiteral(VEXLO_ENGINE_DIR));
+    AppConfig config;
+    config.passphrase = QStringLiteral("Chave#2026!");
+    setAppConfig(config);
+    QVERIFY2(QPrinterInfo::availablePrinterNames().contains(Printer2), "run scripts/start-printer.sh first");
+}
+
+void TestGEDDocumento::init()
+{
+    m_dir.emplace();
+    setProgramFolder(m_dir->path());
+    m_choices.clear();
+    m_dialogs = 0;
+    m_dialogCopies = 0;
+    m_messages.clear();
+    m_errors.clear();
+    m_shown = false;
+    gv().setImpressoraPadrao(QString());
+    DefinirImpressoraPadrao(QString());
+    TDialogs::setMessageAnswerer([this](QWidget*, const TDialogs::Message& message) {
+        (message.icon == QMessageBox::Critical ? m_errors : m_messages).append(message.text);
+    });
+    TDialogs::setPrintDialogAnswerer([this](QPrintDialog& dialog) {
+        ++m_dialogs;
+        m_dialogRange = { dialog.minPage(), dialog.maxPage() };
+        m_dialogCopies = dialog.printer()->copyCount();
+        const Choice choice = m_choices.isEmpty() ? Choice() : m_choices.takeFirst();
+        if (!choice.accept)
+            return int(QDialog::Rejected);
+        QPrinter& printer = *dialog.printer();
+        if (!choice.printer.isEmpty())
+            printer.setPrinterName(choice.printer);
+        if (!choice.file.isEmpty()) {
+            printer.setOutputFileName(choice.file);
+            // Keeps the drawn pages small; the resolution is the device's business.
+            printer.setResolution(72);
+        }
+        printer.setPrintRange(choice.from ? QPrinter::PageRange : QPrinter::AllPages);
+        if (choice.from)
+            printer.setFromTo(choice.from, choice.to);
+        return int(QDialog::Accepted);
+    });
+}
+
+void TestGEDDocumento::cleanup()
+{
+    TDialogs::setMessageAnswerer({});
+    TDialogs::setPrintDialogAnswerer({});
+    m_dir.reset();
+}
+
+bool TestGEDDocumento::run(
+    int impressa, int permitida, bool visualizar, bool seleciona, QIODevice* stream, const QList<Step>& steps)
+{
+    QTimer poll;
+    poll.setInterval(20);
+    qsizetype next = 0;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        auto* window = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!window || !window->isVisible())
+            return;
+        m_shown = true;
+        if (next < steps.size()) {
+            steps[next++](*window);
+            return;
+        }
+        poll.stop();
+        window->close();
+    });
+    poll.start();
+    return AbrirPDFDocumento(impressa, permitida, visualizar, seleciona, stream);
+}
+
+void TestGEDDocumento::print(QDialog& window)
+{
+    auto* action = window.findChild<QAction*>(QStringLiteral("actImprimir"));
+    QVERIFY(action);
+    action->trigger();
+}
+
+void TestGEDDocumento::quota_data()
+{
+    QTest::addColumn<int>("impressa");
+    QTest::addColumn<int>("permitida");
+    QTest::addColumn<int>("tries");
+    QTest::addColumn<QList<bool>>("enabledBefore"); // Imprimir before each try
+    QTest::addColumn<int>("printed");
+    QTest::addColumn<bool>("result");
+    QTest::newRow("0: unlimited") << 0 << 0 << 3 << QList<bool> { true, true, true } << 3 << true;
+    QTest::newRow("2 of 2") << 2 << 2 << 1 << QList<bool> { false } << 0 << false;
+    QTest::newRow("3 with 1 made") << 1 << 3 << 3 << QList<bool> { true, true, false } << 2 << true;
+}
+
+void TestGEDDocumento::quota()
+{
+    QFETCH(int, impressa);
+    QFETCH(int, permitida);
+    QFETCH(int, tries);
+    QFETCH(QList<bool>, enabledBefore);
+    QFETCH(int, printed);
+    QFETCH(bool, result);
+    for (int i = 0; i < tries; ++i)
+        m_choices.append(toFile(m_dir->filePath(QStringLiteral("print%1.pdf").arg(i))));
+    QByteArray pdf = makeNumberedPdf(2);
+    QBuffer stream(&pdf);
+    stream.open(QIODevice::ReadOnly);
+    QList<Step> steps;
+    for (int i = 0; i < tries; ++i) {
+        steps.append([&, i](QDialog& window) {
+            auto* action = window.findChild<QAction*>(QStringLiteral("actImprimir"));
+            QCOMPARE(action->isEnabled(), enabledBefore[i]);
+            action->trigger();
+        });
+    }
+    const bool answer = run(impressa, permitida, true, true, &stream, steps);
+    QCOMPARE(answer, result);
+    QCOMPARE(m_dialogs, printed);
+    QVERIFY(m_errors.isEmpty());
+    for (int i = 0; i < printed; ++i)
+        QVERIFY(QFileInfo(m_dir->filePath(QStringLiteral("print%1.pdf").arg(i))).size() > 0);
+    QCOMPARE(m_dialogCopies, printed ? 2 : 0);
+}
+
+void TestGEDDocumento::cover_data()
+{
+    QTest::addColumn<bool>("visualizar");
+    QTest::newRow("preview allowed") << true;
+    QTest::newRow("preview not allowed") << false;
+}
+
+void TestGEDDocumento::cover()
+{
+    QFETCH(bool, visualizar);
+    QByteArray pdf = makeNumberedPdf(1);
+    QBuffer stream(&pdf);
+    stream.open(QIODevice::ReadOnly);
+    m_choices.append(toFile(m_dir->filePath(QStringLiteral("covered.pdf"))));
+    const bool answer = run(0, 0, visualizar, true, &stream, { [&](QDialog& window) {
+        auto* cover = window.findChild<QLabel*>(QStringLiteral("pnlTampaVisao"));
+        auto* actions = window.findChild<QWidget*>(QStringLiteral("pnlAcoes"));
+        QVERIFY(cover && actions);
+        QCOMPARE(window.windowTitle(), QStringLiteral("Documento"));
+        QCOMPARE(cover->isVisible(), !visualizar);
+        QCOMPARE(cover->text(), QStringLiteral("Para iniciar impressão click no botão imprimir"));
+        if (!visualizar) {
+            // Everything below the button panel.
+            QCOMPARE(cover->geometry(),
+                QRect(0, actions->height(), window.width(), window.height() - actions->height()));
+            QVERIFY(!cover->grab().isNull());
+        }
+        print(window);
+    } });
+    QVERIFY(answer);
+    QVERIFY(QFileInfo(m_dir->filePath(QStringLiteral("covered.pdf"))).size() > 0);
+}
+
+void TestGEDDocumento::nameDifferingInCaseAccepted()
+{
+    gv().setImpressoraPadrao(Printer2.toUpper());
+    DefinirImpressoraPadrao(Printer2);
+    QByteArray pdf = makeNumberedPdf(1);
+    QBuffer stream(&pdf);
+    stream.open(QIODevice::ReadOnly);
+    const bool answer = run(0, 1, true, false, &stream, { [&](QDialog& window) {
+        QCOMPARE(ImpressoraPadrao(), Printer2);
+        print(window);
+    } });
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join('\n')));
+    QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join('\n')));
+    QVERIFY(answer);
+    QCOMPARE(ImpressoraPadrao(), Printer2);
+}
+
+void TestGEDDocumento::rememberedPrinterMissing_data()
+{
+    QTest::addColumn<QString>("remembered");
+    QTest::newRow("not installed") << QStringLiteral("Impressora Que Nao Existe");
+    QTest::newRow("empty") << QString();
+}
+
+void TestGEDDocumento::rememberedPrinterMissing()
+{
+    QFETCH(QString, remembered);
+    gv().setImpressoraPadrao(remembered);
+    DefinirImpressoraPadrao(Printer2);
+    QByteArray pdf = makeNumberedPdf(1);
+    QBuffer stream(&pdf);
+    stream.open(QIODevice::ReadOnly);
+    const bool answer = run(0, 0, true, false, &stream, { [&](QDialog& window) {
+        // The default printer is made current on show.
+        QCOMPARE(ImpressoraPadrao(), Printer1);
+        print(window);
+        m_choices.append(toPrinter(Printer2));
+        print(window);
+    } });
+    const QString message = QStringLiteral("Favor selecionar a impressora ") + remembered;
+    QCOMPARE(m_messages, QStringList({ message, message }));
+    QVERIFY(!answer);
+    QCOMPARE(gv().ImpressoraPadrao(), remembered);
+    QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("VexloGED.cfg"))));
+}
+
+void TestGEDDocumento::choiceAllowedSavesBeforePrinting()
+{
+    // The print fails (the document has no pages); the choice is remembered all the same.
+    gv().setImpressoraPadrao(Printer1);
+    m_choices.append(toPrinter(Printer2));
+    const bool answer = run(0, 0, true, true, nullptr, { [&](QDialog& window) { print(window); } });
+    QVERIFY(answer);
+    QCOMPARE(gv().ImpressoraPadrao(), Printer2);
+    gv().setImpressoraPadrao(QString());
+    gv().LoadUltimoAcesso();
+    QCOMPARE(gv().ImpressoraPadrao(), Printer2);
+    QCOMPARE(m_errors, QStringList(QStringLiteral("Function argument \"ToPage\" (-1) out of range")));
+}
+
+void TestGEDDocumento::printToFileRefusedWhenPinned()
+{
+    gv().setImpressoraPadrao(Printer1);
+    const QString file = m_dir->filePath(QStringLiteral("copy.pdf"));
+    m_choices.append(toFile(file));
+    QByteArray pdf = makeNumberedPdf(1);
+    QBuffer stream(&pdf);
+    stream.open(QIODevice::ReadOnly);
+    const bool answer = run(0, 0, true, false, &stream, { [&](QDialog& window) { print(window); } });
+    QCOMPARE(m_messages, QStringList(QStringLiteral("Favor selecionar a impressora VexloPDF")));
+    QVERIFY(!answer);
+    QVERIFY(!QFileInfo::exists(file));
+}
+
+void TestGEDDocumento::emptyStream_data()
+{
+    QTest::addColumn<bool>("noStream");
+    QTest::newRow("empty stream") << false;
+    QTest::newRow("no stream at all") << true;
+}
+
+void TestGEDDocumento::emptyStream()
+{
+    QFETCH(bool, noStream);
+    QByteArray empty;
+    QBuffer stream(&empty);
+    stream.open(QIODevice::ReadOnly);
+    gv().setImpressoraPadrao(Printer1);
+    const bool answer = run(0, 1, true, false, noStream ? nullptr : &stream,
+        { [&](QDialog& window) { print(window); },
+            // Counted: the quota of one is used up.
+            [&](QDialog& window) {
+                QVERIFY(!window.findChild<QAction*>(QStringLiteral("actImprimir"))->isEnabled());
+            } });
+    QCOMPARE(m_dialogRange, qMakePair(1, 0));
+    QCOMPARE(m_errors, QStringList(QStringLiteral("Function argument \"ToPage\" (-1) out of range")));
+    QVERIFY(answer);
+}
+
+void TestGEDDocumento::refusedDocumentNeverShows()
+{
+    QByteArray page("<html><body>Erro</body></html>");
+    QBuffer stream(&page);
+    stream.open(QIODevice::ReadOnly);
+    const QString error = errorOf([&] { run(0, 0, true, true, &stream, {}); });
+    QCOMPARE(error, QStringLiteral("File is not a PDF document or is corrupted"));
+    QVERIFY(!m_shown);
+    QCOMPARE(m_dialogs, 0);
+}
+
+QTEST_MAIN(TestGEDDocumento)
+#include "tst_geddocumento.moc"

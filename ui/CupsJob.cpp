@@ -1,0 +1,104 @@
+#include "CupsJob.h"
+
+#include "VexloError.h"
+
+#include <cups/cups.h>
+#include <memory>
+
+namespace {
+
+struct HttpClose {
+    void operator()(http_t* http) const { httpClose(http); }
+};
+struct DestFree {
+    void operator()(cups_dest_t* dest) const { cupsFreeDests(1, dest); }
+};
+struct DestInfoFree {
+    void operator()(cups_dinfo_t* info) const { cupsFreeDestInfo(info); }
+};
+using Http = std::unique_ptr<http_t, HttpClose>;
+using Dest = std::unique_ptr<cups_dest_t, DestFree>;
+using DestInfo = std::unique_ptr<cups_dinfo_t, DestInfoFree>;
+
+// Owns a cups_option_t array.
+class Options {
+public:
+    Options() = default;
+    ~Options() { cupsFreeOptions(m_count, m_options); }
+    Options(const Options&) = delete;
+    Options& operator=(const Options&) = delete;
+
+    void add(const char* name, const QByteArray& value)
+    {
+        m_count = cupsAddOption(name, value.constData(), m_count, &m_options);
+    }
+    int count() const { return m_count; }
+    cups_option_t* get() const { return m_options; }
+
+private:
+    int m_count = 0;
+    cups_option_t* m_options = nullptr;
+};
+
+Dest namedDest(const QString& printer)
+{
+    return Dest(cupsGetNamedDest(CUPS_HTTP_DEFAULT, printer.toUtf8().constData(), nullptr));
+}
+
+[[noreturn]] void fail(const QString& printer, const char* what)
+{
+    throw VexloError(QStringLiteral("The printer \"%1\" %2: %3")
+                         .arg(printer, QLatin1String(what), QString::fromUtf8(cupsLastErrorString())));
+}
+
+}
+
+bool IsCupsQueue(const QString& printer)
+{
+    return !printer.isEmpty() && namedDest(printer) != nullptr;
+}
+
+int SubmitPdfJob(const QString& printer, QByteArrayView pdf, const CupsJobOptions& options)
+{
+    const Dest dest = namedDest(printer);
+    if (!dest)
+        fail(printer, "was not found");
+    const Http http(
+        cupsConnectDest(dest.get(), CUPS_DEST_FLAGS_NONE, 30000, nullptr, nullptr, 0, nullptr, nullptr));
+    if (!http)
+        fail(printer, "cannot be reached");
+    const DestInfo info(cupsCopyDestInfo(http.get(), dest.get()));
+    if (!info)
+        fail(printer, "did not tell its settings");
+
+    Options job;
+    job.add(
+        "page-ranges", QByteArray::number(options.firstPage) + '-' + QByteArray::number(options.lastPage));
+    job.add("copies", QByteArray::number(options.copies));
+    job.add("fit-to-page", "true");
+    job.add("print-scaling", "fit");
+    if (!options.sides.isEmpty())
+        job.add("sides", options.sides.toUtf8());
+
+    int jobId = 0;
+    if (cupsCreateDestJob(http.get(), dest.get(), info.get(), &jobId, "", job.count(), job.get())
+        != IPP_STATUS_OK)
+        fail(printer, "did not accept the print job");
+    if (cupsStartDestDocument(http.get(), dest.get(), info.get(), jobId, "", CUPS_FORMAT_PDF, 0, nullptr, 1)
+        != HTTP_STATUS_CONTINUE) {
+        cupsCancelDestJob(http.get(), dest.get(), jobId);
+        fail(printer, "did not accept the document");
+    }
+    constexpr qsizetype Chunk = 64 * 1024;
+    for (qsizetype at = 0; at < pdf.size(); at += Chunk) {
+        const qsizetype length = std::min(Chunk, pdf.size() - at);
+        if (cupsWriteRequestData(http.get(), pdf.data() + at, size_t(length)) != HTTP_STATUS_CONTINUE) {
+            // Finishing reads the server's answer, so the reason below is the server's.
+            cupsFinishDestDocument(http.get(), dest.get(), info.get());
+            fail(printer, "stopped taking the document");
+        }
+    }
+    if (cupsFinishDestDocument(http.get(), dest.get(), info.get()) != IPP_STATUS_OK)
+        fail(printer, "did not take the document");
+    return jobId;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QRect>
+#include <QSizeF>
+
+class QPrinter;
+class TPdfDocument;
+
+// Where a page of pagePoints goes when fitted into box: as large as fits with its shape kept,
+// centred; whole pixels, halves rounded away from zero. Empty for an empty box.
+QRect FitRect(QSizeF pagePoints, const QRect& box);
+
+// Prints pages of a document on a printer as one job, each page fitted to the printable area.
+// On a CUPS queue the document's own PDF goes to the queue, so text and vector art reach the
+// printer as they are; any other target (a file) gets the pages drawn one at a time.
+class TPdfDocumentPrinter {
+public:
+    // A null document has no pages (a download that gave nothing).
+    TPdfDocumentPrinter(const TPdfDocument* document, QPrinter& printer);
+
+    // All pages.
+    bool Print();
+    // Pages FromPage to ToPage, zero-based, both included. Bad indices throw VexloError
+    // "Function argument "FromPage" (-1) out of range" (or "ToPage") before any job starts; a
+    // job the system will not start throws with its reason. True once the job was handed over.
+    bool Print(int FromPage, int ToPage);
+
+    // The CUPS job of the last print; 0 when it went elsewhere.
+    int JobId() const { return m_jobId; }
+
+private:
+    int pageCount() const;
+    void printToQueue(int FromPage, int ToPage);
+    void drawPages(int FromPage, int ToPage);
+
+    const TPdfDocument* m_document;
+    QPrinter& m_printer;
+    int m_jobId = 0;
+};
