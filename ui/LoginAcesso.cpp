@@ -97,10 +97,17 @@ bool TfrmLogin::SignIn()
     const QString usuario = edtUsuario->text();
     FLogado = api.Login(usuario, senha);
 
-    // An answer that gives no token or no user leaves nobody to sign in, whatever its status.
-    const TLoginAnswerReading reading
-        = FLogado ? ReadLoginAnswer(api.ResponseString()) : TLoginAnswerReading {};
-    if (reading.kind != TLoginAnswerReading::Complete) {
+    if (!FLogado) {
+        TDialogs::ShowMessage(this, kFalhaLogin);
+        return false;
+    }
+    const TLoginAnswerReading reading = ReadLoginAnswer(api.ResponseString());
+    // An answer that is no JSON object changes nothing and the dialog stays open; the attempt
+    // was answered, so Cancela still reports it.
+    if (reading.kind == TLoginAnswerReading::NotAnObject)
+        return false;
+    // An object without the token or the user leaves nobody to sign in.
+    if (reading.kind == TLoginAnswerReading::Incomplete) {
         FLogado = false;
         TDialogs::ShowMessage(this, kFalhaLogin);
         return false;

@@ -214,16 +214,21 @@ void TestLoginAcesso::tokenWithSlashSentBackUnchanged()
 void TestLoginAcesso::answersThatSignNobodyIn_data()
 {
     QTest::addColumn<QByteArray>("body");
-    QTest::newRow("not an object") << QByteArray("[]");
-    QTest::newRow("not JSON") << QByteArray("<html>bem-vindo</html>");
+    QTest::addColumn<bool>("logado");
+    QTest::addColumn<QStringList>("messages");
+    // Not an object: nothing is taken, no message, and Cancela reports the answered attempt.
+    QTest::newRow("not an object") << QByteArray("[]") << true << QStringList();
+    QTest::newRow("not JSON") << QByteArray("<html>bem-vindo</html>") << true << QStringList();
+    // An object without the token or the user fails like a refused attempt.
     QTest::newRow("no token") << QByteArray(
-        R"({"user":{"id":1,"name":"n","email":"e","avatar_url":"","adm":false}})");
+        R"({"user":{"id":1,"name":"n","email":"e","avatar_url":"","adm":false}})")
+                              << false << QStringList { kFalha };
     QTest::newRow("no user.email") << QByteArray(
-        R"({"token":"t","user":{"id":1,"name":"n","avatar_url":"","adm":false}})");
+        R"({"token":"t","user":{"id":1,"name":"n","avatar_url":"","adm":false}})")
+                                   << false << QStringList { kFalha };
 }
 
-// A status-200 answer that names no token and user signs nobody in: the attempt fails like a
-// refused one, nothing is stored, and Cancela afterwards reports no sign-in.
+// A status-200 answer that names no token and user stores nothing and leaves the dialog open.
 void TestLoginAcesso::answersThatSignNobodyIn()
 {
     QFETCH(QByteArray, body);
@@ -231,8 +236,8 @@ void TestLoginAcesso::answersThatSignNobodyIn()
     peer.enqueue(loginReply(body));
     pointAt(peer.baseUrl());
     gv().setTokenAuth(QStringLiteral("anterior"));
-    QVERIFY(!signIn({ { QStringLiteral("e"), QStringLiteral("p") } }));
-    QCOMPARE(m_messages, QStringList { kFalha });
+    QTEST(signIn({ { QStringLiteral("e"), QStringLiteral("p") } }), "logado");
+    QTEST(m_messages, "messages");
     QCOMPARE(gv().TokenAuth(), QStringLiteral("anterior"));
     QVERIFY(!QFile::exists(m_folder->filePath(QStringLiteral("VexloGED.cfg"))));
 }
