@@ -1,6 +1,7 @@
 #include "GEDPrinterPrincipal.h"
 
 #include "ActionButton.h"
+#include "Dialogs.h"
 #include "DocumentoPendente.h"
 #include "DocumentosGrid.h"
 #include "ErrorBox.h"
@@ -9,6 +10,7 @@
 #include "GV.h"
 #include "IdleUpdate.h"
 #include "LoginAcesso.h"
+#include "PrintJournal.h"
 #include "ProgressoDownload.h"
 #include "RepositoryImages.h"
 #include "ServiceGED.h"
@@ -61,6 +63,7 @@ TfrmGEDPrinterPrincipal::TfrmGEDPrinterPrincipal(QWidget* parent)
     : QMainWindow(parent)
     , FEscala(escalaDaTela())
     , FAbrirDocumento(AbrirPDFDocumento)
+    , FJournal(std::make_unique<TPrintJournal>())
     , Timer(new QTimer(this))
 {
     setObjectName(QStringLiteral("frmGEDPrinterPrincipal"));
@@ -229,6 +232,7 @@ void TfrmGEDPrinterPrincipal::actLoginExecute()
 void TfrmGEDPrinterPrincipal::actLogOffExecute()
 {
     FLogado = false;
+    SetStatus(QString());
     if (FtbDocumentos) {
         FtbDocumentos->Close();
         dbgDocumentos->tableReset();
@@ -247,6 +251,7 @@ void TfrmGEDPrinterPrincipal::FormActivate()
     RunShowingErrors(this, [this] {
         if (FLogado)
             return;
+        MostrarAvisoDiario();
         Entrar();
         GetDocumentos();
         Timer->setInterval(kIntervaloAtualizacao);
@@ -270,9 +275,14 @@ void TfrmGEDPrinterPrincipal::GetDocumentos()
     if (!FLogado)
         return;
     SetStatus(kProcessandoPendentes);
-    MostrarDocumentos(
-        TServiceGED::GetDocumentosPendentesImpressao(gv().User().ID_Empresa(), gv().User().id()));
-    SetStatus(QString());
+    FJournal->ReenviarPendentes();
+    auto table = TServiceGED::GetDocumentosPendentesImpressao(gv().User().ID_Empresa(), gv().User().id());
+    // Prints still waiting for the service have used their quota all the same.
+    if (table)
+        FJournal->AjustarPendentes(*table);
+    MostrarDocumentos(std::move(table));
+    SetStatus(FJournal->TextoPendentes());
+    MostrarAvisoDiario();
 }
 
 void TfrmGEDPrinterPrincipal::MostrarDocumentos(std::unique_ptr<TFDMemTable> table)
@@ -324,14 +334,17 @@ void TfrmGEDPrinterPrincipal::Imprimir()
 
     if (FAbrirDocumento(
             cota->impressas, cota->permitidas, permiteVisualizar, permiteSelImpressora, stream.get()))
-        RegistrarImpressao(table, row, idDocCtrlUsr);
+        RegistrarImpressao(table, row, idDocCtrlUsr, cota->impressas);
 }
 
-// The service counts the print; the local count goes up until the next refresh brings the
-// service's own.
-void TfrmGEDPrinterPrincipal::RegistrarImpressao(TFDMemTable* table, int row, int AId_doc_ctrl_usr)
+// The journal keeps the print until the service has counted it; the local count goes up
+// until the next refresh brings the service's own.
+void TfrmGEDPrinterPrincipal::RegistrarImpressao(
+    TFDMemTable* table, int row, int AId_doc_ctrl_usr, int AQtdeImpressao)
 {
-    TServiceGED::PostAdicionaImpressaoDocumento(AId_doc_ctrl_usr);
+    FJournal->Registrar(AId_doc_ctrl_usr, AQtdeImpressao);
+    SetStatus(FJournal->TextoPendentes());
+    MostrarAvisoDiario();
     if (table != FtbDocumentos.get() || !table->Active() || row >= table->RecordCount())
         return;
     table->setRecNo(row + 1);
@@ -340,4 +353,12 @@ void TfrmGEDPrinterPrincipal::RegistrarImpressao(TFDMemTable* table, int row, in
     count.setAsInteger(count.AsInteger() + 1);
     table->Post();
     dbgDocumentos->rowChanged(row);
+}
+
+// A journal that was set aside or cannot be written is told once.
+void TfrmGEDPrinterPrincipal::MostrarAvisoDiario()
+{
+    const QString aviso = FJournal->TakeMensagem();
+    if (!aviso.isEmpty())
+        TDialogs::ShowMessage(this, aviso);
 }

@@ -11,6 +11,7 @@ class QPushButton;
 class QTimer;
 class TDocumentosGrid;
 class TFDMemTable;
+class TPrintJournal;
 
 // The program's window: signs the user in and out, lists the documents pending printing and
 // prints the focused one under its rules.
@@ -53,7 +54,8 @@ private:
 
     void Entrar();
     void Imprimir();
-    void RegistrarImpressao(TFDMemTable* table, int row, int AId_doc_ctrl_usr);
+    void RegistrarImpressao(TFDMemTable* table, int row, int AId_doc_ctrl_usr, int AQtdeImpressao);
+    void MostrarAvisoDiario();
     void GetDocumentos();
     void SetStatus(const QString& text);
     void MostrarDocumentos(std::unique_ptr<TFDMemTable> table);
@@ -64,6 +66,8 @@ private:
     bool FAtivado = false;
     std::unique_ptr<TFDMemTable> FtbDocumentos;
     TAbrirDocumento FAbrirDocumento;
+    // Prints the service has not yet confirmed; read from its file at start-up.
+    std::unique_ptr<TPrintJournal> FJournal;
 
     QAction* actFechar;
     QAction* actLogin;

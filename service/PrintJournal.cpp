@@ -217,6 +217,9 @@ bool TPrintJournal::save()
     // QSaveFile writes a new file beside and renames it over the old one; the data is on disk
     // before the rename, so a power cut leaves one journal or the other.
     QSaveFile file(FFilePath);
+    // Where users may not make files beside it (an installed program's folder linking to a
+    // shared file), the journal is rewritten in place.
+    file.setDirectWriteFallback(true);
     bool ok = file.open(QIODevice::WriteOnly);
     ok = ok && file.write(QJsonDocument(root).toJson(QJsonDocument::Indented)) >= 0;
     ok = ok && file.flush() && ::fsync(file.handle()) == 0;

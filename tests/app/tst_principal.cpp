@@ -12,11 +12,14 @@
 #include "RawHttpPeer.h"
 #include "RepositoryImages.h"
 #include "ServiceGED.h"
+#include "TestFolder.h"
 #include "VexloError.h"
 
 #include <QAccessible>
 #include <QAction>
+#include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QIODevice>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +29,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
+#include <optional>
 
 // The main window against the substitute service: sign-in at start-up, the list, the action
 // rules, printing (the print window answered in its place) and the refresh.
@@ -43,6 +48,8 @@ private slots:
     void timerTickDuringPrint();
     void logOffThenOtherUser();
     void refreshReplacesLocalCount();
+    void unconfirmedPrintKeepsQuotaUsed();
+    void unreadableJournalSetAside();
     void keyboardAndAccessibility();
 
 private:
@@ -392,6 +399,67 @@ void TestPrincipal::refreshReplacesLocalCount()
     m_window->TimerTimer();
     QCOMPARE(cell(105, TDocumentosModel::QtdeImpressao), QStringLiteral("8"));
     QCOMPARE(m_window->findChild<QLabel*>(QStringLiteral("pnlStatus"))->text(), QString());
+}
+
+// The service fails the registration: the print waits in the journal, the list keeps its quota
+// used up across refreshes, and the next refresh that reaches the service counts it once.
+void TestPrincipal::unconfirmedPrintKeepsQuotaUsed()
+{
+    RawHttpPeer peer;
+    peer.setUpstream(QUrl(m_service->baseUrl()).port());
+    gv().setBaseURL(peer.baseUrl());
+    startSignedIn(QString::fromLatin1(DocServiceProcess::kAna));
+    QLabel* status = m_window->findChild<QLabel*>(QStringLiteral("pnlStatus"));
+    const QString esperando = QStringLiteral("1 impressão aguardando registro no serviço");
+    const QByteArray erro = RawHttpPeer::reply(500, "falha");
+
+    // Tabela de preços: one print allowed, none made.
+    QVERIFY(focus(107));
+    QVERIFY(action("actImprimir")->isEnabled());
+    peer.enqueue(RawHttpPeer::Step { {}, true }); // the download
+    peer.enqueue(erro); // the registration
+    print();
+    QCOMPARE(m_aberturas.size(), 1);
+    QCOMPARE(status->text(), esperando);
+
+    peer.enqueue(erro); // sent again at the refresh, failing again
+    m_window->TimerTimer();
+    QCOMPARE(cell(107, TDocumentosModel::QtdeImpressao), QStringLiteral("1"));
+    QVERIFY(!action("actImprimir")->isEnabled());
+    QCOMPARE(status->text(), esperando);
+    QCOMPARE(TServiceGED::GetQtdeImpressao(1, 1, 107), std::optional<int>(0));
+
+    m_window->TimerTimer();
+    QCOMPARE(TServiceGED::GetQtdeImpressao(1, 1, 107), std::optional<int>(1));
+    QCOMPARE(status->text(), QString());
+    QVERIFY(!action("actImprimir")->isEnabled());
+    m_window->TimerTimer();
+    QCOMPARE(TServiceGED::GetQtdeImpressao(1, 1, 107), std::optional<int>(1));
+    QVERIFY(m_messages.isEmpty());
+}
+
+void TestPrincipal::unreadableJournalSetAside()
+{
+    const QString path = m_folder->filePath(QStringLiteral("VexloGED.journal"));
+    writeTestFile(path, "{\"formato\":\"VexloGED.journal\",\"versao\":1,\"impressoes\":[{\"id");
+    m_window = std::make_unique<TfrmGEDPrinterPrincipal>();
+    m_window->setAbrirDocumento([](int, int, bool, bool, QIODevice*) { return false; });
+    startCancelled();
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY(m_messages.first().contains(QStringLiteral("não pôde ser lido")));
+    QVERIFY(!QFile::exists(path));
+    const QStringList aside = QDir(m_folder->path()).entryList({ QStringLiteral("VexloGED.journal.*") });
+    QCOMPARE(aside.size(), 1);
+    QVERIFY(m_messages.first().contains(aside.first()));
+    // Told once: signing in later says nothing more.
+    whenModal<TfrmLogin>([](TfrmLogin& dialog) {
+        dialog.edtUsuario->setText(QString::fromLatin1(DocServiceProcess::kBruno));
+        dialog.edtSenha->setText(kSenha);
+        QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+    });
+    action("actLogin")->trigger();
+    QTRY_VERIFY(m_window->Logado());
+    QCOMPARE(m_messages.size(), 1);
 }
 
 void TestPrincipal::keyboardAndAccessibility()

@@ -13,7 +13,7 @@ deb=$(ls "$work"/out/*.deb)
 
 info=$(dpkg-deb -I "$deb")
 depends=$(dpkg-deb -f "$deb" Depends)
-for dep in libqt6widgets6 libqt6pdf6 qt6-qpa-plugins; do
+for dep in libqt6widgets6 libqt6pdf6 libcurl4 libcups2 qt6-qpa-plugins; do
     grep -q "\b$dep\b" <<<"$depends" || fail "Depends lacks $dep: $depends"
 done
 for script in postinst postrm; do
@@ -31,6 +31,7 @@ done
 [ "$(readlink "$root/usr/bin/vexloged-printer")" = ../lib/vexloged-printer/vexloged-printer ] || fail "bin link"
 [ "$(readlink "$program/VexloGED.ini")" = /etc/vexloged-printer/VexloGED.ini ] || fail "ini link"
 [ "$(readlink "$program/VexloGED.cfg")" = /var/lib/vexloged-printer/VexloGED.cfg ] || fail "cfg link"
+[ "$(readlink "$program/VexloGED.journal")" = /var/lib/vexloged-printer/VexloGED.journal ] || fail "journal link"
 [ -f "$root/usr/share/icons/hicolor/scalable/apps/vexloged-printer.svg" ] || fail "icon missing"
 [ -f "$root/usr/share/vexloged-printer/VexloGED.ini.example" ] || fail "configuration example missing"
 desktop=$root/usr/share/applications/vexloged-printer.desktop
