@@ -1,13 +1,25 @@
 #!/usr/bin/env bash
 # Runs the client against the substitute document service with demo data and a virtual printer.
-#   VEXLO_DEMO_DATA  the service's data folder (default build/demo-data; delete it to reseed)
+# With a display the window opens for you; without one the same program runs on a virtual
+# screen and is driven from outside, as a user would drive it, leaving screenshots of each step
+# and the printed PDF in demo-out/.
+#   VEXLO_DEMO_DATA  the service's data folder (default build/demo-data, kept between runs: delete
+#                    it to reseed; without a display build/demo-walkthrough, made anew each run)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup-deps.sh
 ./scripts/build.sh
 ./scripts/start-printer.sh
 
-data=${VEXLO_DEMO_DATA:-build/demo-data}
+headless=0
+[ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && headless=1
+if [ $headless = 1 ]; then
+    # The walk-through prints a document with a quota: it starts from fresh demo data each time.
+    data=${VEXLO_DEMO_DATA:-build/demo-walkthrough}
+    rm -rf "$data"
+else
+    data=${VEXLO_DEMO_DATA:-build/demo-data}
+fi
 log=$data/service.log
 mkdir -p "$data"
 build/bin/vexloged-docservice --demo --data "$data" --port 0 >"$data/listening" 2>"$log" &
@@ -37,12 +49,19 @@ cat <<TXT
 Document service with demo data: $url  (log: $log)
 Sign in as ana@vexlo.example or bruno@vexlo.example, password vexlo-demo.
 Virtual printers: VexloPDF (default) and VexloPDF-2; their PDFs land in ~/PDF.
-Still being built: the print window; until it lands, Imprimir ends with an error message.
 TXT
 
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-    echo "No display: the service keeps running until Ctrl+C (try it with curl)."
-    wait $service
-else
+if [ $headless = 0 ]; then
     build/bin/vexloged-printer
+    exit 0
 fi
+
+echo "No display: the demo user's walk-through runs on a virtual screen."
+out=$PWD/demo-out
+rm -rf "$out"
+mkdir -p "$out"
+# Each walk-through starts as a new workstation: nothing remembered, nothing waiting.
+rm -f build/bin/VexloGED.cfg build/bin/VexloGED.journal
+pdf_dir=$(getent passwd "$(id -un)" | cut -d: -f6)/PDF
+./scripts/headless-session.sh /usr/bin/python3 scripts/walkthrough.py build/bin/vexloged-printer "$out" "$pdf_dir"
+echo "Screenshots of each step and the printed PDF: $out"

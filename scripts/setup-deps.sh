@@ -11,6 +11,7 @@ packages=(
     cups cups-client cups-bsd libcups2-dev printer-driver-cups-pdf
     xvfb xauth qpdf poppler-utils
     dpkg-dev desktop-file-utils
+    openbox x11-utils xdotool imagemagick dbus-x11 at-spi2-core python3-pyatspi
     fonts-dejavu-core
     iproute2
 )
