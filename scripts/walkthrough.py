@@ -131,7 +131,7 @@ def column_index(table, caption):
 
 
 def sign_in(user, password, out_dir=None, shot=None):
-    dialog = wait_for("the sign-in dialog", lambda: window("Acesso"))
+    dialog = wait_for("the sign-in dialog", lambda: window("Acesso"), timeout=60)
     type_into(wait_for("the user edit", lambda: find(dialog, "text", "Usuario")), user)
     type_into(find(dialog, "password text", "Senha") or find(dialog, "text", "Senha"), password)
     if out_dir and shot:
@@ -256,4 +256,5 @@ if __name__ == "__main__":
         demo(*sys.argv[1:])
     except WalkError as error:
         log(f"failed: {error}")
+        screenshot(sys.argv[2], "failure.png")
         sys.exit(1)
