@@ -108,9 +108,7 @@ bool RestClient::execute(const RestRequest& request, RestResponse& response)
         return false;
 
     QString address = request.address;
-    // "host:port" without "http://" parses as the scheme "host"; only http and https are spoken.
-    if (!address.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
-        && !address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+    if (!isSpokenAddress(address))
         return false;
     const QString origin = addressOrigin(address);
     QByteArray method = request.method;

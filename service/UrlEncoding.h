@@ -1,13 +1,12 @@
 #pragma once
 
+#include "ServiceAddress.h"
+
 #include <QByteArray>
 #include <QString>
 
-// The request address: normalisation and the percent-encoding it gets on the wire.
-
-// Removes characters up to U+0020 from both ends, puts "http://" before an address without a
-// scheme and drops one final "/".
-QString normalizeAddress(const QString& address);
+// The request address: normalisation (ServiceAddress.h) and the percent-encoding it gets on the
+// wire.
 
 // The address as it goes on the wire: path segments and query items percent-encoded (escapes
 // already present are kept), the fragment dropped. Scheme and authority are left as they are.
