@@ -32,7 +32,8 @@ public:
     // The pending documents of a company's user: an open table with rows, a closed empty table
     // when the request failed or nothing is pending, none when the answer cannot be converted.
     static std::unique_ptr<TFDMemTable> GetDocumentosPendentesImpressao(int AID_Empresa, int AUsuario);
-    // The stored file's bytes, none, or an empty stream (as GetAPIResultStream).
+    // The stored file's bytes, none, or an empty stream (as GetAPIResultStream). "%", "#", "&" and
+    // "+" in the name go escaped, so that the service reads back the name as it is stored.
     static std::unique_ptr<QBuffer> GetArquivoFromFileName(const QString& ANomeArquivo);
     // Registers one print; the outcome is not reported.
     static void PostAdicionaImpressaoDocumento(int AId_doc_ctrl_usr);
