@@ -1,6 +1,7 @@
 #include "ServiceGED.h"
 
 #include "GV.h"
+#include "UrlEncoding.h"
 
 #include <exception>
 
@@ -31,33 +32,6 @@ const char* const kFields
 const char* const kWhere
     = "(ctrl.id_empresa = %1) and (ctrl.usuario = %2) and (((ctrl.qtde_impressao < ru.qtde_impressao) or "
       "(ru.qtde_impressao=0)) or ((ctrl.qtde_impressao < ruc.qtde_impressao) or (ruc.qtde_impressao=0)))";
-
-// The characters that would end the value, split the query, turn into a blank or start an escape
-// on the service's side; the request client's own encoding copies the escapes as they are.
-QString escapeQueryValue(const QString& value)
-{
-    QString out;
-    out.reserve(value.size());
-    for (const QChar c : value) {
-        switch (c.unicode()) {
-        case u'%':
-            out += QLatin1String("%25");
-            break;
-        case u'#':
-            out += QLatin1String("%23");
-            break;
-        case u'&':
-            out += QLatin1String("%26");
-            break;
-        case u'+':
-            out += QLatin1String("%2B");
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
 
 // A request client with the global state's address and tokens as they are now.
 std::unique_ptr<TConsumoAPI> newClient(tpDados ATipoConsulta, const QString& AParams)

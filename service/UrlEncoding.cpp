@@ -121,3 +121,28 @@ QByteArray percentEncodeHeaderValue(const QString& value)
     }
     return out;
 }
+
+QString escapeQueryValue(const QString& value)
+{
+    QString out;
+    out.reserve(value.size());
+    for (const QChar c : value) {
+        switch (c.unicode()) {
+        case u'%':
+            out += QLatin1String("%25");
+            break;
+        case u'#':
+            out += QLatin1String("%23");
+            break;
+        case u'&':
+            out += QLatin1String("%26");
+            break;
+        case u'+':
+            out += QLatin1String("%2B");
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}

@@ -17,3 +17,8 @@ QString addressOrigin(const QString& address);
 
 // Every byte but ASCII letters, digits, '-', '.' and '_' as %XX.
 QByteArray percentEncodeHeaderValue(const QString& value);
+
+// A value for a query the client builds itself: "%", "#", "&" and "+" as %25, %23, %26 and %2B,
+// since they would start an escape, end the address, split the query or become a blank on the
+// service's side. The wire encoding copies these escapes as they are; nothing else changes.
+QString escapeQueryValue(const QString& value);
