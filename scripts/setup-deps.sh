@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the project builds, tests and demonstrates with.
+# Installs the Debian packages the project builds, tests and demonstrates with, and any further
+# packages named as arguments (scripts/fuzz.sh adds its compiler that way).
 # Quiet when everything is present; runs apt-get update only when it must install.
 set -euo pipefail
 
@@ -11,6 +12,7 @@ packages=(
     cups cups-client cups-bsd libcups2-dev printer-driver-cups-pdf
     xvfb xauth qpdf poppler-utils
     fonts-dejavu-core
+    "$@"
 )
 
 missing=()
