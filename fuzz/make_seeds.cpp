@@ -102,10 +102,8 @@ void queryGuardSeeds()
     seed("query_guard", QStringLiteral("subquery"),
         "entity=ged_documentos&fields=assunto,(select%20name%20from%20ged_usuarios)&where=1=1");
     seed("query_guard", QStringLiteral("rule"), "entity=get_regra_usuario(2)&fields=*");
-    seed("query_guard", QStringLiteral("recursive"),
-        "entity=ged_documentos&fields=doc_id&where=doc_id%20in%20(with%20recursive%20c(x)%20as%20(select%201%"
-        "20union%20"
-        "all%20select%20x%2B1%20from%20c%20limit%205)%20select%20x%20from%20c)");
+    // No recursive query among the seeds: its mutations run into the service's ten-second limit
+    // and slow the whole run down without finding anything new.
 }
 
 } // namespace
