@@ -65,6 +65,22 @@ std::string withCase(std::string text, int (*change)(int))
     return text;
 }
 
+// Not instrumented, and without memcmp: libFuzzer learns from the comparisons it sees, and would
+// otherwise copy the secret from here into its inputs (as a column alias, say).
+__attribute__((no_sanitize("coverage"))) bool carriesSecret(const std::string& json)
+{
+    for (const std::string& form : secretForms()) {
+        for (size_t start = 0; start + form.size() <= json.size(); ++start) {
+            size_t i = 0;
+            while (i < form.size() && json[start + i] == form[i])
+                ++i;
+            if (i == form.size())
+                return true;
+        }
+    }
+    return false;
+}
+
 [[noreturn]] void setupFailed(const std::string& what)
 {
     std::fprintf(stderr, "fuzz_query_guard: %s\n", what.c_str());
@@ -132,11 +148,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (store().runGenericQuery(entity, fields, queryValue(items, "where"), json, error)
         != DocStore::QueryOutcome::Rows)
         return 0;
-    for (const std::string& form : secretForms()) {
-        if (json.find(form) != std::string::npos) {
-            std::fprintf(stderr, "the guard let a closed table through: %s\n", json.substr(0, 400).c_str());
-            std::abort();
-        }
+    if (carriesSecret(json)) {
+        std::fprintf(stderr, "the guard let a closed table through: %s\n", json.substr(0, 400).c_str());
+        std::abort();
     }
     return 0;
 }
