@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the project builds, tests and demonstrates with.
+# Installs the Debian packages the project builds, tests and demonstrates with, and any further
+# packages named as arguments (scripts/fuzz.sh adds its compiler that way).
 # Quiet when everything is present; runs apt-get update only when it must install.
 set -euo pipefail
 
@@ -14,6 +15,7 @@ packages=(
     openbox x11-utils xdotool imagemagick dbus-x11 at-spi2-core python3-pyatspi
     fonts-dejavu-core
     iproute2
+    "$@"
 )
 
 missing=()

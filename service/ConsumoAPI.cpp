@@ -1,6 +1,7 @@
 #include "ConsumoAPI.h"
 
 #include "JsonTable.h"
+#include "JsonValue.h"
 #include "UrlEncoding.h"
 
 #include <QRegularExpression>
@@ -213,10 +214,6 @@ std::unique_ptr<rapidjson::Document> TConsumoAPI::JSONValue() const
 
 std::unique_ptr<rapidjson::Document> TConsumoAPI::GetJSONValue() const
 {
-    auto document = std::make_unique<rapidjson::Document>();
-    const QByteArray utf8 = FResponseString.toUtf8();
-    document->Parse(utf8.constData(), size_t(utf8.size()));
-    if (document->HasParseError())
-        return nullptr;
-    return document;
+    // Any peer on the network can answer this: no recursion, and a bound on the nesting.
+    return ParseJsonValue(FResponseString.toUtf8());
 }

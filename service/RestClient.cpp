@@ -136,9 +136,7 @@ bool RestClient::execute(const RestRequest& request, RestResponse& response)
         return fail(TransportFailure::NotSent);
 
     QString address = request.address;
-    // "host:port" without "http://" parses as the scheme "host"; only http and https are spoken.
-    if (!address.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
-        && !address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+    if (!isSpokenAddress(address))
         return fail(TransportFailure::NotSent);
     const QString origin = addressOrigin(address);
     QByteArray method = request.method;

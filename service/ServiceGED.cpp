@@ -1,6 +1,7 @@
 #include "ServiceGED.h"
 
 #include "GV.h"
+#include "UrlEncoding.h"
 
 #include <exception>
 
@@ -141,7 +142,8 @@ std::unique_ptr<TFDMemTable> TServiceGED::GetDocumentosPendentesImpressao(int AI
 std::unique_ptr<QBuffer> TServiceGED::GetArquivoFromFileName(
     const QString& ANomeArquivo, const TransferProgress& AProgress)
 {
-    return GetAPIResultStream(tgedDownLoad, QStringLiteral("?nomearquivo=%1").arg(ANomeArquivo), AProgress);
+    return GetAPIResultStream(
+        tgedDownLoad, QStringLiteral("?nomearquivo=%1").arg(escapeQueryValue(ANomeArquivo)), AProgress);
 }
 
 void TServiceGED::PostAdicionaImpressaoDocumento(int AId_doc_ctrl_usr)

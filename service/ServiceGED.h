@@ -44,8 +44,9 @@ public:
     // The pending documents of a company's user: an open table with rows, a closed empty table
     // when the request failed or nothing is pending, none when the answer cannot be converted.
     static std::unique_ptr<TFDMemTable> GetDocumentosPendentesImpressao(int AID_Empresa, int AUsuario);
-    // The stored file's bytes, none, or an empty stream (as GetAPIResultStream). AProgress,
-    // when given, hears of the bytes as they arrive.
+    // The stored file's bytes, none, or an empty stream (as GetAPIResultStream). "%", "#", "&" and
+    // "+" in the name go escaped, so that the service reads back the name as it is stored.
+    // AProgress, when given, hears of the bytes as they arrive.
     static std::unique_ptr<QBuffer> GetArquivoFromFileName(
         const QString& ANomeArquivo, const TransferProgress& AProgress = {});
     // Registers one print; the outcome is not reported.

@@ -1,7 +1,5 @@
 #include "UrlEncoding.h"
 
-#include "TrimText.h"
-
 #include <QList>
 
 namespace {
@@ -9,26 +7,6 @@ namespace {
 bool isHexDigit(char c)
 {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
-
-bool isAsciiLetter(QChar c)
-{
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-}
-
-// Length of the scheme of an address ("http" in "http://h"), or 0 when it has none.
-qsizetype schemeLength(const QString& address)
-{
-    if (address.isEmpty() || !isAsciiLetter(address.front()))
-        return 0;
-    for (qsizetype i = 1; i < address.size(); ++i) {
-        const QChar c = address.at(i);
-        if (c == u':')
-            return i;
-        if (!isAsciiLetter(c) && !c.isDigit() && c != u'+' && c != u'-' && c != u'.')
-            return 0;
-    }
-    return 0;
 }
 
 void appendEscaped(QByteArray& out, uchar byte)
@@ -90,16 +68,6 @@ QByteArray encodeQuery(const QString& query)
 
 } // namespace
 
-QString normalizeAddress(const QString& address)
-{
-    QString result = trimLowChars(address);
-    if (schemeLength(result) == 0)
-        result.prepend(QStringLiteral("http://"));
-    if (result.endsWith(u'/'))
-        result.chop(1);
-    return result;
-}
-
 QByteArray wireAddress(const QString& address)
 {
     QString rest = address;
@@ -109,7 +77,7 @@ QByteArray wireAddress(const QString& address)
 
     // Scheme and authority stay as they are; an address without "//" after its scheme has no
     // authority and is handed on unchanged (the transport then refuses its scheme).
-    const qsizetype scheme = schemeLength(rest);
+    const qsizetype scheme = addressSchemeLength(rest);
     qsizetype pathStart = 0;
     if (scheme > 0 && rest.mid(scheme, 3) == QLatin1String("://")) {
         pathStart = scheme + 3;
@@ -130,7 +98,7 @@ QByteArray wireAddress(const QString& address)
 
 QString addressOrigin(const QString& address)
 {
-    const qsizetype scheme = schemeLength(address);
+    const qsizetype scheme = addressSchemeLength(address);
     if (scheme == 0 || address.mid(scheme, 3) != QLatin1String("://"))
         return {};
     qsizetype end = scheme + 3;
@@ -150,6 +118,31 @@ QByteArray percentEncodeHeaderValue(const QString& value)
             out.append(char(c));
         else
             appendEscaped(out, c);
+    }
+    return out;
+}
+
+QString escapeQueryValue(const QString& value)
+{
+    QString out;
+    out.reserve(value.size());
+    for (const QChar c : value) {
+        switch (c.unicode()) {
+        case u'%':
+            out += QLatin1String("%25");
+            break;
+        case u'#':
+            out += QLatin1String("%23");
+            break;
+        case u'&':
+            out += QLatin1String("%26");
+            break;
+        case u'+':
+            out += QLatin1String("%2B");
+            break;
+        default:
+            out += c;
+        }
     }
     return out;
 }

@@ -1,13 +1,12 @@
 #pragma once
 
+#include "ServiceAddress.h"
+
 #include <QByteArray>
 #include <QString>
 
-// The request address: normalisation and the percent-encoding it gets on the wire.
-
-// Removes characters up to U+0020 from both ends, puts "http://" before an address without a
-// scheme and drops one final "/".
-QString normalizeAddress(const QString& address);
+// The request address: normalisation (ServiceAddress.h) and the percent-encoding it gets on the
+// wire.
 
 // The address as it goes on the wire: path segments and query items percent-encoded (escapes
 // already present are kept), the fragment dropped. Scheme and authority are left as they are.
@@ -18,3 +17,8 @@ QString addressOrigin(const QString& address);
 
 // Every byte but ASCII letters, digits, '-', '.' and '_' as %XX.
 QByteArray percentEncodeHeaderValue(const QString& value);
+
+// A value for a query the client builds itself: "%", "#", "&" and "+" as %25, %23, %26 and %2B,
+// since they would start an escape, end the address, split the query or become a blank on the
+// service's side. The wire encoding copies these escapes as they are; nothing else changes.
+QString escapeQueryValue(const QString& value);

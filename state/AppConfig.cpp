@@ -1,6 +1,8 @@
 #include "AppConfig.h"
 
 #include "CodePage.h"
+#include "ServiceAddress.h"
+#include "TrimText.h"
 
 #include <QDir>
 #include <QFile>
@@ -85,6 +87,18 @@ AppConfigResult loadAppConfig(const QString& folder)
             QStringLiteral("The configuration file \"%1\" names the code page \"%2\", which this system does "
                            "not know.")
                 .arg(path, config.codePage) };
+    // Caught here, a wrong address is not mistaken later for a wrong password at every sign-in.
+    if (trimLowChars(config.baseUrl).isEmpty())
+        return { std::nullopt,
+            QStringLiteral("The configuration file \"%1\" has no BaseURL in its [service] section; the "
+                           "document service cannot be reached without it.")
+                .arg(path) };
+    if (!isUsableBaseUrl(config.baseUrl))
+        return { std::nullopt,
+            QStringLiteral("The configuration file \"%1\" has a BaseURL in its [service] section that is not "
+                           "an http:// or https:// address (such as http://server:9006); the document "
+                           "service cannot be reached with it.")
+                .arg(path) };
     return { config, {} };
 }
 

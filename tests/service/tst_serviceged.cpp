@@ -3,6 +3,7 @@
 #include "JsonTable.h"
 #include "RawHttpPeer.h"
 #include "ServiceGED.h"
+#include "TestFolder.h"
 #include "VexloError.h"
 
 #include <QDir>
@@ -60,6 +61,10 @@ private slots:
     void pendingList_data();
     void pendingList();
     void download();
+    void storedNamesWithQueryCharacters_data();
+    void storedNamesWithQueryCharacters();
+    void downloadQuery_data();
+    void downloadQuery();
     void refusedTokens();
     void failedRequests_data();
     void failedRequests();
@@ -178,6 +183,72 @@ void TestServiceGED::download()
 
     // A file the service does not have answers a status below 500: none.
     QVERIFY(!TServiceGED::GetArquivoFromFileName(folder + QStringLiteral("\\no-such-file.pdf")));
+}
+
+// Each stored file has a neighbour whose name the unescaped query would have reached instead.
+void TestServiceGED::storedNamesWithQueryCharacters_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("neighbour");
+
+    QTest::newRow("#") << "Ata #12.pdf"
+                       << "Ata ";
+    QTest::newRow("&") << "P&D=2026.pdf"
+                       << "P";
+    QTest::newRow("+") << "C++ guia.pdf"
+                       << "C   guia.pdf";
+    QTest::newRow("% before hex digits") << "Meta 100%41.pdf"
+                                         << "Meta 100A.pdf";
+    QTest::newRow("% alone") << "Reajuste 5%.pdf" << QString();
+    QTest::newRow("all four") << "a+b & c #1 100%25.pdf"
+                              << "a b ";
+}
+
+void TestServiceGED::storedNamesWithQueryCharacters()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, neighbour);
+
+    const QString folder = QStringLiteral("documentos\\Anexos");
+    const QDir storage(m_service.storageDir() + QStringLiteral("/documentos/Anexos"));
+    const QByteArray content = "%PDF-1.4 stored as " + name.toUtf8();
+    writeTestFile(storage.filePath(name), content);
+    if (!neighbour.isEmpty())
+        writeTestFile(storage.filePath(neighbour), "the wrong file");
+
+    pointAt(
+        m_service.baseUrl(), m_service.companyToken(), signIn(QString::fromLatin1(DocServiceProcess::kAna)));
+    const auto stream = TServiceGED::GetArquivoFromFileName(folder + u'\\' + name);
+    QVERIFY(stream);
+    QCOMPARE(stream->readAll(), content);
+}
+
+// Names without the four characters go on the wire exactly as before.
+void TestServiceGED::downloadQuery_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("query");
+
+    QTest::newRow("folder with a blank and an accent")
+        << QString::fromUtf8("documentos\\Políticas internas\\p.pdf")
+        << QByteArray("nomearquivo=documentos\\Pol%C3%ADticas%20internas\\p.pdf");
+    QTest::newRow("other query characters")
+        << "a=b;c,(d)'e'<f>?g/h.pdf" << QByteArray("nomearquivo=a=b;c,(d)%27e%27%3Cf%3E?g/h.pdf");
+    QTest::newRow("the four") << "a+b & c #1 100%25.pdf"
+                              << QByteArray("nomearquivo=a%2Bb%20%26%20c%20%231%20100%2525.pdf");
+}
+
+void TestServiceGED::downloadQuery()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, query);
+
+    RawHttpPeer peer;
+    peer.enqueue(RawHttpPeer::reply(200, "x"));
+    pointAt(peer.baseUrl(), QString(), QString());
+    QVERIFY(TServiceGED::GetArquivoFromFileName(name));
+    QCOMPARE(peer.requests().size(), 1);
+    QCOMPARE(requestLine(peer.requests().at(0)), "GET /fileserver/download/?" + query + " HTTP/1.1");
 }
 
 void TestServiceGED::refusedTokens()

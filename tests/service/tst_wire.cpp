@@ -1,5 +1,7 @@
 #include "ConsumoAPI.h"
+#include "JsonValue.h"
 #include "RawHttpPeer.h"
+#include "ServiceAddress.h"
 
 #include <QTest>
 
@@ -56,7 +58,11 @@ private slots:
     void request();
     void cookiesStayWithTheInstance();
     void jsonValueParsesTheLastAnswer();
+    void jsonValueOfDeepAnswers_data();
+    void jsonValueOfDeepAnswers();
     void credentialsStayWithTheOrigin();
+    void baseUrlCheckAgreesWithTheClient_data();
+    void baseUrlCheckAgreesWithTheClient();
 };
 
 // Each row: one operation against the recording peer, its scripted replies, the request lines
@@ -431,6 +437,38 @@ void TestWire::jsonValueParsesTheLastAnswer()
     QVERIFY(!html.JSONValue());
 }
 
+// Any peer on the network can send these as a sign-in answer; none may take the client down.
+void TestWire::jsonValueOfDeepAnswers_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("parsed");
+
+    const auto nested = [](int depth, const QByteArray& inner = {}) {
+        return QByteArray(depth, '[') + inner + QByteArray(depth, ']');
+    };
+    QTest::newRow("200 KB of [") << QByteArray(200 * 1024, '[') << false;
+    QTest::newRow("200 KB of [ closed") << nested(100 * 1024) << false;
+    QTest::newRow("200 KB of {\"a\": ") << QByteArray("{\"a\":").repeated(40 * 1024) << false;
+    QTest::newRow("nesting at the bound") << nested(kMaxJsonDepth, "1") << true;
+    QTest::newRow("one level deeper") << nested(kMaxJsonDepth + 1, "1") << false;
+    QTest::newRow("deep inside a sign-in answer")
+        << "{\"token\":\"abc\",\"user\":{\"id\":" + nested(kMaxJsonDepth) + "}}" << false;
+}
+
+void TestWire::jsonValueOfDeepAnswers()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(bool, parsed);
+
+    RawHttpPeer peer;
+    peer.enqueue(RawHttpPeer::reply(200, body));
+    TConsumoAPI api;
+    api.setBaseURL(peer.baseUrl());
+    api.setTipoConsulta(tGedLogin);
+    QVERIFY(api.Login(QStringLiteral("a"), QStringLiteral("b")));
+    QCOMPARE(bool(api.JSONValue()), parsed);
+}
+
 void TestWire::credentialsStayWithTheOrigin()
 {
     RawHttpPeer service;
@@ -456,6 +494,39 @@ void TestWire::credentialsStayWithTheOrigin()
     for (const QByteArray& h : headerLines(foreign.at(0))) {
         QVERIFY2(!h.toLower().startsWith("authorization") && !h.startsWith("companytoken"), h.constData());
     }
+}
+
+// Start-up refuses exactly the service addresses that no request could go out to.
+void TestWire::baseUrlCheckAgreesWithTheClient_data()
+{
+    QTest::addColumn<QString>("baseUrl");
+    QTest::addColumn<bool>("reached");
+
+    QTest::newRow("http") << "http://127.0.0.1:%1" << true;
+    QTest::newRow("scheme in capitals, final slash") << "HTTP://127.0.0.1:%1/" << true;
+    QTest::newRow("bare address and port") << "127.0.0.1:%1" << true;
+    QTest::newRow("host and port without a scheme") << "localhost:%1" << false;
+    QTest::newRow("one slash after the scheme") << "http:/127.0.0.1:%1" << false;
+    QTest::newRow("another scheme") << "ftp://127.0.0.1:%1" << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("scheme alone") << "http://" << false;
+}
+
+void TestWire::baseUrlCheckAgreesWithTheClient()
+{
+    QFETCH(QString, baseUrl);
+    QFETCH(bool, reached);
+
+    RawHttpPeer peer;
+    peer.enqueue(RawHttpPeer::reply(200, "{}"));
+    const QString address = baseUrl.contains(u'%') ? baseUrl.arg(peer.port()) : baseUrl;
+    QCOMPARE(isUsableBaseUrl(address), reached);
+
+    TConsumoAPI api;
+    api.setBaseURL(address);
+    api.setTipoConsulta(tGedLogin);
+    QCOMPARE(api.Login(QStringLiteral("a"), QStringLiteral("b")), reached);
+    QCOMPARE(peer.requests().size(), reached ? 1 : 0);
 }
 
 QTEST_GUILESS_MAIN(TestWire)

@@ -18,19 +18,49 @@ void TestAppConfig::load_data()
     QTest::addColumn<bool>("ok");
     QTest::addColumn<QString>("errorPart");
     QTest::addColumn<QString>("codePage");
+    QTest::addColumn<QString>("baseUrl");
 
     QTest::newRow("complete") << QByteArray("[service]\nBaseURL=http://h:9006\nTokenCompany=T\n"
                                             "[settings]\nPassphrase=p,a;s%s\\1\nCodePage=ISO-8859-15\n")
-                              << true << QString() << "ISO-8859-15";
-    QTest::newRow("default code page, BOM, CRLF, other case")
-        << QByteArray("\xEF\xBB\xBF; comment\r\n[SERVICE]\r\nbaseurl = http://h\r\n[Settings]\r\npassphrase = x\r\n")
-        << true << QString() << "WINDOWS-1252";
-    QTest::newRow("empty passphrase") << QByteArray("[settings]\nPassphrase=\n") << false << "Passphrase"
-                                      << QString();
-    QTest::newRow("passphrase in wrong section") << QByteArray("[service]\nPassphrase=x\n") << false
-                                                 << "Passphrase" << QString();
-    QTest::newRow("unknown code page") << QByteArray("[settings]\nPassphrase=x\nCodePage=NO-SUCH-PAGE\n") << false
-                                       << "NO-SUCH-PAGE" << QString();
+                              << true << QString() << "ISO-8859-15"
+                              << "http://h:9006";
+    QTest::newRow("default code page, BOM, CRLF, other case") << QByteArray(
+        "\xEF\xBB\xBF; comment\r\n[SERVICE]\r\nbaseurl = http://h\r\n[Settings]\r\npassphrase = x\r\n")
+                                                              << true << QString() << "WINDOWS-1252"
+                                                              << "http://h";
+    QTest::newRow("empty passphrase")
+        << QByteArray("[settings]\nPassphrase=\n") << false << "Passphrase" << QString() << QString();
+    QTest::newRow("passphrase in wrong section")
+        << QByteArray("[service]\nPassphrase=x\n") << false << "Passphrase" << QString() << QString();
+    QTest::newRow("unknown code page") << QByteArray("[settings]\nPassphrase=x\nCodePage=NO-SUCH-PAGE\n")
+                                       << false << "NO-SUCH-PAGE" << QString() << QString();
+
+    // The service address: refused when no request could ever reach the service with it.
+    const auto withBaseUrl = [](const QByteArray& line) {
+        return "[service]\n" + line + "\nTokenCompany=T\n[settings]\nPassphrase=x\n";
+    };
+    QTest::newRow("no BaseURL") << QByteArray("[settings]\nPassphrase=x\n") << false << "BaseURL" << QString()
+                                << QString();
+    QTest::newRow("empty BaseURL") << withBaseUrl("BaseURL=") << false << "BaseURL" << QString() << QString();
+    QTest::newRow("host and port without a scheme")
+        << withBaseUrl("BaseURL=host:9006") << false << "BaseURL" << QString() << QString();
+    QTest::newRow("another scheme") << withBaseUrl("BaseURL=ftp://h:9006") << false << "BaseURL" << QString()
+                                    << QString();
+    QTest::newRow("one slash after the scheme")
+        << withBaseUrl("BaseURL=http:/h:9006") << false << "BaseURL" << QString() << QString();
+    QTest::newRow("scheme without a host")
+        << withBaseUrl("BaseURL=https://") << false << "BaseURL" << QString() << QString();
+    QTest::newRow("https") << withBaseUrl("BaseURL=https://ged.example:9006") << true << QString()
+                           << "WINDOWS-1252"
+                           << "https://ged.example:9006";
+    QTest::newRow("scheme in capitals")
+        << withBaseUrl("BaseURL=HTTP://h:9006") << true << QString() << "WINDOWS-1252"
+        << "HTTP://h:9006";
+    QTest::newRow("bare host") << withBaseUrl("BaseURL=ged.example") << true << QString() << "WINDOWS-1252"
+                               << "ged.example";
+    QTest::newRow("bare address and port")
+        << withBaseUrl("BaseURL=127.0.0.1:9006") << true << QString() << "WINDOWS-1252"
+        << "127.0.0.1:9006";
 }
 
 void TestAppConfig::load()
@@ -39,6 +69,7 @@ void TestAppConfig::load()
     QFETCH(bool, ok);
     QFETCH(QString, errorPart);
     QFETCH(QString, codePage);
+    QFETCH(QString, baseUrl);
 
     QTemporaryDir dir;
     writeTestFile(dir.filePath(QStringLiteral("VexloGED.ini")), ini);
@@ -46,7 +77,7 @@ void TestAppConfig::load()
     QCOMPARE(bool(result.config), ok);
     if (ok) {
         QCOMPARE(result.config->codePage, codePage);
-        QVERIFY(result.config->baseUrl.startsWith(QStringLiteral("http://h")));
+        QCOMPARE(result.config->baseUrl, baseUrl);
         QVERIFY(!result.config->passphrase.isEmpty());
         QVERIFY(result.error.isEmpty());
     } else {

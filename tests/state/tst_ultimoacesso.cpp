@@ -1,6 +1,6 @@
-#include "ErrorOf.h"
 #include "AppConfig.h"
 #include "Encrypt.h"
+#include "ErrorOf.h"
 #include "GV.h"
 #include "ProgramFolder.h"
 #include "TestFolder.h"
@@ -8,14 +8,22 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <linux/fs.h>
 #include <optional>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -53,6 +61,104 @@ QStringList values(const TGV& state)
     return { state.User_Name_UltimoAcesso(), state.User_Senha_UltimoAcesso(), state.ImpressoraPadrao() };
 }
 
+const QByteArray kFormerFile = "Name=" + kName + "\r\nPass=" + kPass + "\r\nDriver=" + kDriver + "\r\n";
+
+ino_t inodeOf(const QString& path)
+{
+    struct stat info { };
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
+QStringList folderEntries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// A file size limit in this process stands in for a disk that fills up: writes past it fail
+// with EFBIG (the signal that would end the process is ignored meanwhile).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_former);
+        struct sigaction ignore { };
+        ignore.sa_handler = SIG_IGN;
+        ::sigaction(SIGXFSZ, &ignore, &m_formerAction);
+        const rlimit limit { bytes, m_former.rlim_max };
+        m_active = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_former);
+        ::sigaction(SIGXFSZ, &m_formerAction, nullptr);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+    bool active() const { return m_active; }
+
+private:
+    rlimit m_former {};
+    struct sigaction m_formerAction { };
+    bool m_active = false;
+};
+
+// A folder where no new name may be made while its files stay writable, as an administrator
+// locks a program folder down. Permission bits do not stop root, the immutable flag does.
+class LockedFolder {
+public:
+    explicit LockedFolder(const QString& folder)
+        : m_folder(QFile::encodeName(folder))
+    {
+        if (::geteuid() != 0) {
+            m_byMode = ::chmod(m_folder.constData(), 0555) == 0;
+        } else {
+            const int fd = ::open(m_folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (fd >= 0) {
+                int flags = 0;
+                if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+                    flags |= FS_IMMUTABLE_FL;
+                    m_byFlag = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+                }
+                ::close(fd);
+            }
+        }
+        // Locked only if a new name is really refused.
+        const QByteArray probe = m_folder + "/probe";
+        const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            ::unlink(probe.constData());
+        }
+        m_locked = fd < 0 && (m_byMode || m_byFlag);
+    }
+    ~LockedFolder()
+    {
+        if (m_byMode)
+            ::chmod(m_folder.constData(), 0700);
+        if (m_byFlag) {
+            const int fd = ::open(m_folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            int flags = 0;
+            if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+                flags &= ~FS_IMMUTABLE_FL;
+                ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+            }
+            if (fd >= 0)
+                ::close(fd);
+        }
+    }
+    LockedFolder(const LockedFolder&) = delete;
+    LockedFolder& operator=(const LockedFolder&) = delete;
+
+    bool locked() const { return m_locked; }
+
+private:
+    QByteArray m_folder;
+    bool m_byMode = false;
+    bool m_byFlag = false;
+    bool m_locked = false;
+};
+
 } // namespace
 
 class TestUltimoAcesso : public QObject {
@@ -71,8 +177,12 @@ private slots:
     void unreadableFile();
     void unwritableFile_data();
     void unwritableFile();
-    void busyFileKeepsItsContent();
     void failedWriteIsReported();
+    void failedWriteKeepsFormerValues();
+    void saveReplacesTheFileWhole_data();
+    void saveReplacesTheFileWhole();
+    void lockedFolder_data();
+    void lockedFolder();
 
 private:
     std::optional<QTemporaryDir> m_dir;
@@ -277,32 +387,6 @@ void TestUltimoAcesso::unwritableFile()
         QStringList({ QStringLiteral(" name "), QStringLiteral("pass"), QStringLiteral("printer") }));
 }
 
-// A file that cannot be truncated even by root: a program that is running. The save must
-// fail before it touches the former content.
-void TestUltimoAcesso::busyFileKeepsItsContent()
-{
-    const QString sleep = QStandardPaths::findExecutable(QStringLiteral("sleep"));
-    if (sleep.isEmpty())
-        QSKIP("no sleep program on this system");
-    QVERIFY(QFile::copy(sleep, m_path));
-    const QByteArray former = readFile(m_path);
-    QVERIFY(QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-
-    QProcess running;
-    running.start(m_path, { QStringLiteral("60") });
-    QVERIFY(running.waitForStarted());
-
-    TGV state;
-    setValues(state, QStringLiteral("name"), QStringLiteral("pass"), QStringLiteral("printer"));
-    const QString message = errorOf([&state] { state.SaveUltimoAcesso(); });
-    running.kill();
-    running.waitForFinished();
-    if (message.isEmpty())
-        QSKIP("this kernel lets a running program be rewritten");
-    QCOMPARE(message, QStringLiteral("Cannot create file \"%1\". %2").arg(m_path, reason(ETXTBSY)));
-    QCOMPARE(readFile(m_path), former);
-}
-
 // A save whose bytes do not reach the disk must not pass for a success.
 void TestUltimoAcesso::failedWriteIsReported()
 {
@@ -313,6 +397,124 @@ void TestUltimoAcesso::failedWriteIsReported()
     setValues(state, QStringLiteral("name"), QStringLiteral("pass"), QStringLiteral("printer"));
     QCOMPARE(errorOf([&state] { state.SaveUltimoAcesso(); }),
         QStringLiteral("Cannot write file \"%1\". %2").arg(m_path, reason(ENOSPC)));
+}
+
+// The disk fills up in the middle of a save: the remembered values of the former file survive.
+void TestUltimoAcesso::failedWriteKeepsFormerValues()
+{
+    writeTestFile(m_path, kFormerFile);
+    TGV state;
+    setValues(state, QStringLiteral("bruno@example.com"), QStringLiteral("Outra-Senha-Longa"),
+        QStringLiteral("Impressora do financeiro"));
+    QString message;
+    {
+        FileSizeLimit limit(64);
+        if (!limit.active())
+            QSKIP("no file size limit can be set here");
+        message = errorOf([&state] { state.SaveUltimoAcesso(); });
+    }
+    QCOMPARE(message, QStringLiteral("Cannot write file \"%1\". %2").arg(m_path, reason(EFBIG)));
+    QCOMPARE(readFile(m_path), kFormerFile);
+    QCOMPARE(folderEntries(m_dir->path()), QStringList { QStringLiteral("VexloGED.cfg") });
+
+    TGV other;
+    other.LoadUltimoAcesso();
+    QCOMPARE(values(other), QStringList({ kNameValue, kPassValue, kDriverValue }));
+}
+
+void TestUltimoAcesso::saveReplacesTheFileWhole_data()
+{
+    QTest::addColumn<bool>("linked");
+    QTest::newRow("the file itself") << false;
+    QTest::newRow("a link to a file in another folder") << true;
+}
+
+// The new content takes the former file's place: its access rights stay, a link stays a link,
+// and nothing is left beside it.
+void TestUltimoAcesso::saveReplacesTheFileWhole()
+{
+    QFETCH(bool, linked);
+
+    QTemporaryDir elsewhere;
+    const QString file = linked ? elsewhere.filePath(QStringLiteral("shared.cfg")) : m_path;
+    writeTestFile(file, kFormerFile + QByteArray(300, '\n'));
+    QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
+    if (linked)
+        QVERIFY(QFile::link(file, m_path));
+
+    TGV state;
+    setValues(state, QStringLiteral("name"), QStringLiteral("pass"), QStringLiteral("printer"));
+    state.SaveUltimoAcesso();
+
+    QCOMPARE(QFileInfo(m_path).isSymLink(), linked);
+    QCOMPARE(
+        QFile::permissions(file), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    QCOMPARE(folderEntries(m_dir->path()), QStringList { QStringLiteral("VexloGED.cfg") });
+    if (linked)
+        QCOMPARE(folderEntries(elsewhere.path()), QStringList { QStringLiteral("shared.cfg") });
+    QVERIFY(readFile(file).startsWith("Name="));
+    QVERIFY(readFile(file).endsWith("\r\n"));
+    QCOMPARE(readFile(file).count('\n'), 3);
+
+    TGV other;
+    other.LoadUltimoAcesso();
+    QCOMPARE(values(other),
+        QStringList({ QStringLiteral("name"), QStringLiteral("pass"), QStringLiteral("printer") }));
+}
+
+void TestUltimoAcesso::lockedFolder_data()
+{
+    QTest::addColumn<bool>("running");
+    QTest::newRow("writable file") << false;
+    QTest::newRow("file of a running program") << true;
+}
+
+// Where the folder allows no new file but the file itself is writable, the save rewrites the
+// file in place; a file that cannot be written even so (a running program) keeps its content.
+void TestUltimoAcesso::lockedFolder()
+{
+    QFETCH(bool, running);
+
+    QProcess program;
+    if (running) {
+        const QString sleep = QStandardPaths::findExecutable(QStringLiteral("sleep"));
+        if (sleep.isEmpty())
+            QSKIP("no sleep program on this system");
+        QVERIFY(QFile::copy(sleep, m_path));
+        QVERIFY(QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        program.start(m_path, { QStringLiteral("60") });
+        QVERIFY(program.waitForStarted());
+    } else {
+        writeTestFile(m_path, kFormerFile + QByteArray(300, '\n'));
+    }
+    const QByteArray former = readFile(m_path);
+    const ino_t inode = inodeOf(m_path);
+
+    TGV state;
+    setValues(state, QStringLiteral("name"), QStringLiteral("pass"), QStringLiteral("printer"));
+    QString message;
+    {
+        LockedFolder lock(m_dir->path());
+        if (!lock.locked())
+            QSKIP("this system cannot lock a folder against new files here");
+        message = errorOf([&state] { state.SaveUltimoAcesso(); });
+    }
+    program.kill();
+    program.waitForFinished();
+
+    QCOMPARE(folderEntries(m_dir->path()), QStringList { QStringLiteral("VexloGED.cfg") });
+    if (running) {
+        QCOMPARE(message, QStringLiteral("Cannot create file \"%1\". %2").arg(m_path, reason(ETXTBSY)));
+        QCOMPARE(readFile(m_path), former);
+        return;
+    }
+    QCOMPARE(message, QString());
+    QCOMPARE(inodeOf(m_path), inode); // the same file, rewritten
+    QCOMPARE(readFile(m_path).count('\n'), 3); // cut to its new length
+    TGV other;
+    other.LoadUltimoAcesso();
+    QCOMPARE(values(other),
+        QStringList({ QStringLiteral("name"), QStringLiteral("pass"), QStringLiteral("printer") }));
 }
 
 QTEST_GUILESS_MAIN(TestUltimoAcesso)
