@@ -5,10 +5,13 @@
 //       service's database
 //   bench_refresh run BASEURL COMPANYTOKEN EMAIL PASSWORD ROWS RUNS
 //       opens the main window, signs in through its own sign-in dialog, then times RUNS
-//       refreshes until the ROWS rows are in the grid; prints "url=" (the request's address as
-//       it goes on the wire) and one "refresh_us=" line per run
+//       refreshes until the ROWS rows are in the grid, each followed by curl sending the same
+//       request (address as it goes on the wire, company token, the same bearer token); prints
+//       "url=", one "refresh_us= curl_us=" line per run (curl's own time_total), then one
+//       "table_us=" line per request made and turned into a table without the window
 #include "AppConfig.h"
 #include "DocumentosGrid.h"
+#include "FDMemTable.h"
 #include "GEDPrinterPrincipal.h"
 #include "GV.h"
 #include "LoginAcesso.h"
@@ -20,7 +23,11 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -28,6 +35,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <sqlite3.h>
 #include <string>
 
@@ -106,6 +114,37 @@ int rowsInGrid(const TfrmGEDPrinterPrincipal& window)
     return window.grid()->view()->model()->rowCount();
 }
 
+// Runs curl once with that configuration, the answer to the file; its own time_total in us.
+std::optional<long long> curl(const QByteArray& config, const QString& output)
+{
+    QProcess process;
+    process.start(QStringLiteral("curl"),
+        { QStringLiteral("-sSfg"), QStringLiteral("--path-as-is"), QStringLiteral("-K"), QStringLiteral("-"),
+            QStringLiteral("-o"), output, QStringLiteral("-w"), QStringLiteral("%{time_total}") });
+    if (!process.waitForStarted(10000))
+        return std::nullopt;
+    process.write(config);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit
+        || process.exitCode() != 0)
+        return std::nullopt;
+    bool ok = false;
+    const double seconds = process.readAllStandardOutput().trimmed().toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return static_cast<long long>(seconds * 1e6);
+}
+
+// The number of rows in a JSON answer; -1 when it is no array.
+int listed(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    return document.isArray() ? static_cast<int>(document.array().size()) : -1;
+}
+
 int run(char** argv)
 {
     const QString baseUrl = QString::fromLocal8Bit(argv[2]);
@@ -157,8 +196,20 @@ int run(char** argv)
 
     const QString address = gv().BaseURL() + QStringLiteral("/ged/generico/")
         + TServiceGED::DocumentosPendentesParams(gv().User().ID_Empresa(), gv().User().id());
-    std::printf("url=%s\n", wireAddress(normalizeAddress(address)).constData());
+    const QByteArray wire = wireAddress(normalizeAddress(address));
+    std::printf("url=%s\n", wire.constData());
+    // curl's settings come on its standard input, so the token is not on a command line.
+    const QByteArray curlConfig = "url = \"" + wire + "\"\nheader = \"companytoken: " + companyToken.toUtf8()
+        + "\"\nheader = \"authorization: Bearer " + gv().TokenAuth().toUtf8()
+        + "\"\nheader = \"Accept: application/json\"\n";
+    QTemporaryDir curlOut;
+    if (!curlOut.isValid())
+        return fail("no temporary folder");
+    const QString body = curlOut.filePath(QStringLiteral("answer.json"));
+    if (!curl(curlConfig, body) || listed(body) != rows)
+        return fail("curl did not get the seeded rows");
 
+    // Ours and curl take turns, so both see the same load on a shared machine.
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer timer;
         timer.start();
@@ -168,7 +219,21 @@ int run(char** argv)
         const qint64 ns = timer.nsecsElapsed();
         if (rowsInGrid(window) != rows)
             return fail("a refresh lost rows: ", std::to_string(rowsInGrid(window)).c_str());
-        std::printf("refresh_us=%lld\n", static_cast<long long>(ns / 1000));
+        const auto curlUs = curl(curlConfig, QStringLiteral("/dev/null"));
+        if (!curlUs)
+            return fail("curl failed");
+        std::printf("refresh_us=%lld curl_us=%lld\n", static_cast<long long>(ns / 1000), *curlUs);
+    }
+    // Where the time goes: the request and the table alone, without the window.
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        const auto table
+            = TServiceGED::GetDocumentosPendentesImpressao(gv().User().ID_Empresa(), gv().User().id());
+        const qint64 ns = timer.nsecsElapsed();
+        if (!table || table->RecordCount() != rows)
+            return fail("the request alone did not bring the rows");
+        std::printf("table_us=%lld\n", static_cast<long long>(ns / 1000));
     }
     std::fflush(stdout);
     return 0;

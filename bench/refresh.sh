@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # A refresh of 1,000 pending rows from the substitute service until the rows are in the main
 # window's grid (timed inside the client: request, table, grid, repaint), against curl of the same
-# request (same address, companytoken and bearer token; curl's own time_total). The service runs
-# on 127.0.0.1 with a fresh data folder, seeded before the runs. Median of several runs each.
+# request (same address, companytoken and bearer token; curl's own time_total), taking turns. The
+# service runs on 127.0.0.1 with a fresh data folder, seeded before the runs. Median of each.
 # Last line: ratio=<ours / curl>; goal <= 2.0.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -39,32 +39,21 @@ url=$(sed -n 's/^listening on //p' "$work/listening")
 [ -n "$url" ] || { echo "refresh: the service did not start" >&2; exit 1; }
 "$bin/bench_refresh" seed "$work/data/docservice.sqlite3" "$rows"
 
-# Ours: one process, the first list (with the sign-in) untimed, then the timed refreshes.
-out=$("$bin/bench_refresh" run "$url" "$company" "$email" "$password" "$rows" "$runs")
-request=$(sed -n 's/^url=//p' <<<"$out")
-mapfile -t ours < <(sed -n 's/^refresh_us=//p' <<<"$out")
-
-# curl signs in on its own and sends the same request with its token.
-token=$(curl -sf -X POST -H "companytoken: $company" -H "Content-Type: application/json" -d '{}' \
-    -u "$email:$password" "$url/ged/login" \
-    | python3 -c 'import json, sys; print(json.load(sys.stdin)["token"])')
-get() {
-    curl -sf -g --path-as-is -H "companytoken: $company" -H "authorization: Bearer $token" \
-        -H "Accept: application/json" "$@" "$request"
-}
-listed=$(get | python3 -c 'import json, sys; print(len(json.load(sys.stdin)))')
-[ "$listed" = "$rows" ] || { echo "refresh: curl got $listed rows, not $rows" >&2; exit 1; }
-theirs=()
-for _ in $(seq "$runs"); do
-    theirs+=("$(get -o /dev/null -w '%{time_total}' | awk '{ printf "%d", $1 * 1000000 }')")
-done
+# One process: the first list (with the sign-in) untimed, then ours and curl in turns.
+out=$("$bin/bench_refresh" run "$url" "$company" "$email" "$password" "$rows" "$runs" 2>"$work/client.log") \
+    || { cat "$work/client.log" >&2; exit 1; }
+mapfile -t ours < <(sed -n 's/^refresh_us=\([0-9]*\) .*/\1/p' <<<"$out")
+mapfile -t theirs < <(sed -n 's/.* curl_us=//p' <<<"$out")
+mapfile -t tables < <(sed -n 's/^table_us=//p' <<<"$out")
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 ms() { awk -v u="$1" 'BEGIN { printf "%.1f", u / 1000 }'; }
 ours_us=$(printf '%s\n' "${ours[@]}" | median)
 curl_us=$(printf '%s\n' "${theirs[@]}" | median)
-echo "rows=$rows runs=$runs answer_bytes=$(get | wc -c)"
+table_us=$(printf '%s\n' "${tables[@]}" | median)
+echo "rows=$rows runs=$runs"
 echo "ours_runs_ms=$(for v in "${ours[@]}"; do ms "$v"; echo -n ' '; done)"
 echo "curl_runs_ms=$(for v in "${theirs[@]}"; do ms "$v"; echo -n ' '; done)"
+echo "of_which_request_and_table_ms=$(ms "$table_us") (the same request turned into a table, no window)"
 echo "ours_ms=$(ms "$ours_us") curl_ms=$(ms "$curl_us") goal: ratio <= 2.0"
 awk -v a="$ours_us" -v b="$curl_us" 'BEGIN { printf "ratio=%.2f\n", a / b }'
