@@ -1,0 +1,256 @@
+// Refresh benchmark helper.
+//   bench_refresh seed DATABASE ROWS
+//       gives the first demo user (company 1, user 1) exactly ROWS pending documents (none printed
+//       more than once, so under every rule), each with one stored file, in the substitute
+//       service's database
+//   bench_refresh run BASEURL COMPANYTOKEN EMAIL PASSWORD ROWS RUNS
+//       opens the main window, signs in through its own sign-in dialog, then times RUNS
+//       refreshes until the ROWS rows are in the grid, each followed by curl sending the same
+//       request (address as it goes on the wire, company token, the same bearer token); prints
+//       "url=", one "refresh_us= curl_us=" line per run (curl's own time_total), then one
+//       "table_us=" line per request made and turned into a table without the window
+#include "AppConfig.h"
+#include "DocumentosGrid.h"
+#include "FDMemTable.h"
+#include "GEDPrinterPrincipal.h"
+#include "GV.h"
+#include "LoginAcesso.h"
+#include "ProgramFolder.h"
+#include "RepositoryImages.h"
+#include "ServiceGED.h"
+#include "UrlEncoding.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <sqlite3.h>
+#include <string>
+
+namespace {
+
+int fail(const char* what, const char* detail = "")
+{
+    std::fprintf(stderr, "bench_refresh: %s%s\n", what, detail);
+    return 1;
+}
+
+int seed(const char* path, int rows)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path, &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return fail("cannot open ", path);
+    }
+    // The service may be reading or signing someone in meanwhile.
+    sqlite3_busy_timeout(db, 5000);
+    auto exec
+        = [db](const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; };
+    bool ok = exec("begin immediate")
+        && exec("delete from ged_doc_ctrl_usr where id_empresa = 1 and usuario = 1");
+    sqlite3_stmt* doc = nullptr;
+    sqlite3_stmt* img = nullptr;
+    sqlite3_stmt* ctrl = nullptr;
+    ok = ok
+        && sqlite3_prepare_v2(db,
+               "insert into ged_documentos (doc_id, cat_id, doc_data, assunto, usuario) "
+               "values (?, ?, ?, ?, 1)",
+               -1, &doc, nullptr)
+            == SQLITE_OK
+        && sqlite3_prepare_v2(db,
+               "insert into ged_imagens (img_id, doc_id, img_tipo, diretorio_arquivo, nome_arquivo, "
+               "salvo_em_disco, zip) values (?, ?, 'PDF', 'documentos\\2026\\Referência', ?, 'S', 'N')",
+               -1, &img, nullptr)
+            == SQLITE_OK
+        && sqlite3_prepare_v2(
+               db, "insert into ged_doc_ctrl_usr values (?, 1, 1, ?, 1, ?)", -1, &ctrl, nullptr)
+            == SQLITE_OK;
+    for (int i = 0; ok && i < rows; ++i) {
+        const int id = 100000 + i;
+        // All seven demo categories, so the rows take their different print rules.
+        const int category = 1 + i % 7;
+        char date[16];
+        std::snprintf(date, sizeof date, "2026-%02d-%02d", 1 + i % 12, 1 + i % 28);
+        const std::string subject = "Documento de referência nº " + std::to_string(i + 1) + " – revisão "
+            + std::to_string(1 + i % 5);
+        const std::string file = "referencia-" + std::to_string(i + 1) + ".pdf";
+        for (sqlite3_stmt* stmt : { doc, img, ctrl })
+            sqlite3_reset(stmt);
+        sqlite3_bind_int(doc, 1, id);
+        sqlite3_bind_int(doc, 2, category);
+        sqlite3_bind_text(doc, 3, date, -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(doc, 4, subject.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(img, 1, id);
+        sqlite3_bind_int(img, 2, id);
+        sqlite3_bind_text(img, 3, file.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(ctrl, 1, id);
+        sqlite3_bind_int(ctrl, 2, id);
+        sqlite3_bind_int(ctrl, 3, i % 2);
+        ok = sqlite3_step(doc) == SQLITE_DONE && sqlite3_step(img) == SQLITE_DONE
+            && sqlite3_step(ctrl) == SQLITE_DONE;
+    }
+    for (sqlite3_stmt* stmt : { doc, img, ctrl })
+        sqlite3_finalize(stmt);
+    ok = ok && exec("commit");
+    const std::string error = ok ? std::string() : sqlite3_errmsg(db);
+    sqlite3_close(db);
+    return ok ? 0 : fail("cannot seed: ", error.c_str());
+}
+
+int rowsInGrid(const TfrmGEDPrinterPrincipal& window)
+{
+    return window.grid()->view()->model()->rowCount();
+}
+
+// Runs curl once with that configuration, the answer to the file; its own time_total in us.
+std::optional<long long> curl(const QByteArray& config, const QString& output)
+{
+    QProcess process;
+    process.start(QStringLiteral("curl"),
+        { QStringLiteral("-sSfg"), QStringLiteral("--path-as-is"), QStringLiteral("-K"), QStringLiteral("-"),
+            QStringLiteral("-o"), output, QStringLiteral("-w"), QStringLiteral("%{time_total}") });
+    if (!process.waitForStarted(10000))
+        return std::nullopt;
+    process.write(config);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit
+        || process.exitCode() != 0)
+        return std::nullopt;
+    bool ok = false;
+    const double seconds = process.readAllStandardOutput().trimmed().toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return static_cast<long long>(seconds * 1e6);
+}
+
+// The number of rows in a JSON answer; -1 when it is no array.
+int listed(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    return document.isArray() ? static_cast<int>(document.array().size()) : -1;
+}
+
+int run(char** argv)
+{
+    const QString baseUrl = QString::fromLocal8Bit(argv[2]);
+    const QString companyToken = QString::fromLocal8Bit(argv[3]);
+    const QString email = QString::fromLocal8Bit(argv[4]);
+    const QString password = QString::fromLocal8Bit(argv[5]);
+    const int rows = std::atoi(argv[6]);
+    const int runs = std::atoi(argv[7]);
+
+    // The remembered values and the print journal go to a folder of this run.
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        return fail("no temporary folder");
+    setProgramFolder(folder.path());
+    AppConfig config;
+    config.baseUrl = baseUrl;
+    config.tokenCompany = companyToken;
+    config.passphrase = QStringLiteral("bench-refresh-1");
+    setAppConfig(config);
+    gv();
+
+    TdmRepository repository;
+    TfrmGEDPrinterPrincipal window;
+
+    // The sign-in dialog the window opens on its first activation is answered as a user would.
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, &answer, [&] {
+        auto* dialog = qobject_cast<TfrmLogin*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        answer.stop();
+        dialog->edtUsuario->setText(email);
+        dialog->edtSenha->setText(password);
+        dialog->btnOK->click();
+    });
+    answer.start();
+    window.show();
+
+    // The first list comes with the sign-in; it is not timed.
+    QElapsedTimer waited;
+    waited.start();
+    while (!(window.Logado() && window.tbDocumentos()) && waited.elapsed() < 30000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (!window.Logado())
+        return fail("the sign-in did not succeed");
+    if (rowsInGrid(window) != rows)
+        return fail("the grid does not hold the seeded rows: ", std::to_string(rowsInGrid(window)).c_str());
+
+    const QString address = gv().BaseURL() + QStringLiteral("/ged/generico/")
+        + TServiceGED::DocumentosPendentesParams(gv().User().ID_Empresa(), gv().User().id());
+    const QByteArray wire = wireAddress(normalizeAddress(address));
+    std::printf("url=%s\n", wire.constData());
+    // curl's settings come on its standard input, so the token is not on a command line.
+    const QByteArray curlConfig = "url = \"" + wire + "\"\nheader = \"companytoken: " + companyToken.toUtf8()
+        + "\"\nheader = \"authorization: Bearer " + gv().TokenAuth().toUtf8()
+        + "\"\nheader = \"Accept: application/json\"\n";
+    QTemporaryDir curlOut;
+    if (!curlOut.isValid())
+        return fail("no temporary folder");
+    const QString body = curlOut.filePath(QStringLiteral("answer.json"));
+    if (!curl(curlConfig, body) || listed(body) != rows)
+        return fail("curl did not get the seeded rows");
+
+    // Ours and curl take turns, so both see the same load on a shared machine.
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        // What the refresh timer does: the request, the table, the grid and its repaint.
+        window.TimerTimer();
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        const qint64 ns = timer.nsecsElapsed();
+        if (rowsInGrid(window) != rows)
+            return fail("a refresh lost rows: ", std::to_string(rowsInGrid(window)).c_str());
+        const auto curlUs = curl(curlConfig, QStringLiteral("/dev/null"));
+        if (!curlUs)
+            return fail("curl failed");
+        std::printf("refresh_us=%lld curl_us=%lld\n", static_cast<long long>(ns / 1000), *curlUs);
+    }
+    // Where the time goes: the request and the table alone, without the window.
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        const auto table
+            = TServiceGED::GetDocumentosPendentesImpressao(gv().User().ID_Empresa(), gv().User().id());
+        const qint64 ns = timer.nsecsElapsed();
+        if (!table || table->RecordCount() != rows)
+            return fail("the request alone did not bring the rows");
+        std::printf("table_us=%lld\n", static_cast<long long>(ns / 1000));
+    }
+    std::fflush(stdout);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (argc == 4 && std::string(argv[1]) == "seed")
+        return seed(argv[2], std::atoi(argv[3]));
+    if (argc == 8 && std::string(argv[1]) == "run") {
+        QApplication app(argc, argv);
+        return run(argv);
+    }
+    std::fprintf(stderr,
+        "usage: bench_refresh seed DATABASE ROWS\n"
+        "       bench_refresh run BASEURL COMPANYTOKEN EMAIL PASSWORD ROWS RUNS\n");
+    return 2;
+}
