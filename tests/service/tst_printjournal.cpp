@@ -3,6 +3,7 @@
 #include "PrintJournal.h"
 #include "RawHttpPeer.h"
 #include "ServiceGED.h"
+#include "SignInToken.h"
 #include "TestFolder.h"
 
 #include <QDir>
@@ -97,16 +98,7 @@ void TestPrintJournal::init()
 
 QString TestPrintJournal::signIn(const QString& email) const
 {
-    TConsumoAPI api;
-    api.setBaseURL(m_service.baseUrl());
-    api.setTokenCompany(m_service.companyToken());
-    api.setTipoConsulta(tGedLogin);
-    if (!api.Login(email, QString::fromLatin1(DocServiceProcess::kDemoPassword)))
-        return {};
-    const auto json = api.JSONValue();
-    if (!json || !json->IsObject() || !json->HasMember("token") || !(*json)["token"].IsString())
-        return {};
-    return QString::fromUtf8((*json)["token"].GetString());
+    return signInToken(m_service, email);
 }
 
 void TestPrintJournal::pointAt(const QString& baseUrl, const QString& token, int usuario) const

@@ -3,6 +3,7 @@
 #include "JsonTable.h"
 #include "RawHttpPeer.h"
 #include "ServiceGED.h"
+#include "SignInToken.h"
 #include "TestFolder.h"
 #include "VexloError.h"
 
@@ -87,16 +88,7 @@ void TestServiceGED::initTestCase()
 
 QString TestServiceGED::signIn(const QString& email)
 {
-    TConsumoAPI api;
-    api.setBaseURL(m_service.baseUrl());
-    api.setTokenCompany(m_service.companyToken());
-    api.setTipoConsulta(tGedLogin);
-    if (!api.Login(email, QString::fromLatin1(DocServiceProcess::kDemoPassword)))
-        return {};
-    const auto json = api.JSONValue();
-    if (!json || !json->IsObject() || !json->HasMember("token") || !(*json)["token"].IsString())
-        return {};
-    return QString::fromUtf8((*json)["token"].GetString());
+    return signInToken(m_service, email);
 }
 
 void TestServiceGED::pendingList_data()
