@@ -25,7 +25,7 @@ def log(text):
     print(f"walkthrough: {text}", flush=True)
 
 
-def wait_for(what, probe, timeout=30.0, interval=0.2):
+def wait_for(what, probe, timeout=60.0, interval=0.2):
     """Polls probe until it answers something true; raises WalkError after timeout seconds."""
     deadline = time.monotonic() + timeout
     while True:
