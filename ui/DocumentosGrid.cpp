@@ -6,6 +6,7 @@
 #include "RepositoryImages.h"
 
 #include <QEvent>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -69,7 +70,9 @@ TDocumentosGrid::TDocumentosGrid(double scale, QWidget* parent)
     tbvDocumentos->setWordWrap(true);
     tbvDocumentos->setAlternatingRowColors(true);
     tbvDocumentos->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    tbvDocumentos->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Rows are sized to their text as they come into view: sizing all of them at each refresh
+    // lays out the text of every cell.
+    tbvDocumentos->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     tbvDocumentos->verticalHeader()->setFixedWidth(qRound(12 * scale) + 2);
     FHeader->setSectionResizeMode(QHeaderView::Interactive);
     FHeader->setStretchLastSection(false);
@@ -104,6 +107,18 @@ TDocumentosGrid::TDocumentosGrid(double scale, QWidget* parent)
     connect(FProxy, &QAbstractItemModel::rowsRemoved, this, &TDocumentosGrid::ensureCurrentRow);
     connect(FProxy, &QAbstractItemModel::rowsInserted, this, &TDocumentosGrid::ensureCurrentRow);
     connect(FProxy, &QAbstractItemModel::layoutChanged, this, &TDocumentosGrid::ensureCurrentRow);
+    connect(FProxy, &QAbstractItemModel::modelReset, this, &TDocumentosGrid::resizeRows);
+    connect(FProxy, &QAbstractItemModel::rowsRemoved, this, &TDocumentosGrid::resizeRows);
+    connect(FProxy, &QAbstractItemModel::rowsInserted, this, &TDocumentosGrid::resizeRows);
+    connect(FProxy, &QAbstractItemModel::layoutChanged, this, &TDocumentosGrid::resizeRows);
+    connect(FProxy, &QAbstractItemModel::dataChanged, this, &TDocumentosGrid::resizeRows);
+    // A column the user widens or narrows changes the rows' heights.
+    connect(FHeader, &QHeaderView::sectionResized, this, [this] {
+        if (!FFitting)
+            resizeRows();
+    });
+    connect(tbvDocumentos->verticalScrollBar(), &QScrollBar::valueChanged, this,
+        &TDocumentosGrid::sizeVisibleRows);
 }
 
 void TDocumentosGrid::applyStyles(double scale)
@@ -185,6 +200,7 @@ void TDocumentosGrid::fitColumns()
     for (int column = 0; column < TDocumentosModel::ColumnCount; ++column)
         designed += TDocumentosModel::columnInfo(column).width;
     int used = 0;
+    FFitting = true;
     for (int column = 0; column < TDocumentosModel::ColumnCount; ++column) {
         const bool last = column == TDocumentosModel::ColumnCount - 1;
         const int width
@@ -192,5 +208,40 @@ void TDocumentosGrid::fitColumns()
         FHeader->resizeSection(column, qMax(width, 10));
         used += width;
     }
-    tbvDocumentos->resizeRowsToContents();
+    FFitting = false;
+    resizeRows();
+}
+
+// Forgets every row's height; the rows in view are sized again now, the others when they show.
+void TDocumentosGrid::resizeRows()
+{
+    FSized.assign(std::size_t(qMax(0, FProxy->rowCount())), false);
+    sizeVisibleRows();
+}
+
+void TDocumentosGrid::sizeRow(int row)
+{
+    if (FSized[std::size_t(row)])
+        return;
+    FSized[std::size_t(row)] = true;
+    tbvDocumentos->resizeRowToContents(row);
+}
+
+void TDocumentosGrid::sizeVisibleRows()
+{
+    const int rows = static_cast<int>(FSized.size());
+    if (rows == 0)
+        return;
+    const int height = tbvDocumentos->viewport()->height();
+    // The last page too, so that the scroll bar's range counts the rows' real heights.
+    for (int row = rows - 1, used = 0; row >= 0 && used < height; --row) {
+        sizeRow(row);
+        used += tbvDocumentos->rowHeight(row);
+    }
+    // Sizing a row moves the ones below it: the rows in view are found after each.
+    for (int row = qMax(0, tbvDocumentos->rowAt(0)); row < rows; ++row) {
+        sizeRow(row);
+        if (tbvDocumentos->rowViewportPosition(row) + tbvDocumentos->rowHeight(row) >= height)
+            break;
+    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFrame>
+#include <vector>
 
 class QTableView;
 class TDocumentosModel;
@@ -38,10 +39,16 @@ private:
     void applyStyles(double scale);
     void fitColumns();
     void ensureCurrentRow();
+    void resizeRows();
+    void sizeRow(int row);
+    void sizeVisibleRows();
 
     TDocumentosModel* FModel;
     TFilterProxy* FProxy;
     QTableView* tbvDocumentos;
     TFilterHeader* FHeader;
     QFrame* FFooter;
+    // Per row of the view: sized to its text since the rows or the columns last changed.
+    std::vector<bool> FSized;
+    bool FFitting = false;
 };

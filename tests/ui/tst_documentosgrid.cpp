@@ -7,6 +7,7 @@
 #include <QAbstractItemModelTester>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -19,6 +20,7 @@ private slots:
     void modelFollowsTable();
     void filterRow();
     void columnsFillTheWidth();
+    void rowsFitTheirText();
     void progressText_data();
     void progressText();
 };
@@ -144,6 +146,29 @@ void TestDocumentosGrid::columnsFillTheWidth()
     QVERIFY(qAbs(header->sectionSize(TDocumentosModel::ID) * 209
                 - header->sectionSize(TDocumentosModel::Categoria) * 69)
         <= 209 * 2);
+}
+
+// Rows grow to fit their text, also the ones that come into view by scrolling.
+void TestDocumentosGrid::rowsFitTheirText()
+{
+    TDocumentosGrid grid(1.0);
+    grid.resize(900, 300);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    const QString longText = QStringLiteral("palavra ").repeated(60);
+    QList<QStringList> rows;
+    for (int i = 0; i < 200; ++i)
+        rows.append({ QString::number(i), QStringLiteral("A"), QStringLiteral("B"),
+            i % 2 ? longText : QStringLiteral("curto"), QStringLiteral("2026-01-01"), QStringLiteral("0") });
+    auto t = table(rows);
+    grid.setTable(t.get());
+    QTableView* view = grid.view();
+    QVERIFY(view->rowHeight(1) > 2 * view->rowHeight(0));
+    view->scrollToBottom();
+    QVERIFY(view->rowHeight(199) > 2 * view->rowHeight(198));
+    view->verticalScrollBar()->setValue(100);
+    QVERIFY(view->rowHeight(101) > 2 * view->rowHeight(100));
+    grid.setTable(nullptr);
 }
 
 void TestDocumentosGrid::progressText_data()
