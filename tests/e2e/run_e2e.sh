@@ -32,6 +32,10 @@ printf '[service]\nBaseURL=%s\nTokenCompany=%s\n\n[settings]\nPassphrase=e2e-pas
     >"$work/program/VexloGED.ini"
 "$work/program/vexloged-settings" --dir "$work/program" set-printer VexloPDF-2 >/dev/null
 
+# In the sanitizer build: libxkbcommon-x11 hands strndup names that end at their length, not at a
+# NUL, which strict string checks report inside that library.
+[ -n "${ASAN_OPTIONS:-}" ] && export ASAN_OPTIONS=$ASAN_OPTIONS:strict_string_checks=0
+
 pdf_dir=$(getent passwd "$(id -un)" | cut -d: -f6)/PDF
 out=${E2E_OUT:-$work/out}
 "$src/scripts/headless-session.sh" /usr/bin/python3 "$src/tests/e2e/e2e_walkthrough.py" \
