@@ -121,6 +121,16 @@ TDocumentosGrid::TDocumentosGrid(double scale, QWidget* parent)
         &TDocumentosGrid::sizeVisibleRows);
 }
 
+// The view and the models are deleted after this part of the object is gone; what they signal
+// while they go must not reach it.
+TDocumentosGrid::~TDocumentosGrid()
+{
+    tbvDocumentos->viewport()->removeEventFilter(this);
+    FProxy->disconnect(this);
+    FHeader->disconnect(this);
+    tbvDocumentos->verticalScrollBar()->disconnect(this);
+}
+
 void TDocumentosGrid::applyStyles(double scale)
 {
     const TGridStyles& styles = EstilosGrid();

@@ -18,6 +18,7 @@ class TDocumentosGrid : public QFrame {
 public:
     // scale: logical pixels per designed pixel.
     explicit TDocumentosGrid(double scale, QWidget* parent = nullptr);
+    ~TDocumentosGrid() override;
 
     // Binds the grid to the table (not owned); null shows no rows. The first row takes the focus.
     void setTable(TFDMemTable* table);
