@@ -13,6 +13,8 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VexloGED Printer"));
+    // Lets the desktop match the window to its menu entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("vexloged-printer"));
 
     // A configuration that cannot be used stops the program before any window shows.
     const AppConfigResult loaded = loadAppConfig(QCoreApplication::applicationDirPath());
