@@ -1,6 +1,7 @@
 #include "GEDPrinterPrincipal.h"
 
 #include "ActionButton.h"
+#include "DesignScale.h"
 #include "Dialogs.h"
 #include "DocumentoPendente.h"
 #include "DocumentosGrid.h"
@@ -35,21 +36,6 @@ constexpr int kIntervaloAtualizacao = 120000;
 // The download's status text is repainted at most this often.
 constexpr int kIntervaloProgressoMs = 100;
 
-// The window is designed at 120 pixels per inch; Qt's logical pixels stand for 96.
-double escalaDaTela()
-{
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return (screen ? screen->logicalDotsPerInch() : 96.0) / 120.0;
-}
-
-QFont tahoma(int designedPixels, double scale, bool bold = false)
-{
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPixelSize(qMax(1, qRound(designedPixels * scale)));
-    font.setBold(bold);
-    return font;
-}
-
 QWidget* painel(const QString& name, QWidget* parent)
 {
     auto* panel = new QWidget(parent);
@@ -61,7 +47,7 @@ QWidget* painel(const QString& name, QWidget* parent)
 
 TfrmGEDPrinterPrincipal::TfrmGEDPrinterPrincipal(QWidget* parent)
     : QMainWindow(parent)
-    , FEscala(escalaDaTela())
+    , FEscala(120.0)
     , FAbrirDocumento(AbrirPDFDocumento)
     , FJournal(std::make_unique<TPrintJournal>())
     , Timer(new QTimer(this))
@@ -100,16 +86,15 @@ void TfrmGEDPrinterPrincipal::setAbrirDocumento(TAbrirDocumento abrir)
 void TfrmGEDPrinterPrincipal::CriarLayout()
 {
     setWindowTitle(QStringLiteral("GED - Vexlo - impressão de documentos"));
-    setFont(tahoma(13, FEscala));
-    auto px = [this](int designed) { return qRound(designed * FEscala); };
+    setFont(FEscala.tahoma(13));
 
     auto* client = painel(QStringLiteral("pnlClient"), this);
     setCentralWidget(client);
 
     auto* pnlLeft = painel(QStringLiteral("pnlLeft"), client);
-    pnlLeft->setFixedWidth(px(121));
+    pnlLeft->setFixedWidth(FEscala.px(121));
     auto* left = new QVBoxLayout(pnlLeft);
-    left->setContentsMargins(px(1), 0, px(1), 0);
+    left->setContentsMargins(FEscala.px(1), 0, FEscala.px(1), 0);
     left->setSpacing(0);
     for (auto [name, action] : { std::pair { "btnFechar", actFechar }, std::pair { "btnLogin", actLogin },
              std::pair { "btnLogOff", actLogOff } })
@@ -119,15 +104,15 @@ void TfrmGEDPrinterPrincipal::CriarLayout()
     auto* pnlContainer = painel(QStringLiteral("pnlContainer"), client);
     auto* pnlTituloCliente = new QLabel(QStringLiteral("Documento pendentes para impressão"), pnlContainer);
     pnlTituloCliente->setObjectName(QStringLiteral("pnlTituloCliente"));
-    pnlTituloCliente->setFixedHeight(px(41));
+    pnlTituloCliente->setFixedHeight(FEscala.px(41));
     pnlTituloCliente->setAlignment(Qt::AlignCenter);
-    pnlTituloCliente->setFont(tahoma(17, FEscala, true));
+    pnlTituloCliente->setFont(FEscala.tahoma(17, true));
 
-    dbgDocumentos = new TDocumentosGrid(FEscala, pnlContainer);
+    dbgDocumentos = new TDocumentosGrid(FEscala.factor(), pnlContainer);
     auto* pnlLateral = painel(QStringLiteral("pnlLateral"), pnlContainer);
-    pnlLateral->setFixedWidth(px(136));
+    pnlLateral->setFixedWidth(FEscala.px(136));
     auto* lateral = new QVBoxLayout(pnlLateral);
-    lateral->setContentsMargins(px(1), 0, px(1), 0);
+    lateral->setContentsMargins(FEscala.px(1), 0, FEscala.px(1), 0);
     lateral->addWidget(NovoBotao(QStringLiteral("btnImprimir"), actImprimir, pnlLateral));
     lateral->addStretch(1);
 
@@ -144,10 +129,10 @@ void TfrmGEDPrinterPrincipal::CriarLayout()
     pnlStatus = new QLabel(client);
     pnlStatus->setObjectName(QStringLiteral("pnlStatus"));
     pnlStatus->setAccessibleName(QStringLiteral("Status"));
-    pnlStatus->setFixedHeight(px(41));
+    pnlStatus->setFixedHeight(FEscala.px(41));
     pnlStatus->setAlignment(Qt::AlignCenter);
     pnlStatus->setFrameShape(QFrame::StyledPanel);
-    pnlStatus->setFont(tahoma(16, FEscala, true));
+    pnlStatus->setFont(FEscala.tahoma(16, true));
 
     auto* middle = new QHBoxLayout;
     middle->setSpacing(0);
@@ -159,7 +144,7 @@ void TfrmGEDPrinterPrincipal::CriarLayout()
     outer->addLayout(middle, 1);
     outer->addWidget(pnlStatus);
 
-    resize(px(1223), px(659));
+    resize(FEscala.px(1223), FEscala.px(659));
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }
@@ -178,7 +163,7 @@ QPushButton* TfrmGEDPrinterPrincipal::NovoBotao(const QString& name, QAction* ac
 {
     auto* button = new QPushButton(parent);
     button->setObjectName(name);
-    button->setFixedSize(qRound((name == u"btnImprimir" ? 134 : 119) * FEscala), qRound(64 * FEscala));
+    button->setFixedSize(FEscala.px(name == u"btnImprimir" ? 134 : 119), FEscala.px(64));
     button->setIconSize(QSize(32, 32));
     BindButtonToAction(button, action);
     return button;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DesignScale.h"
+
 #include <QMainWindow>
 #include <functional>
 #include <memory>
@@ -60,7 +62,8 @@ private:
     void SetStatus(const QString& text);
     void MostrarDocumentos(std::unique_ptr<TFDMemTable> table);
 
-    const double FEscala;
+    // As designed at 120 pixels per inch.
+    const TDesignScale FEscala;
     bool FLogado = false;
     bool FProcessando = false;
     bool FAtivado = false;

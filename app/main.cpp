@@ -1,11 +1,11 @@
 #include "AppConfig.h"
+#include "Dialogs.h"
 #include "ErrorBox.h"
 #include "GEDPrinterPrincipal.h"
 #include "GV.h"
 #include "RepositoryImages.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <cstdio>
 #include <memory>
 
@@ -20,7 +20,7 @@ int main(int argc, char* argv[])
     const AppConfigResult loaded = loadAppConfig(QCoreApplication::applicationDirPath());
     if (!loaded.config) {
         std::fprintf(stderr, "vexloged-printer: %s\n", qPrintable(loaded.error));
-        QMessageBox::critical(nullptr, QStringLiteral("VexloGED Printer"), loaded.error);
+        TDialogs::ShowError(nullptr, loaded.error);
         return 1;
     }
     setAppConfig(*loaded.config);

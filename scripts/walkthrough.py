@@ -7,6 +7,7 @@ screenshot of each step. Run it inside scripts/headless-session.sh.
                                              documents, prints one to the default printer and
                                              leaves the screenshots and the printed PDF in OUT_DIR
 """
+import contextlib
 import os
 import subprocess
 import sys
@@ -211,9 +212,7 @@ def newest_pdf(folder, after):
 
 def demo(program, out_dir, pdf_dir):
     os.makedirs(out_dir, exist_ok=True)
-    env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-    client = subprocess.Popen([program], env=env)
-    try:
+    with running(program) as client:
         sign_in("ana@vexlo.example", "vexlo-demo", out_dir, "1-sign-in.png")
         main = main_window()
         rows = wait_rows(main)
@@ -242,19 +241,33 @@ def demo(program, out_dir, pdf_dir):
         log(f"printed {printed}; the list counts it")
         click(button(main, "Fechar"))
         client.wait(timeout=20)
+
+
+@contextlib.contextmanager
+def running(program):
+    """The client, started with its accessibility bridge on; ended if the walk leaves it open."""
+    env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+    client = subprocess.Popen([program], env=env)
+    try:
+        yield client
     finally:
         if client.poll() is None:
             client.terminate()
             client.wait(timeout=10)
 
 
-if __name__ == "__main__":
-    if len(sys.argv) != 4:
-        print(__doc__, file=sys.stderr)
+def run_walk(walk, usage, argument_count, out_dir_index):
+    """Runs a walk with the command line's arguments; a failed step leaves a screenshot."""
+    if len(sys.argv) != argument_count + 1:
+        print(usage, file=sys.stderr)
         sys.exit(2)
     try:
-        demo(*sys.argv[1:])
+        walk(*sys.argv[1:])
     except WalkError as error:
         log(f"failed: {error}")
-        screenshot(sys.argv[2], "failure.png")
+        screenshot(sys.argv[out_dir_index], "failure.png")
         sys.exit(1)
+
+
+if __name__ == "__main__":
+    run_walk(demo, __doc__, 3, 2)

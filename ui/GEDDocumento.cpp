@@ -1,6 +1,7 @@
 #include "GEDDocumento.h"
 
 #include "CurrentPrinter.h"
+#include "DesignScale.h"
 #include "Dialogs.h"
 #include "ErrorBox.h"
 #include "GV.h"
@@ -11,7 +12,6 @@
 
 #include <QAction>
 #include <QActionGroup>
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLocale>
@@ -25,20 +25,6 @@
 namespace {
 
 const QString TextoTampa = QStringLiteral("Para iniciar impressão click no botão imprimir");
-
-// Sizes are as designed at 120 pixels per inch.
-constexpr double DesignDpi = 120.0;
-
-QFont tahoma(int designPixels, bool bold = false)
-{
-    QFont font;
-    if (QFontDatabase::hasFamily(QStringLiteral("Tahoma")))
-        font.setFamily(QStringLiteral("Tahoma"));
-    // Points scale with the screen as the design pixels did.
-    font.setPointSizeF(designPixels * 72.0 / DesignDpi);
-    font.setBold(bold);
-    return font;
-}
 
 bool sameName(const QString& a, const QString& b)
 {
@@ -56,23 +42,18 @@ TfrmGED_Documento::TfrmGED_Documento(QWidget* parent)
 
 TfrmGED_Documento::~TfrmGED_Documento() = default;
 
-int TfrmGED_Documento::px(int designPixels) const
-{
-    return qRound(designPixels * logicalDpiY() / DesignDpi);
-}
-
 void TfrmGED_Documento::FormCreate()
 {
     setObjectName(QStringLiteral("frmGED_Documento"));
     setWindowTitle(QStringLiteral("Documento"));
-    setFont(tahoma(13));
-    resize(px(693), px(460));
+    setFont(FEscala.tahoma(13));
+    resize(FEscala.px(693), FEscala.px(460));
 
     pnlAcoes = new QFrame(this);
     pnlAcoes->setObjectName(QStringLiteral("pnlAcoes"));
     pnlAcoes->setFrameShape(QFrame::StyledPanel);
     pnlAcoes->setFrameShadow(QFrame::Raised);
-    pnlAcoes->setFixedHeight(px(41));
+    pnlAcoes->setFixedHeight(FEscala.px(41));
 
     actAcoes = new QActionGroup(this);
     actAcoes->setObjectName(QStringLiteral("actAcoes"));
@@ -86,14 +67,14 @@ void TfrmGED_Documento::FormCreate()
     btnImprimir->setDefaultAction(actImprimir);
     btnImprimir->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     btnImprimir->setAccessibleName(actImprimir->text());
-    btnImprimir->setGeometry(px(280), px(9), px(145), px(25));
+    btnImprimir->setGeometry(FEscala.px(280), FEscala.px(9), FEscala.px(145), FEscala.px(25));
 
     pnlTampaVisao = new QLabel(TextoTampa, this);
     pnlTampaVisao->setObjectName(QStringLiteral("pnlTampaVisao"));
     pnlTampaVisao->setAccessibleName(TextoTampa);
     pnlTampaVisao->setAlignment(Qt::AlignCenter);
     pnlTampaVisao->setWordWrap(true);
-    pnlTampaVisao->setFont(tahoma(27, true));
+    pnlTampaVisao->setFont(FEscala.tahoma(27, true));
     pnlTampaVisao->setAutoFillBackground(true);
 
     // The viewer and the cover share the area below the buttons; the cover lies in front.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DesignScale.h"
+
 #include <QDialog>
 
 class QAction;
@@ -54,8 +56,9 @@ private:
     bool ImpressoraLembradaAtual() const;
     QString ImpressoraPadrao() const;
     void DefinirImpressoraPadrao(const QString& xNome);
-    int px(int designPixels) const;
 
+    // As designed at 120 pixels per inch.
+    const TDesignScale FEscala { 120.0 };
     QFrame* pnlAcoes = nullptr;
     QToolButton* btnImprimir = nullptr;
     QLabel* pnlTampaVisao = nullptr;

@@ -7,7 +7,6 @@ printers, driven from outside through the accessibility tree. Run inside headles
 import base64
 import json
 import os
-import subprocess
 import sys
 import time
 import urllib.parse
@@ -83,8 +82,7 @@ def sign_off_and_in(main, user):
 def run(program, url, company_token, pdf_dir, out_dir):
     os.makedirs(out_dir, exist_ok=True)
     service = Service(url, company_token)
-    client = subprocess.Popen([program])
-    try:
+    with w.running(program) as client:
         w.sign_in(ANA, PASSWORD)
         main = w.main_window()
         w.wait_rows(main)
@@ -135,20 +133,8 @@ def run(program, url, company_token, pdf_dir, out_dir):
         w.log(f"{len(rows)} rows after the refresh")
         w.click(w.button(main, "Fechar"))
         client.wait(timeout=20)
-    finally:
-        if client.poll() is None:
-            client.terminate()
-            client.wait(timeout=10)
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 6:
-        print(__doc__, file=sys.stderr)
-        sys.exit(2)
-    try:
-        run(*sys.argv[1:])
-    except w.WalkError as error:
-        w.log(f"failed: {error}")
-        w.screenshot(sys.argv[5], "e2e-failure.png")
-        sys.exit(1)
+    w.run_walk(run, __doc__, 5, 5)
     print("1 passed, 0 failed")
