@@ -131,8 +131,21 @@ def column_index(table, caption):
 
 
 
-def sign_in(user, password, out_dir=None, shot=None):
-    dialog = wait_for("the sign-in dialog", lambda: window("Acesso"), timeout=60)
+def start_up_dialog():
+    """The sign-in dialog that the main window opens once it has the focus. A window manager may
+    leave a new window without it; then the user clicks into the window, and so does this."""
+    def probe():
+        dialog = window("Acesso")
+        if dialog is None:
+            main = window("GED - Vexlo")
+            if main is not None and not main.getState().contains(pyatspi.STATE_ACTIVE):
+                click(find(main, "label", "Documento pendentes para impressão") or main)
+        return dialog
+    return wait_for("the sign-in dialog", probe, interval=2.0)
+
+
+def sign_in(user, password, out_dir=None, shot=None, at_start=False):
+    dialog = start_up_dialog() if at_start else wait_for("the sign-in dialog", lambda: window("Acesso"))
     type_into(wait_for("the user edit", lambda: find(dialog, "text", "Usuario")), user)
     type_into(find(dialog, "password text", "Senha") or find(dialog, "text", "Senha"), password)
     if out_dir and shot:
@@ -213,7 +226,7 @@ def newest_pdf(folder, after):
 def demo(program, out_dir, pdf_dir):
     os.makedirs(out_dir, exist_ok=True)
     with running(program) as client:
-        sign_in("ana@vexlo.example", "vexlo-demo", out_dir, "1-sign-in.png")
+        sign_in("ana@vexlo.example", "vexlo-demo", out_dir, "1-sign-in.png", at_start=True)
         main = main_window()
         rows = wait_rows(main)
         time.sleep(0.5)

@@ -83,7 +83,7 @@ def run(program, url, company_token, pdf_dir, out_dir):
     os.makedirs(out_dir, exist_ok=True)
     service = Service(url, company_token)
     with w.running(program) as client:
-        w.sign_in(ANA, PASSWORD)
+        w.sign_in(ANA, PASSWORD, at_start=True)
         main = w.main_window()
         w.wait_rows(main)
         check(set(ids(main)) == {"101", "102", "103", "104", "105", "107"}, "Ana's pending list")
