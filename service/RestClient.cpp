@@ -1,31 +1,28 @@
 #include "RestClient.h"
 
 #include "CodePage.h"
+#include "CurlLib.h"
 #include "UrlEncoding.h"
 
 #include <algorithm>
-#include <curl/curl.h>
-#include <mutex>
 
 namespace {
 
-void globalInit()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 class HeaderList {
 public:
-    HeaderList() = default;
-    ~HeaderList() { curl_slist_free_all(m_list); }
+    explicit HeaderList(const CurlApi& api)
+        : m_api(api)
+    {
+    }
+    ~HeaderList() { m_api.slistFreeAll(m_list); }
     HeaderList(const HeaderList&) = delete;
     HeaderList& operator=(const HeaderList&) = delete;
 
-    void append(const QByteArray& line) { m_list = curl_slist_append(m_list, line.constData()); }
+    void append(const QByteArray& line) { m_list = m_api.slistAppend(m_list, line.constData()); }
     curl_slist* get() const { return m_list; }
 
 private:
+    const CurlApi& m_api;
     curl_slist* m_list = nullptr;
 };
 
@@ -91,16 +88,12 @@ bool isCredential(const QByteArray& headerName)
 } // namespace
 
 struct RestClient::Handle {
-    CURL* curl = nullptr;
-    Handle()
-    {
-        globalInit();
-        curl = curl_easy_init();
-    }
+    const CurlApi* api = curlApi();
+    CURL* curl = api ? api->easyInit() : nullptr;
     ~Handle()
     {
         if (curl)
-            curl_easy_cleanup(curl);
+            api->easyCleanup(curl);
     }
 };
 
@@ -108,15 +101,16 @@ RestClient::RestClient()
     : m_handle(std::make_unique<Handle>())
 {
     if (CURL* curl = m_handle->curl) {
+        const auto setopt = m_handle->api->easySetopt;
         // An empty cookie file switches the cookie engine on without reading anything.
-        curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");
-        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-        curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);
-        curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
-        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+        setopt(curl, CURLOPT_COOKIEFILE, "");
+        setopt(curl, CURLOPT_NOSIGNAL, 1L);
+        setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+        setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+        setopt(curl, CURLOPT_PATH_AS_IS, 1L);
+        setopt(curl, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+        setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+        setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     }
 }
 
@@ -134,6 +128,9 @@ bool RestClient::execute(const RestRequest& request, RestResponse& response)
     CURL* curl = m_handle->curl;
     if (!curl)
         return fail(TransportFailure::NotSent);
+    const CurlApi& api = *m_handle->api;
+    const auto setopt = api.easySetopt;
+    const auto getinfo = api.easyGetinfo;
 
     QString address = request.address;
     if (!isSpokenAddress(address))
@@ -146,7 +143,7 @@ bool RestClient::execute(const RestRequest& request, RestResponse& response)
         // Credentials and the company token go only to the service's own origin: a redirect
         // elsewhere is followed without them.
         const bool sameOrigin = addressOrigin(address) == origin;
-        HeaderList headers;
+        HeaderList headers(api);
         for (const auto& [name, value] : request.headers) {
             if (!hasBody && name.compare("Content-Type", Qt::CaseInsensitive) == 0)
                 continue;
@@ -157,53 +154,53 @@ bool RestClient::execute(const RestRequest& request, RestResponse& response)
         headers.append("Expect:"); // no "100-continue" round trip
 
         const QByteArray url = wireAddress(address);
-        curl_easy_setopt(curl, CURLOPT_URL, url.constData());
-        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
+        setopt(curl, CURLOPT_URL, url.constData());
+        setopt(curl, CURLOPT_HTTPHEADER, headers.get());
         if (method == "GET" || !hasBody) {
-            curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-            curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method == "GET" ? nullptr : method.constData());
+            setopt(curl, CURLOPT_HTTPGET, 1L);
+            setopt(curl, CURLOPT_CUSTOMREQUEST, method == "GET" ? nullptr : method.constData());
         } else {
-            curl_easy_setopt(curl, CURLOPT_POST, 1L);
-            curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.constData());
-            curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
-            curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method == "POST" ? nullptr : method.constData());
+            setopt(curl, CURLOPT_POST, 1L);
+            setopt(curl, CURLOPT_POSTFIELDS, request.body.constData());
+            setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
+            setopt(curl, CURLOPT_CUSTOMREQUEST, method == "POST" ? nullptr : method.constData());
         }
         // Resolving and connecting share one limit; a wait for data (or a send) that stalls
         // longer than its limit ends the request.
         const long waitMs = hasBody ? std::min(request.timeoutMs, request.sendTimeoutMs) : request.timeoutMs;
-        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, request.timeoutMs);
-        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, std::max(1L, waitMs / 1000));
+        setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, request.timeoutMs);
+        setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        setopt(curl, CURLOPT_LOW_SPEED_TIME, std::max(1L, waitMs / 1000));
 
         QByteArray body;
         HttpHeaders answerHeaders;
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-        curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
-        curl_easy_setopt(curl, CURLOPT_HEADERDATA, &answerHeaders);
+        setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
+        setopt(curl, CURLOPT_WRITEDATA, &body);
+        setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
+        setopt(curl, CURLOPT_HEADERDATA, &answerHeaders);
         ProgressState progress { &request.progress };
-        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, request.progress ? 0L : 1L);
-        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, request.progress ? onProgress : nullptr);
-        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, request.progress ? &progress : nullptr);
+        setopt(curl, CURLOPT_NOPROGRESS, request.progress ? 0L : 1L);
+        setopt(curl, CURLOPT_XFERINFOFUNCTION, request.progress ? onProgress : nullptr);
+        setopt(curl, CURLOPT_XFERINFODATA, request.progress ? &progress : nullptr);
 
-        const CURLcode code = curl_easy_perform(curl);
-        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+        const CURLcode code = api.easyPerform(curl);
+        setopt(curl, CURLOPT_HTTPHEADER, nullptr);
         if (code != CURLE_OK) {
             // Not a byte of the request written: the service cannot have acted on it.
             long sentBytes = 0;
-            curl_easy_getinfo(curl, CURLINFO_REQUEST_SIZE, &sentBytes);
+            getinfo(curl, CURLINFO_REQUEST_SIZE, &sentBytes);
             return fail(sentBytes > 0 ? TransportFailure::NoAnswer : TransportFailure::NotSent);
         }
 
         long status = 0;
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
         const QByteArray location = headerValue(answerHeaders, "Location").trimmed();
         if (isRedirect(status) && !location.isEmpty()) {
             // Every hop was answered, but not finally: counted with the unanswered.
             if (redirects == kMaxRedirects)
                 return fail(TransportFailure::NoAnswer);
             char* next = nullptr;
-            curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &next);
+            getinfo(curl, CURLINFO_REDIRECT_URL, &next);
             if (!next)
                 return fail(TransportFailure::NoAnswer);
             address = QString::fromUtf8(next);

@@ -1,20 +1,27 @@
 #include "CupsJob.h"
 
+#include "CupsLib.h"
 #include "VexloError.h"
 
-#include <cups/cups.h>
+#include <algorithm>
 #include <memory>
 
 namespace {
 
+// Only made once the library is loaded.
+const CupsApi& api()
+{
+    return *cupsApi();
+}
+
 struct HttpClose {
-    void operator()(http_t* http) const { httpClose(http); }
+    void operator()(http_t* http) const { api().closeHttp(http); }
 };
 struct DestFree {
-    void operator()(cups_dest_t* dest) const { cupsFreeDests(1, dest); }
+    void operator()(cups_dest_t* dest) const { api().freeDests(1, dest); }
 };
 struct DestInfoFree {
-    void operator()(cups_dinfo_t* info) const { cupsFreeDestInfo(info); }
+    void operator()(cups_dinfo_t* info) const { api().freeDestInfo(info); }
 };
 using Http = std::unique_ptr<http_t, HttpClose>;
 using Dest = std::unique_ptr<cups_dest_t, DestFree>;
@@ -24,13 +31,13 @@ using DestInfo = std::unique_ptr<cups_dinfo_t, DestInfoFree>;
 class Options {
 public:
     Options() = default;
-    ~Options() { cupsFreeOptions(m_count, m_options); }
+    ~Options() { api().freeOptions(m_count, m_options); }
     Options(const Options&) = delete;
     Options& operator=(const Options&) = delete;
 
     void add(const char* name, const QByteArray& value)
     {
-        m_count = cupsAddOption(name, value.constData(), m_count, &m_options);
+        m_count = api().addOption(name, value.constData(), m_count, &m_options);
     }
     int count() const { return m_count; }
     cups_option_t* get() const { return m_options; }
@@ -40,15 +47,18 @@ private:
     cups_option_t* m_options = nullptr;
 };
 
+// Null as well when the printing system's library cannot be loaded.
 Dest namedDest(const QString& printer)
 {
-    return Dest(cupsGetNamedDest(CUPS_HTTP_DEFAULT, printer.toUtf8().constData(), nullptr));
+    if (!cupsApi())
+        return nullptr;
+    return Dest(api().getNamedDest(CUPS_HTTP_DEFAULT, printer.toUtf8().constData(), nullptr));
 }
 
 [[noreturn]] void fail(const QString& printer, const char* what)
 {
     throw VexloError(QStringLiteral("The printer \"%1\" %2: %3")
-                         .arg(printer, QLatin1String(what), QString::fromUtf8(cupsLastErrorString())));
+                         .arg(printer, QLatin1String(what), QString::fromUtf8(api().lastErrorString())));
 }
 
 }
@@ -60,14 +70,19 @@ bool IsCupsQueue(const QString& printer)
 
 int SubmitPdfJob(const QString& printer, QByteArrayView pdf, const CupsJobOptions& options)
 {
+    if (!cupsApi())
+        throw VexloError(QStringLiteral("The printer \"%1\" cannot be reached: the printing system's library "
+                                        "(%2) could not be loaded")
+                             .arg(printer, QLatin1String(CupsLibraryName)));
     const Dest dest = namedDest(printer);
     if (!dest)
         fail(printer, "was not found");
+    const CupsApi& cups = api();
     const Http http(
-        cupsConnectDest(dest.get(), CUPS_DEST_FLAGS_NONE, 30000, nullptr, nullptr, 0, nullptr, nullptr));
+        cups.connectDest(dest.get(), CUPS_DEST_FLAGS_NONE, 30000, nullptr, nullptr, 0, nullptr, nullptr));
     if (!http)
         fail(printer, "cannot be reached");
-    const DestInfo info(cupsCopyDestInfo(http.get(), dest.get()));
+    const DestInfo info(cups.copyDestInfo(http.get(), dest.get()));
     if (!info)
         fail(printer, "did not tell its settings");
 
@@ -81,24 +96,24 @@ int SubmitPdfJob(const QString& printer, QByteArrayView pdf, const CupsJobOption
         job.add("sides", options.sides.toUtf8());
 
     int jobId = 0;
-    if (cupsCreateDestJob(http.get(), dest.get(), info.get(), &jobId, "", job.count(), job.get())
+    if (cups.createDestJob(http.get(), dest.get(), info.get(), &jobId, "", job.count(), job.get())
         != IPP_STATUS_OK)
         fail(printer, "did not accept the print job");
-    if (cupsStartDestDocument(http.get(), dest.get(), info.get(), jobId, "", CUPS_FORMAT_PDF, 0, nullptr, 1)
+    if (cups.startDestDocument(http.get(), dest.get(), info.get(), jobId, "", CUPS_FORMAT_PDF, 0, nullptr, 1)
         != HTTP_STATUS_CONTINUE) {
-        cupsCancelDestJob(http.get(), dest.get(), jobId);
+        cups.cancelDestJob(http.get(), dest.get(), jobId);
         fail(printer, "did not accept the document");
     }
     constexpr qsizetype Chunk = 64 * 1024;
     for (qsizetype at = 0; at < pdf.size(); at += Chunk) {
         const qsizetype length = std::min(Chunk, pdf.size() - at);
-        if (cupsWriteRequestData(http.get(), pdf.data() + at, size_t(length)) != HTTP_STATUS_CONTINUE) {
+        if (cups.writeRequestData(http.get(), pdf.data() + at, size_t(length)) != HTTP_STATUS_CONTINUE) {
             // Finishing reads the server's answer, so the reason below is the server's.
-            cupsFinishDestDocument(http.get(), dest.get(), info.get());
+            cups.finishDestDocument(http.get(), dest.get(), info.get());
             fail(printer, "stopped taking the document");
         }
     }
-    if (cupsFinishDestDocument(http.get(), dest.get(), info.get()) != IPP_STATUS_OK)
+    if (cups.finishDestDocument(http.get(), dest.get(), info.get()) != IPP_STATUS_OK)
         fail(printer, "did not take the document");
     return jobId;
 }

@@ -1,52 +1,24 @@
 #include "PdfiumLib.h"
 
 #include "ProgramFolder.h"
+#include "SharedLibrary.h"
 #include "VexloError.h"
 
 #include <QDir>
 #include <QFile>
 #include <atomic>
 #include <cerrno>
-#include <cstring>
-#include <dlfcn.h>
 #include <mutex>
 #include <utility>
 
 namespace {
-
-// Owns one dlopen handle.
-class LibraryHandle {
-public:
-    LibraryHandle() = default;
-    explicit LibraryHandle(void* handle)
-        : m_handle(handle)
-    {
-    }
-    ~LibraryHandle()
-    {
-        if (m_handle)
-            dlclose(m_handle);
-    }
-    LibraryHandle(LibraryHandle&& other) noexcept
-        : m_handle(std::exchange(other.m_handle, nullptr))
-    {
-    }
-    LibraryHandle(const LibraryHandle&) = delete;
-    LibraryHandle& operator=(const LibraryHandle&) = delete;
-    LibraryHandle& operator=(LibraryHandle&&) = delete;
-
-    void* get() const { return m_handle; }
-
-private:
-    void* m_handle = nullptr;
-};
 
 std::mutex loadMutex;
 std::atomic<bool> loaded { false };
 PdfiumApi api;
 // Once loaded the module stays until the process ends; the owner is never destroyed, as
 // the Qt libraries behind the module register their types with QtCore for the whole run.
-LibraryHandle* library = nullptr;
+SharedLibrary* library = nullptr;
 
 QString& folderSetting()
 {
@@ -80,55 +52,42 @@ QString trimReason(QString reason)
                          .arg(trimReason(reason), QLatin1String(".\n\n") + path));
 }
 
-template<typename T> bool lookUp(void* handle, const char* name, T& entry, const char*& missing)
-{
-    entry = reinterpret_cast<T>(dlsym(handle, name));
-    if (!entry && !missing)
-        missing = name;
-    return entry != nullptr;
-}
-
 void loadLibrary()
 {
     const QString path = libraryPath();
     const QByteArray nativePath = QFile::encodeName(path);
 
-    errno = 0;
-    LibraryHandle handle(dlopen(nativePath.constData(), RTLD_NOW | RTLD_LOCAL));
-    const int dlopenErrno = errno;
-    if (!handle.get()) {
-        const char* reason = dlerror();
+    SharedLibrary handle(nativePath);
+    if (!handle.isLoaded()) {
         // dlopen leaves errno as its last failed system call did; a file that is there but
         // is no loadable module has no system error of its own.
-        int code = dlopenErrno;
+        int code = handle.errorCode();
         if (!QFile::exists(path))
             code = ENOENT;
         else if (code == 0 || code == ENOENT)
             code = ENOEXEC;
-        throwSystemError(
-            code, reason ? QString::fromLocal8Bit(reason) : QString::fromLocal8Bit(strerror(code)), path);
+        throwSystemError(code, handle.errorText(), path);
     }
 
     PdfiumApi found;
     const char* missing = nullptr;
-    void* h = handle.get();
-    lookUp(h, "vxpdf_open", found.open, missing);
-    lookUp(h, "vxpdf_close", found.close, missing);
-    lookUp(h, "vxpdf_page_count", found.pageCount, missing);
-    lookUp(h, "vxpdf_page_size", found.pageSize, missing);
-    lookUp(h, "vxpdf_render", found.render, missing);
-    lookUp(h, "vxpdf_render_part", found.renderPart, missing);
-    lookUp(h, "vxpdf_text_between", found.textBetween, missing);
-    lookUp(h, "vxpdf_text_range", found.textRange, missing);
-    lookUp(h, "vxpdf_text_page", found.textPage, missing);
-    lookUp(h, "vxpdf_text_free", found.textFree, missing);
+    handle.resolve("vxpdf_open", found.open, missing);
+    handle.resolve("vxpdf_close", found.close, missing);
+    handle.resolve("vxpdf_page_count", found.pageCount, missing);
+    handle.resolve("vxpdf_page_size", found.pageSize, missing);
+    handle.resolve("vxpdf_render", found.render, missing);
+    handle.resolve("vxpdf_render_part", found.renderPart, missing);
+    handle.resolve("vxpdf_text_between", found.textBetween, missing);
+    handle.resolve("vxpdf_text_range", found.textRange, missing);
+    handle.resolve("vxpdf_text_page", found.textPage, missing);
+    handle.resolve("vxpdf_text_free", found.textFree, missing);
     if (missing) {
         // The handle closes the module again on the way out.
         throw VexloError(QStringLiteral("Symbol \"%1\" was not found in %2")
                              .arg(QLatin1String(missing), QLatin1String(PdfiumLibraryName)));
     }
 
-    library = new LibraryHandle(std::move(handle));
+    library = new SharedLibrary(std::move(handle));
     api = found;
 }
 

@@ -45,5 +45,9 @@ for f in "$program/vexloged-printer" "$program/vexloged-settings" "$program/x86/
         fail "$f needs a library that is not installed"
     fi
 done
+# The libraries the program loads on first use are installed under the names it asks for.
+for lib in libcurl.so.4 libcups.so.2; do
+    /sbin/ldconfig -p | grep -q "^[[:space:]]*$lib " || fail "$lib, loaded on first use, is not installed"
+done
 sh -n "$work/control/postinst" && sh -n "$work/control/postrm" || fail "maintainer script syntax"
 echo "package ok: $(basename "$deb")"
