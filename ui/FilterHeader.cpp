@@ -29,12 +29,12 @@ void TFilterHeader::setFilterColumns(const QStringList& names, const QStringList
 {
     qDeleteAll(FEdits);
     FEdits.clear();
+    FClearButtons = false;
     for (int column = 0; column < names.size(); ++column) {
         auto* edit = new QLineEdit(this);
         edit->setObjectName(names[column] + QStringLiteral("Filtro"));
         edit->setAccessibleName(QStringLiteral("Filtro: %1").arg(captions.value(column)));
         edit->setFrame(false);
-        edit->setClearButtonEnabled(true);
         connect(edit, &QLineEdit::textChanged, this,
             [this, column](const QString& text) { emit filterChanged(column, text); });
         FEdits.append(edit);
@@ -91,6 +91,13 @@ void TFilterHeader::updatePrompt()
     for (const QLineEdit* edit : std::as_const(FEdits))
         anyText = anyText || !edit->text().isEmpty();
     const bool showEdits = FOpen || anyText;
+    // The clear buttons take their icon from the icon theme, slow to load the first time: they
+    // come when the row first shows rather than while the window is built.
+    if (showEdits && !FClearButtons) {
+        FClearButtons = true;
+        for (QLineEdit* edit : std::as_const(FEdits))
+            edit->setClearButtonEnabled(true);
+    }
     for (QLineEdit* edit : std::as_const(FEdits))
         edit->setVisible(showEdits);
     FPrompt->setVisible(!showEdits && !FEdits.isEmpty());

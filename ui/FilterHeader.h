@@ -39,4 +39,5 @@ private:
     QList<QLineEdit*> FEdits;
     QPushButton* FPrompt;
     bool FOpen = false;
+    bool FClearButtons = false;
 };
