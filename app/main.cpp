@@ -1,6 +1,7 @@
 #include "AppConfig.h"
 #include "Dialogs.h"
 #include "ErrorBox.h"
+#include "FontWarmUp.h"
 #include "GEDPrinterPrincipal.h"
 #include "GV.h"
 #include "RepositoryImages.h"
@@ -11,7 +12,9 @@
 
 int main(int argc, char* argv[])
 {
+    TFontWarmUp fontWarmUp;
     QApplication app(argc, argv);
+    fontWarmUp.wait();
     QApplication::setApplicationName(QStringLiteral("VexloGED Printer"));
     // Lets the desktop match the window to its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("vexloged-printer"));

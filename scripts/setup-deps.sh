@@ -15,7 +15,7 @@ packages=(
     openbox x11-utils xdotool imagemagick dbus-x11 at-spi2-core python3-pyatspi
     fonts-dejavu-core
     iproute2
-    libx11-dev curl
+    libx11-dev libfontconfig-dev curl
     "$@"
 )
 
