@@ -29,25 +29,37 @@ void TFilterHeader::setFilterColumns(const QStringList& names, const QStringList
 {
     qDeleteAll(FEdits);
     FEdits.clear();
-    FClearButtons = false;
-    for (int column = 0; column < names.size(); ++column) {
+    FOpen = false;
+    FNames = names;
+    FCaptions = captions;
+    updateGeometries();
+    updatePrompt();
+}
+
+// The edits are made when the row first opens: the window shows sooner without them, and
+// their clear buttons take an icon from the icon theme, slow to load the first time.
+void TFilterHeader::makeEdits()
+{
+    if (!FEdits.isEmpty())
+        return;
+    for (int column = 0; column < FNames.size(); ++column) {
         auto* edit = new QLineEdit(this);
-        edit->setObjectName(names[column] + QStringLiteral("Filtro"));
-        edit->setAccessibleName(QStringLiteral("Filtro: %1").arg(captions.value(column)));
+        edit->setObjectName(FNames[column] + QStringLiteral("Filtro"));
+        edit->setAccessibleName(QStringLiteral("Filtro: %1").arg(FCaptions.value(column)));
         edit->setFrame(false);
+        edit->setClearButtonEnabled(true);
         connect(edit, &QLineEdit::textChanged, this,
             [this, column](const QString& text) { emit filterChanged(column, text); });
         FEdits.append(edit);
     }
     for (int column = 1; column < FEdits.size(); ++column)
         setTabOrder(FEdits[column - 1], FEdits[column]);
-    updateGeometries();
-    updatePrompt();
+    placeFilters();
 }
 
 int TFilterHeader::stripHeight() const
 {
-    return FEdits.isEmpty() ? 0 : FPrompt->sizeHint().height() + 2;
+    return FNames.isEmpty() ? 0 : FPrompt->sizeHint().height() + 2;
 }
 
 QSize TFilterHeader::sizeHint() const
@@ -75,8 +87,9 @@ void TFilterHeader::placeFilters()
 
 void TFilterHeader::openFilters()
 {
-    if (FEdits.isEmpty())
+    if (FNames.isEmpty())
         return;
+    makeEdits();
     FOpen = true;
     // The first edit takes the focus before the prompt that holds it hides.
     for (QLineEdit* edit : std::as_const(FEdits))
@@ -91,14 +104,7 @@ void TFilterHeader::updatePrompt()
     for (const QLineEdit* edit : std::as_const(FEdits))
         anyText = anyText || !edit->text().isEmpty();
     const bool showEdits = FOpen || anyText;
-    // The clear buttons take their icon from the icon theme, slow to load the first time: they
-    // come when the row first shows rather than while the window is built.
-    if (showEdits && !FClearButtons) {
-        FClearButtons = true;
-        for (QLineEdit* edit : std::as_const(FEdits))
-            edit->setClearButtonEnabled(true);
-    }
     for (QLineEdit* edit : std::as_const(FEdits))
         edit->setVisible(showEdits);
-    FPrompt->setVisible(!showEdits && !FEdits.isEmpty());
+    FPrompt->setVisible(!showEdits && !FNames.isEmpty());
 }

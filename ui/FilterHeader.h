@@ -16,8 +16,9 @@ public:
 
     explicit TFilterHeader(QWidget* parent = nullptr);
 
-    // One edit per column, named after the column.
+    // One edit per column, named after the column, made when the row first opens.
     void setFilterColumns(const QStringList& names, const QStringList& captions);
+    // Null until the row first opens.
     QLineEdit* filterEdit(int column) const { return FEdits.value(column); }
     QPushButton* prompt() const { return FPrompt; }
     QSize sizeHint() const override;
@@ -33,11 +34,13 @@ protected:
 
 private:
     int stripHeight() const;
+    void makeEdits();
     void openFilters();
     void updatePrompt();
 
+    QStringList FNames;
+    QStringList FCaptions;
     QList<QLineEdit*> FEdits;
     QPushButton* FPrompt;
     bool FOpen = false;
-    bool FClearButtons = false;
 };

@@ -106,11 +106,12 @@ void TestDocumentosGrid::filterRow()
     QPushButton* prompt = grid.filterHeader()->prompt();
     QVERIFY(prompt->isVisible());
     QCOMPARE(prompt->text(), QStringLiteral("Click aqui para definir filtro"));
+    QVERIFY(!grid.findChild<QLineEdit*>(QStringLiteral("tbvDocumentosCategoriaFiltro")));
+    QTest::mouseClick(prompt, Qt::LeftButton);
     QLineEdit* categoria = grid.findChild<QLineEdit*>(QStringLiteral("tbvDocumentosCategoriaFiltro"));
     QVERIFY(categoria);
-    QVERIFY(!categoria->isVisible());
-    QTest::mouseClick(prompt, Qt::LeftButton);
     QVERIFY(categoria->isVisible());
+    QVERIFY(!prompt->isVisible());
 
     QTest::keyClicks(categoria, QStringLiteral("RELAT"));
     QCOMPARE(view->model()->rowCount(), 2);
