@@ -2,13 +2,12 @@
 
 #include "AppConfig.h"
 #include "CodePage.h"
+#include "CryptoLib.h"
 #include "VexloError.h"
 
 #include <QByteArray>
 #include <cstring>
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
+#include <string.h>
 #include <vector>
 
 namespace {
@@ -28,7 +27,7 @@ public:
     ~WipedBytes()
     {
         if (!m_bytes.empty())
-            OPENSSL_cleanse(m_bytes.data(), m_bytes.size());
+            explicit_bzero(m_bytes.data(), m_bytes.size());
     }
     WipedBytes(const WipedBytes&) = delete;
     WipedBytes& operator=(const WipedBytes&) = delete;
@@ -52,7 +51,7 @@ public:
     ~WipeOnExit()
     {
         if (!m_bytes.isEmpty())
-            OPENSSL_cleanse(m_bytes.data(), size_t(m_bytes.size()));
+            explicit_bzero(m_bytes.data(), size_t(m_bytes.size()));
     }
     WipeOnExit(const WipeOnExit&) = delete;
     WipeOnExit& operator=(const WipeOnExit&) = delete;
@@ -61,13 +60,23 @@ private:
     QByteArray& m_bytes;
 };
 
+// The cipher's library, loaded at its first use.
+const CryptoApi& crypto()
+{
+    if (const CryptoApi* api = cryptoApi())
+        return *api;
+    throw VexloError(QStringLiteral("The value cipher of the settings file could not run: the system's "
+                                    "cryptography library (%1) could not be loaded.")
+                         .arg(QLatin1String(CryptoLibraryName)));
+}
+
 class CipherContext {
 public:
     CipherContext()
-        : m_ctx(EVP_CIPHER_CTX_new())
+        : m_ctx(crypto().cipherCtxNew())
     {
     }
-    ~CipherContext() { EVP_CIPHER_CTX_free(m_ctx); }
+    ~CipherContext() { crypto().cipherCtxFree(m_ctx); }
     CipherContext(const CipherContext&) = delete;
     CipherContext& operator=(const CipherContext&) = delete;
 
@@ -91,10 +100,11 @@ public:
     {
         if (!m_encrypt.get() || !m_decrypt.get())
             cipherFailed();
-        if (EVP_EncryptInit_ex(m_encrypt.get(), EVP_aes_256_ecb(), nullptr, key.data(), nullptr) != 1
-            || EVP_DecryptInit_ex(m_decrypt.get(), EVP_aes_256_ecb(), nullptr, key.data(), nullptr) != 1
-            || EVP_CIPHER_CTX_set_padding(m_encrypt.get(), 0) != 1
-            || EVP_CIPHER_CTX_set_padding(m_decrypt.get(), 0) != 1)
+        const CryptoApi& api = crypto();
+        if (api.encryptInit(m_encrypt.get(), api.aes256Ecb(), nullptr, key.data(), nullptr) != 1
+            || api.decryptInit(m_decrypt.get(), api.aes256Ecb(), nullptr, key.data(), nullptr) != 1
+            || api.cipherCtxSetPadding(m_encrypt.get(), 0) != 1
+            || api.cipherCtxSetPadding(m_decrypt.get(), 0) != 1)
             cipherFailed();
     }
 
@@ -105,7 +115,7 @@ private:
     static void run(const CipherContext& ctx, const unsigned char* in, unsigned char* out)
     {
         int written = 0;
-        if (EVP_CipherUpdate(ctx.get(), out, &written, in, int(kBlock)) != 1 || written != int(kBlock))
+        if (crypto().cipherUpdate(ctx.get(), out, &written, in, int(kBlock)) != 1 || written != int(kBlock))
             cipherFailed();
     }
 
@@ -125,7 +135,7 @@ void drawNonce(unsigned char* nonce)
         nonceSource()(nonce);
         return;
     }
-    if (RAND_bytes(nonce, int(kNonce)) != 1)
+    if (crypto().randBytes(nonce, int(kNonce)) != 1)
         throw VexloError(QStringLiteral("The value cipher of the settings file could not run: the system's "
                                         "random source gave no nonce."));
 }
@@ -150,8 +160,8 @@ void deriveKey(WipedBytes& key)
     WipeOnExit wipeBytes(bytes);
     WipedBytes digest(EVP_MAX_MD_SIZE);
     unsigned int digestSize = 0;
-    if (EVP_Digest(bytes.constData(), size_t(bytes.size()), digest.data(), &digestSize, EVP_sha1(), nullptr)
-            != 1
+    const CryptoApi& api = crypto();
+    if (api.digest(bytes.constData(), size_t(bytes.size()), digest.data(), &digestSize, api.sha1(), nullptr) != 1
         || digestSize != 20)
         cipherFailed();
     std::memcpy(key.data(), digest.data(), 20);

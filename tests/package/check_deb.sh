@@ -13,7 +13,7 @@ deb=$(ls "$work"/out/*.deb)
 
 info=$(dpkg-deb -I "$deb")
 depends=$(dpkg-deb -f "$deb" Depends)
-for dep in libqt6widgets6 libqt6pdf6 libcurl4 libcups2 qt6-qpa-plugins; do
+for dep in libqt6widgets6 libqt6pdf6 libcurl4 libcups2 libssl3 qt6-qpa-plugins; do
     grep -q "\b$dep\b" <<<"$depends" || fail "Depends lacks $dep: $depends"
 done
 for script in postinst postrm; do
@@ -46,7 +46,7 @@ for f in "$program/vexloged-printer" "$program/vexloged-settings" "$program/x86/
     fi
 done
 # The libraries the program loads on first use are installed under the names it asks for.
-for lib in libcurl.so.4 libcups.so.2; do
+for lib in libcurl.so.4 libcups.so.2 libcrypto.so.3; do
     /sbin/ldconfig -p | grep -q "^[[:space:]]*$lib " || fail "$lib, loaded on first use, is not installed"
 done
 sh -n "$work/control/postinst" && sh -n "$work/control/postrm" || fail "maintainer script syntax"
