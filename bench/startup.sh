@@ -3,9 +3,17 @@
 # it) against a minimal Qt Widgets program showing a QMainWindow. Both run on a virtual X screen
 # of their own (Xvfb, no window manager) and are watched from outside: "shown" is the map event
 # of the window with their title. Median of several runs each.
+# Both start inside a session bus, as from a desktop session: Qt's accessibility bridge connects
+# to it at the first widget that announces itself. Without one, each start forks dbus-launch to
+# make one, which the minimal program does only after its window is mapped (it announces nothing
+# before); NO_SESSION_BUS=1 measures that case.
 # Last line: ratio=<ours / minimal>; goal <= 2.0.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+if [ -z "${NO_SESSION_BUS:-}" ] && [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
+    exec dbus-run-session -- bash "$0" "$@" 2> >(grep -v 'Failed to set fd limit' >&2)
+fi
+[ -n "${NO_SESSION_BUS:-}" ] && unset DBUS_SESSION_BUS_ADDRESS
 BUILD_DIR=${BUILD_DIR:-build-bench}
 bin=$BUILD_DIR/bin
 runs=${RUNS:-7}
@@ -70,7 +78,8 @@ done
 
 ours_us=$(printf '%s\n' "${a[@]}" | median)
 minimal_us=$(printf '%s\n' "${b[@]}" | median)
-echo "runs=$runs display=Xvfb shown=window mapped (observed from outside)"
+echo "runs=$runs display=Xvfb session_bus=$([ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] && echo yes || echo no)" \
+    "shown=window mapped (observed from outside)"
 echo "ours_runs_ms=$(for v in "${a[@]}"; do ms "$v"; echo -n ' '; done)"
 echo "minimal_runs_ms=$(for v in "${b[@]}"; do ms "$v"; echo -n ' '; done)"
 echo "ours_ms=$(ms "$ours_us") minimal_ms=$(ms "$minimal_us") goal: ratio <= 2.0"
