@@ -1,9 +1,11 @@
 #include "RepositoryImages.h"
 
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 #include <functional>
+#include <utility>
 
 TdmRepository* dmRepository = nullptr;
 
@@ -23,7 +25,7 @@ QPixmap picture(int pixels, const Drawing& draw)
     return pixmap;
 }
 
-QIcon icon(const Drawing& draw)
+QIcon drawnIcon(const Drawing& draw)
 {
     QIcon result;
     result.addPixmap(picture(16, draw));
@@ -31,6 +33,55 @@ QIcon icon(const Drawing& draw)
     dense.setDevicePixelRatio(2.0);
     result.addPixmap(dense);
     return result;
+}
+
+// Draws its pictures when they are first asked for, which is when a button first paints: the
+// main window shows without waiting for them.
+class DrawnOnUseIconEngine : public QIconEngine {
+public:
+    explicit DrawnOnUseIconEngine(Drawing draw)
+        : m_draw(std::move(draw))
+    {
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        drawn().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return drawn().pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        return drawn().pixmap(size, scale, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return drawn().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return drawn().availableSizes(mode, state);
+    }
+    bool isNull() override { return false; }
+    QIconEngine* clone() const override { return new DrawnOnUseIconEngine(*this); }
+
+private:
+    const QIcon& drawn()
+    {
+        if (m_icon.isNull())
+            m_icon = drawnIcon(m_draw);
+        return m_icon;
+    }
+
+    Drawing m_draw;
+    QIcon m_icon;
+};
+
+QIcon icon(Drawing draw)
+{
+    return QIcon(new DrawnOnUseIconEngine(std::move(draw)));
 }
 
 QPen pen(const QColor& color, qreal width)

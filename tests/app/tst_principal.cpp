@@ -472,6 +472,15 @@ void TestPrincipal::keyboardAndAccessibility()
         QCOMPARE(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name),
             QString::fromLatin1(name + 3));
         QVERIFY2(!button->icon().isNull(), name);
+        // The pictures are drawn when first asked for: something must come out, in both states.
+        for (const QIcon::Mode mode : { QIcon::Normal, QIcon::Disabled }) {
+            const QImage picture = button->icon().pixmap(QSize(16, 16), mode).toImage();
+            bool drawn = false;
+            for (int y = 0; y < picture.height() && !drawn; ++y)
+                for (int x = 0; x < picture.width() && !drawn; ++x)
+                    drawn = qAlpha(picture.pixel(x, y)) > 0;
+            QVERIFY2(drawn, name);
+        }
     }
     QTableView* view = m_window->grid()->view();
     QVERIFY(view->focusPolicy() & Qt::TabFocus);
