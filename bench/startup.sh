@@ -45,8 +45,9 @@ TokenCompany=BENCH-COMPANY-TOKEN
 Passphrase=bench-startup-1
 INI
 
-# Xvfb picks a free display and writes its number once it accepts clients.
-Xvfb -displayfd 3 -screen 0 1440x900x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+# Xvfb picks a free display and writes its number once it accepts clients. -noreset: like a
+# desktop's server, it does not reset each time its last client (the watcher) leaves.
+Xvfb -displayfd 3 -screen 0 1440x900x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
 xvfb=$!
 for _ in $(seq 100); do
     [ -s "$work/display" ] && break

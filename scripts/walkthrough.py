@@ -16,6 +16,8 @@ import time
 import pyatspi
 
 APP_NAME = "VexloGED Printer"
+# Where a failed step leaves its screenshot (set by run_walk).
+_failure_dir = None
 
 
 class WalkError(Exception):
@@ -211,9 +213,12 @@ def confirm_print(dialog):
 
 
 def close_window(win):
-    """Closes a window with its title bar's shortcut, as a user would."""
-    x, y = center(win)
-    xdotool("mousemove", "--sync", x, y)
+    """Clicks the window's title bar, so that it has the focus, and closes it with the window
+    manager's shortcut, as a user would. (After a message box closes, the window manager may give
+    the focus to another window than the one under the pointer.)"""
+    ext = win.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    xdotool("mousemove", "--sync", ext.x + ext.width // 2, max(0, ext.y - 8), "click", 1)
+    time.sleep(0.3)
     xdotool("key", "--clearmodifiers", "alt+F4")
 
 
@@ -263,6 +268,11 @@ def running(program):
     client = subprocess.Popen([program], env=env)
     try:
         yield client
+    except WalkError:
+        # The screen as the failed step left it, before the client is ended.
+        if _failure_dir:
+            screenshot(_failure_dir, "failure.png")
+        raise
     finally:
         if client.poll() is None:
             client.terminate()
@@ -274,11 +284,12 @@ def run_walk(walk, usage, argument_count, out_dir_index):
     if len(sys.argv) != argument_count + 1:
         print(usage, file=sys.stderr)
         sys.exit(2)
+    global _failure_dir
+    _failure_dir = sys.argv[out_dir_index]
     try:
         walk(*sys.argv[1:])
     except WalkError as error:
         log(f"failed: {error}")
-        screenshot(sys.argv[out_dir_index], "failure.png")
         sys.exit(1)
 
 
