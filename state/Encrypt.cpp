@@ -161,7 +161,8 @@ void deriveKey(WipedBytes& key)
     WipedBytes digest(EVP_MAX_MD_SIZE);
     unsigned int digestSize = 0;
     const CryptoApi& api = crypto();
-    if (api.digest(bytes.constData(), size_t(bytes.size()), digest.data(), &digestSize, api.sha1(), nullptr) != 1
+    if (api.digest(bytes.constData(), size_t(bytes.size()), digest.data(), &digestSize, api.sha1(), nullptr)
+            != 1
         || digestSize != 20)
         cipherFailed();
     std::memcpy(key.data(), digest.data(), 20);

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <utility>
 
 // A library opened at run time in a symbol scope of its own (RTLD_LOCAL): what it brings along
 // takes no part in the program's own symbol lookups.
@@ -46,17 +47,21 @@ void reportUnloadable(const char* file, const QString& reason);
 // asked for so that starting the program does not load them and all they pull in.
 template<typename Api, typename Fill> const Api* loadEntryPoints(const char* file, Fill fill)
 {
-    auto* library = new SharedLibrary(QByteArray(file));
-    QString reason = library->errorText();
-    if (library->isLoaded()) {
+    // Kept, table and library together, until the process ends.
+    struct Loaded {
+        Api api;
+        SharedLibrary library;
+    };
+    SharedLibrary library { QByteArray(file) };
+    QString reason = library.errorText();
+    if (library.isLoaded()) {
         Api api;
         const char* missing = nullptr;
-        fill(*library, api, missing);
+        fill(library, api, missing);
         if (!missing)
-            return new Api(api); // kept, like the library, until the process ends
+            return &(new Loaded { api, std::move(library) })->api;
         reason = QStringLiteral("the entry point %1 is missing").arg(QLatin1String(missing));
     }
-    delete library;
     reportUnloadable(file, reason);
     return nullptr;
 }
