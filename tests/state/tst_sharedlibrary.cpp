@@ -23,7 +23,8 @@ private slots:
 
 void TestSharedLibrary::loadsEntryPoints()
 {
-    const ZlibApi* api = loadEntryPoints<ZlibApi>(
+    // Held for the rest of the run, as its callers do.
+    static const ZlibApi* const api = loadEntryPoints<ZlibApi>(
         "libz.so.1", [](const SharedLibrary& library, ZlibApi& entries, const char*& missing) {
             library.resolve("zlibVersion", entries.version, missing);
             library.resolve("adler32", entries.adler32, missing);
