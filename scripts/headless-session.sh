@@ -28,9 +28,9 @@ xdpyinfo >/dev/null 2>&1 || { echo "headless-session: Xvfb did not start" >&2; e
 
 openbox >/dev/null 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break; sleep 0.1; done
-xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" \
-    || { echo "headless-session: the window manager did not start" >&2; exit 1; }
+wm_running() { [[ $(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null) == *"window id"* ]]; }
+for _ in $(seq 100); do wm_running && break; sleep 0.1; done
+wm_running || { echo "headless-session: the window manager did not start" >&2; exit 1; }
 /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
 pids+=($!)
 sleep 0.5

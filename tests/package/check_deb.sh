@@ -40,14 +40,16 @@ grep -q '^Exec=vexloged-printer$' "$desktop" || fail "desktop entry does not sta
 
 # Every library the programs and the module need is on this system under the names Depends gives.
 for f in "$program/vexloged-printer" "$program/vexloged-settings" "$program/x86/libpdfium.so"; do
-    if ldd "$f" | grep -q "not found"; then
+    if [[ $(ldd "$f") == *"not found"* ]]; then
         ldd "$f" >&2
         fail "$f needs a library that is not installed"
     fi
 done
 # The libraries the program loads on first use are installed under the names it asks for.
+# (The cache is read whole first: grep -q would stop reading it and fail the pipe.)
+cache=$(/sbin/ldconfig -p)
 for lib in libcurl.so.4 libcups.so.2 libcrypto.so.3; do
-    /sbin/ldconfig -p | grep -q "^[[:space:]]*$lib " || fail "$lib, loaded on first use, is not installed"
+    grep -q "^[[:space:]]*$lib " <<<"$cache" || fail "$lib, loaded on first use, is not installed"
 done
 sh -n "$work/control/postinst" && sh -n "$work/control/postrm" || fail "maintainer script syntax"
 echo "package ok: $(basename "$deb")"
