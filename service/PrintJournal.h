@@ -45,7 +45,6 @@ public:
 
     // VexloGED.journal in the program's folder.
     static QString DefaultPath();
-    QString FilePath() const { return FFilePath; }
 
     // Writes the print down for the current owner, then registers it.
     TRegistroImpressao Registrar(int AId_doc_ctrl_usr, int AQtdeImpressao);

@@ -18,8 +18,6 @@ public:
 
     // One edit per column, named after the column, made when the row first opens.
     void setFilterColumns(const QStringList& names, const QStringList& captions);
-    // Null until the row first opens.
-    QLineEdit* filterEdit(int column) const { return FEdits.value(column); }
     QPushButton* prompt() const { return FPrompt; }
     QSize sizeHint() const override;
 

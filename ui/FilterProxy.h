@@ -11,7 +11,6 @@ public:
     explicit TFilterProxy(QObject* parent = nullptr);
 
     void setColumnFilter(int column, const QString& text);
-    QString columnFilter(int column) const { return FFilters.value(column); }
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;

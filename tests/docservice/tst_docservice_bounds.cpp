@@ -45,6 +45,18 @@ void sendAll(QTcpSocket& socket, const QByteArray& bytes)
     }
 }
 
+// Writes PIECE again and again, at most TIMES times, until the service answers or hangs up.
+void floodUntilAnswered(QTcpSocket& socket, const QByteArray& piece, int times)
+{
+    for (int i = 0;
+         i < times && socket.state() == QAbstractSocket::ConnectedState && socket.bytesAvailable() == 0;
+         ++i) {
+        socket.write(piece);
+        socket.waitForBytesWritten(1000);
+        socket.waitForReadyRead(0);
+    }
+}
+
 // Everything the service sends until it closes the connection (or the time is up).
 QByteArray readAnswer(QTcpSocket& socket, int timeoutMs = 15000)
 {
@@ -194,12 +206,7 @@ void TestDocServiceBounds::chunkedBody()
     sendAll(*flood,
         rawRequest("POST", "/ged/adicionaimpressaodocumento/?id=105", "Transfer-Encoding: chunked\r\n\r\n"));
     const QByteArray chunk = "4000\r\n" + QByteArray(0x4000, 'x') + "\r\n";
-    for (int i = 0;
-         i < 256 && flood->state() == QAbstractSocket::ConnectedState && flood->bytesAvailable() == 0; ++i) {
-        flood->write(chunk);
-        flood->waitForBytesWritten(1000);
-        flood->waitForReadyRead(0);
-    }
+    floodUntilAnswered(*flood, chunk, 256);
     QCOMPARE(statusOf(readAnswer(*flood)), 413);
     QCOMPARE(countOf105(), before);
 
@@ -219,12 +226,7 @@ void TestDocServiceBounds::headerFlood()
     QVERIFY(flood);
     sendAll(*flood, rawRequest("GET", "/ged/generico/?entity=ged_categorias"));
     const QByteArray lines = QByteArray("X-Filler: 0123456789\r\n").repeated(1000);
-    for (int i = 0;
-         i < 100 && flood->state() == QAbstractSocket::ConnectedState && flood->bytesAvailable() == 0; ++i) {
-        flood->write(lines);
-        flood->waitForBytesWritten(1000);
-        flood->waitForReadyRead(0);
-    }
+    floodUntilAnswered(*flood, lines, 100);
     QCOMPARE(statusOf(readAnswer(*flood)), 431);
 
     // One long header line is bounded the same way.
