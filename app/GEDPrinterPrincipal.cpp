@@ -260,6 +260,7 @@ void TfrmGEDPrinterPrincipal::GetDocumentos()
     if (!FLogado)
         return;
     SetStatus(kProcessandoPendentes);
+    FJournal->Assumir(TPrintJournal::SharedPathOfEarlierVersions());
     FJournal->ReenviarPendentes();
     auto table = TServiceGED::GetDocumentosPendentesImpressao(gv().User().ID_Empresa(), gv().User().id());
     // Prints still waiting for the service have used their quota all the same.
@@ -317,27 +318,30 @@ void TfrmGEDPrinterPrincipal::Imprimir()
     });
     SetStatus(QString());
 
-    if (FAbrirDocumento(
-            cota->impressas, cota->permitidas, permiteVisualizar, permiteSelImpressora, stream.get()))
-        RegistrarImpressao(table, row, idDocCtrlUsr, cota->impressas);
+    // Each print is written down before its job and registered right after it; the rows of its
+    // control record count it at once.
+    int feitas = 0;
+    TAoImprimir aoImprimir;
+    aoImprimir.Anotar = [&](const TImpressao& impressao) {
+        FJournal->Anotar(idDocCtrlUsr, cota->impressas + feitas++, impressao);
+        ContarImpressao(table, idDocCtrlUsr);
+    };
+    aoImprimir.Registrar = [&](const TImpressao& impressao) {
+        FJournal->Registrar(impressao.id);
+        SetStatus(FJournal->TextoPendentes());
+        MostrarAvisoDiario();
+    };
+    FAbrirDocumento(cota->impressas, cota->permitidas, permiteVisualizar, permiteSelImpressora, stream.get(),
+        aoImprimir);
 }
 
-// The journal keeps the print until the service has counted it; the local count goes up
-// until the next refresh brings the service's own.
-void TfrmGEDPrinterPrincipal::RegistrarImpressao(
-    TFDMemTable* table, int row, int AId_doc_ctrl_usr, int AQtdeImpressao)
+// The local count goes up until the next refresh brings the service's own.
+void TfrmGEDPrinterPrincipal::ContarImpressao(TFDMemTable* table, int AId_doc_ctrl_usr)
 {
-    FJournal->Registrar(AId_doc_ctrl_usr, AQtdeImpressao);
-    SetStatus(FJournal->TextoPendentes());
-    MostrarAvisoDiario();
-    if (table != FtbDocumentos.get() || !table->Active() || row >= table->RecordCount())
+    if (table != FtbDocumentos.get())
         return;
-    table->setRecNo(row + 1);
-    table->Edit();
-    TField count = table->FieldByName(QStringLiteral("qtde_impressao"));
-    count.setAsInteger(count.AsInteger() + 1);
-    table->Post();
-    dbgDocumentos->rowChanged(row);
+    for (const int row : SomarImpressoes(*table, { { AId_doc_ctrl_usr, 1 } }))
+        dbgDocumentos->rowChanged(row);
 }
 
 // A journal that was set aside or cannot be written is told once.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DesignScale.h"
+#include "GEDDocumento.h"
 
 #include <QMainWindow>
 #include <functional>
@@ -21,9 +22,10 @@ class TfrmGEDPrinterPrincipal : public QMainWindow {
     Q_OBJECT
 
 public:
-    // The document print window; tests may answer it in its place.
-    using TAbrirDocumento = std::function<bool(int AQtde_Impressa, int AQtde_Permitida,
-        bool APermiteVisualizar, bool APermiteSelecionaImpressora, QIODevice* APDFStream)>;
+    // The document print window, answering how many prints it made; tests may answer it in its
+    // place.
+    using TAbrirDocumento = std::function<int(int AQtde_Impressa, int AQtde_Permitida, bool APermiteVisualizar,
+        bool APermiteSelecionaImpressora, QIODevice* APDFStream, const TAoImprimir& AAoImprimir)>;
 
     explicit TfrmGEDPrinterPrincipal(QWidget* parent = nullptr);
     ~TfrmGEDPrinterPrincipal() override;
@@ -56,7 +58,7 @@ private:
 
     void Entrar();
     void Imprimir();
-    void RegistrarImpressao(TFDMemTable* table, int row, int AId_doc_ctrl_usr, int AQtdeImpressao);
+    void ContarImpressao(TFDMemTable* table, int AId_doc_ctrl_usr);
     void MostrarAvisoDiario();
     void GetDocumentos();
     void SetStatus(const QString& text);
@@ -69,7 +71,7 @@ private:
     bool FAtivado = false;
     std::unique_ptr<TFDMemTable> FtbDocumentos;
     TAbrirDocumento FAbrirDocumento;
-    // Prints the service has not yet confirmed; read from its file at start-up.
+    // Prints the service has not yet confirmed.
     std::unique_ptr<TPrintJournal> FJournal;
 
     QAction* actFechar;

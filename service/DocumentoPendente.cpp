@@ -36,3 +36,25 @@ QString ArquivoDaLinha(const TFDMemTable& table, int row)
     return TextoDaLinha(table, row, QStringLiteral("diretorio_arquivo")) + u'\\'
         + TextoDaLinha(table, row, QStringLiteral("nome_arquivo"));
 }
+
+QList<int> SomarImpressoes(TFDMemTable& table, const QHash<int, int>& porControle)
+{
+    QList<int> raised;
+    if (!table.Active() || table.RecordCount() == 0 || porControle.isEmpty())
+        return raised;
+    const int recNo = table.RecNo();
+    for (int row = 0; row < table.RecordCount(); ++row) {
+        const auto id = inteiro(table, row, QStringLiteral("id_doc_ctrl_usr"));
+        const auto qtde = inteiro(table, row, QStringLiteral("qtde_impressao"));
+        const int n = id ? porControle.value(*id) : 0;
+        if (n == 0 || !qtde)
+            continue;
+        table.setRecNo(row + 1);
+        table.Edit();
+        table.FieldByName(QStringLiteral("qtde_impressao")).setAsInteger(*qtde + n);
+        table.Post();
+        raised.append(row);
+    }
+    table.setRecNo(recNo);
+    return raised;
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -21,3 +23,8 @@ QString TextoDaLinha(const TFDMemTable& table, int row, const QString& column);
 
 // The path the service stores the row's file under: folder, a backslash, name.
 QString ArquivoDaLinha(const TFDMemTable& table, int row);
+
+// Raises qtde_impressao of every row whose control record (id_doc_ctrl_usr) has prints in
+// porControle by that many: a record with two files has two rows. Rows without a readable id
+// or count are left as the service sent them. The current row stays. Answers the rows raised.
+QList<int> SomarImpressoes(TFDMemTable& table, const QHash<int, int>& porControle);

@@ -1,119 +1,40 @@
 #include "PrintJournal.h"
 
-#include "GV.h"
+#include "DocumentoPendente.h"
+#include "FileLock.h"
 #include "ProgramFolder.h"
-#include "VexloError.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QSaveFile>
-#include <cmath>
-#include <limits>
-#include <optional>
-#include <unistd.h>
-#include <utility>
+#include <memory>
 
 namespace {
 
-const char* const kFormato = "VexloGED.journal";
-const int kVersao = 1;
+const QString kFileName = QStringLiteral("VexloGED.journal");
 
-struct StateName {
-    TRegistroImpressao state;
-    const char* name;
-};
-
-// A registration that was answered 2xx leaves the journal, so Registrada has no name here.
-const StateName kStateNames[] = {
-    { TRegistroImpressao::NaoEnviada, "nao_enviada" },
-    { TRegistroImpressao::Recusada, "recusada" },
-    { TRegistroImpressao::ErroServidor, "erro_servidor" },
-    { TRegistroImpressao::SemResposta, "sem_resposta" },
-};
-
-QString stateName(TRegistroImpressao state)
+QString besideProgram()
 {
-    for (const StateName& s : kStateNames) {
-        if (s.state == state)
-            return QString::fromLatin1(s.name);
+    return programFolder() + u'/' + kFileName;
+}
+
+bool keptBesideProgram()
+{
+    // An installed program's folder links its journal to a shared file (earlier versions) or
+    // is not the account's to write.
+    return QFileInfo(programFolder()).isWritable() && !QFileInfo(besideProgram()).isSymLink();
+}
+
+qsizetype indexOf(const TJournalFile::Entries& entries, const QString& id)
+{
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (entries[i].data.impressao.id == id)
+            return i;
     }
-    return QString::fromLatin1("sem_resposta");
-}
-
-std::optional<TRegistroImpressao> stateFromName(const QString& name)
-{
-    for (const StateName& s : kStateNames) {
-        if (name == QLatin1String(s.name))
-            return s.state;
-    }
-    return std::nullopt;
-}
-
-std::optional<int> wholeNumber(const QJsonValue& value)
-{
-    if (!value.isDouble())
-        return std::nullopt;
-    const double d = value.toDouble();
-    if (d != std::floor(d) || d < std::numeric_limits<int>::min() || d > std::numeric_limits<int>::max())
-        return std::nullopt;
-    return int(d);
-}
-
-// An entry as the file holds it; none when a field is missing or of the wrong kind.
-std::optional<TImpressaoPendente> entryFromJson(const QJsonObject& o)
-{
-    const auto idEmpresa = wholeNumber(o.value(QLatin1String("id_empresa")));
-    const auto usuario = wholeNumber(o.value(QLatin1String("usuario")));
-    const auto id = wholeNumber(o.value(QLatin1String("id_doc_ctrl_usr")));
-    const auto qtde = wholeNumber(o.value(QLatin1String("qtde_impressao")));
-    const auto state = stateFromName(o.value(QLatin1String("ultima_tentativa")).toString());
-    const QJsonValue baseUrl = o.value(QLatin1String("base_url"));
-    const QDateTime em
-        = QDateTime::fromString(o.value(QLatin1String("impressa_em")).toString(), Qt::ISODateWithMs);
-    if (!idEmpresa || !usuario || !id || !qtde || !state || !baseUrl.isString() || !em.isValid())
-        return std::nullopt;
-    TImpressaoPendente entry;
-    entry.dono = { baseUrl.toString(), *idEmpresa, *usuario };
-    entry.idDocCtrlUsr = *id;
-    entry.qtdeImpressao = *qtde;
-    entry.impressaEm = em;
-    entry.ultimaTentativa = *state;
-    return entry;
-}
-
-QJsonObject entryToJson(const TImpressaoPendente& e)
-{
-    QJsonObject o;
-    o.insert(QLatin1String("base_url"), e.dono.baseUrl);
-    o.insert(QLatin1String("id_empresa"), e.dono.idEmpresa);
-    o.insert(QLatin1String("usuario"), e.dono.usuario);
-    o.insert(QLatin1String("id_doc_ctrl_usr"), e.idDocCtrlUsr);
-    o.insert(QLatin1String("qtde_impressao"), e.qtdeImpressao);
-    o.insert(QLatin1String("impressa_em"), e.impressaEm.toUTC().toString(Qt::ISODateWithMs));
-    o.insert(QLatin1String("ultima_tentativa"), stateName(e.ultimaTentativa));
-    return o;
-}
-
-// A name beside the journal that no file has yet.
-QString setAsideName(const QString& path)
-{
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString candidate = path + QStringLiteral(".ilegivel-") + stamp;
-    for (int n = 2; QFileInfo::exists(candidate); ++n)
-        candidate = path + QStringLiteral(".ilegivel-%1-%2").arg(stamp).arg(n);
-    return candidate;
+    return -1;
 }
 
 } // namespace
-
-TDonoImpressao TDonoImpressao::Atual()
-{
-    return { gv().BaseURL(), gv().User().ID_Empresa(), gv().User().id() };
-}
 
 TPrintJournal::TPrintJournal()
     : TPrintJournal(DefaultPath())
@@ -121,259 +42,205 @@ TPrintJournal::TPrintJournal()
 }
 
 TPrintJournal::TPrintJournal(const QString& filePath)
-    : FFilePath(filePath)
+    : FFile(filePath)
 {
-    load();
 }
 
 QString TPrintJournal::DefaultPath()
 {
-    return programFolder() + QStringLiteral("/VexloGED.journal");
+    if (keptBesideProgram())
+        return besideProgram();
+    QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    if (state.isEmpty() || QDir::isRelativePath(state))
+        state = QDir::homePath() + QStringLiteral("/.local/state");
+    const QString folder = state + QStringLiteral("/vexloged-printer");
+    QDir().mkpath(folder);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return folder + u'/' + kFileName;
 }
 
-void TPrintJournal::load()
+QString TPrintJournal::SharedPathOfEarlierVersions()
 {
-    QFile file(FFilePath);
-    if (!file.exists())
-        return;
-    if (!file.open(QIODevice::ReadOnly)) {
-        setAside(file.errorString());
-        return;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        setAside(file.errorString());
-        return;
-    }
-    file.close();
-
-    QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parseError);
-    const QJsonObject root = doc.object();
-    if (parseError.error != QJsonParseError::NoError || !doc.isObject()
-        || root.value(QLatin1String("formato")).toString() != QLatin1String(kFormato)
-        || root.value(QLatin1String("versao")) != QJsonValue(kVersao)
-        || !root.value(QLatin1String("impressoes")).isArray()) {
-        setAside(QStringLiteral("formato desconhecido"));
-        return;
-    }
-    QList<Entry> entries;
-    for (const QJsonValue& value : root.value(QLatin1String("impressoes")).toArray()) {
-        const auto data = value.isObject() ? entryFromJson(value.toObject()) : std::nullopt;
-        if (!data) {
-            setAside(QStringLiteral("formato desconhecido"));
-            return;
-        }
-        entries.append({ FNextSeq++, *data, value.toObject() });
-    }
-    FEntries = entries;
-}
-
-void TPrintJournal::setAside(const QString& why)
-{
-    const QString name = setAsideName(FFilePath);
-    if (QFile::rename(FFilePath, name)) {
-        setMensagem(
-            QStringLiteral("O arquivo de impressões aguardando registro \"%1\" não pôde ser lido (%2) "
-                           "e foi guardado como \"%3\". As impressões anotadas nele não foram "
-                           "enviadas ao serviço; entregue esse arquivo ao administrador.")
-                .arg(QDir::toNativeSeparators(FFilePath), why, QDir::toNativeSeparators(name)));
-        return;
-    }
-    FFileLocked = true;
-    setMensagem(QStringLiteral("O arquivo de impressões aguardando registro \"%1\" não pôde ser lido (%2) "
-                               "nem guardado com outro nome. Ele não será alterado; as impressões desta "
-                               "sessão que o serviço não confirmar não ficarão anotadas.")
-                    .arg(QDir::toNativeSeparators(FFilePath), why));
-}
-
-void TPrintJournal::setMensagem(const QString& text)
-{
-    FMensagem = FMensagem.isEmpty() ? text : FMensagem + u'\n' + text;
+    return keptBesideProgram() ? QString() : besideProgram();
 }
 
 QString TPrintJournal::TakeMensagem()
 {
-    return std::exchange(FMensagem, QString());
+    return FFile.TakeMensagem();
 }
 
-bool TPrintJournal::save()
+void TPrintJournal::Anotar(int AId_doc_ctrl_usr, int AQtdeImpressao, const TImpressao& AImpressao)
 {
-    if (FFileLocked)
-        return false;
-    QJsonArray impressoes;
-    for (const Entry& e : FEntries) {
-        QJsonObject o = e.raw;
-        const QJsonObject known = entryToJson(e.data);
-        for (auto it = known.begin(); it != known.end(); ++it)
-            o.insert(it.key(), it.value());
-        impressoes.append(o);
-    }
-    QJsonObject root;
-    root.insert(QLatin1String("formato"), QLatin1String(kFormato));
-    root.insert(QLatin1String("versao"), kVersao);
-    root.insert(QLatin1String("impressoes"), impressoes);
-
-    // QSaveFile writes a new file beside and renames it over the old one; the data is on disk
-    // before the rename, so a power cut leaves one journal or the other.
-    QSaveFile file(FFilePath);
-    // Where users may not make files beside it (an installed program's folder linking to a
-    // shared file), the journal is rewritten in place.
-    file.setDirectWriteFallback(true);
-    bool ok = file.open(QIODevice::WriteOnly);
-    ok = ok && file.write(QJsonDocument(root).toJson(QJsonDocument::Indented)) >= 0;
-    ok = ok && file.flush() && ::fsync(file.handle()) == 0;
-    ok = ok && file.commit();
-    if (!ok) {
-        if (!FSaveFailed) {
-            setMensagem(
-                QStringLiteral("Não foi possível gravar o arquivo de impressões aguardando registro "
-                               "\"%1\": %2. As impressões não confirmadas pelo serviço ficam anotadas "
-                               "só até o programa ser fechado.")
-                    .arg(QDir::toNativeSeparators(FFilePath), file.errorString()));
-        }
-        FSaveFailed = true;
-        return false;
-    }
-    FSaveFailed = false;
-    return true;
+    TJournalFile::Entry entry;
+    entry.data.dono = TDonoImpressao::Atual();
+    entry.data.idDocCtrlUsr = AId_doc_ctrl_usr;
+    entry.data.qtdeImpressao = AQtdeImpressao;
+    entry.data.impressao = AImpressao;
+    entry.data.ultimaTentativa = TRegistroImpressao::NaoEnviada;
+    FFile.Alterar([&](TJournalFile::Entries& entries) {
+        entries.append(entry);
+        return true;
+    });
 }
 
-qsizetype TPrintJournal::indexOf(quint64 seq) const
+TRegistroImpressao TPrintJournal::Registrar(const QString& AIdImpressao)
 {
-    for (qsizetype i = 0; i < FEntries.size(); ++i) {
-        if (FEntries[i].seq == seq)
-            return i;
-    }
-    return -1;
-}
-
-void TPrintJournal::setTentativa(quint64 seq, TRegistroImpressao outcome)
-{
-    const qsizetype i = indexOf(seq);
-    if (i < 0 || FEntries[i].data.ultimaTentativa == outcome)
-        return;
-    FEntries[i].data.ultimaTentativa = outcome;
-    save();
-}
-
-void TPrintJournal::remove(quint64 seq)
-{
-    const qsizetype i = indexOf(seq);
-    if (i < 0)
-        return;
-    FEntries.removeAt(i);
-    save();
+    // Another client of the account may be sending this very print in a round of its own.
+    const TFileLock envio(FFile.envioLockPath(), TFileLock::Exclusive, 0600);
+    TRegistroImpressao outcome = TRegistroImpressao::NaoEnviada;
+    enviar(AIdImpressao, outcome);
+    return outcome;
 }
 
 TRegistroImpressao TPrintJournal::Registrar(int AId_doc_ctrl_usr, int AQtdeImpressao)
 {
-    Entry entry;
-    entry.seq = FNextSeq++;
-    entry.data.dono = TDonoImpressao::Atual();
-    entry.data.idDocCtrlUsr = AId_doc_ctrl_usr;
-    entry.data.qtdeImpressao = AQtdeImpressao;
-    entry.data.impressaEm = QDateTime::currentDateTimeUtc();
-    // Written as unanswered before it is sent: a crash during the request leaves an entry that
-    // is checked against the service's count before it goes again.
-    entry.data.ultimaTentativa = TRegistroImpressao::SemResposta;
-    FEntries.append(entry);
-    save();
-
-    const TRegistroImpressao outcome = TServiceGED::RegistrarImpressao(AId_doc_ctrl_usr);
-    if (outcome == TRegistroImpressao::Registrada)
-        remove(entry.seq);
-    else
-        setTentativa(entry.seq, outcome);
-    return outcome;
+    const TImpressao impressao = TImpressao::Nova();
+    Anotar(AId_doc_ctrl_usr, AQtdeImpressao, impressao);
+    return Registrar(impressao.id);
 }
 
 void TPrintJournal::ReenviarPendentes()
 {
-    const TDonoImpressao dono = TDonoImpressao::Atual();
-    QList<quint64> round;
-    for (const Entry& e : FEntries) {
-        if (e.data.dono == dono)
-            round.append(e.seq);
-    }
-
-    for (const quint64 seq : round) {
-        const qsizetype i = indexOf(seq);
-        if (i < 0)
-            continue;
-        const TImpressaoPendente data = FEntries[i].data;
-
-        if (data.ultimaTentativa == TRegistroImpressao::SemResposta) {
-            // Earlier prints of the record that still wait are not in the service's count, though
-            // the count this print was made on includes them.
-            int esperando = 0;
-            for (qsizetype j = 0; j < i; ++j) {
-                const TImpressaoPendente& before = FEntries[j].data;
-                esperando += before.dono == dono && before.idDocCtrlUsr == data.idDocCtrlUsr;
-            }
-            const std::optional<int> atual
-                = TServiceGED::GetQtdeImpressao(dono.idEmpresa, dono.usuario, data.idDocCtrlUsr);
-            if (!atual)
-                return;
-            if (*atual > data.qtdeImpressao - esperando) {
-                remove(seq);
-                continue;
-            }
-        }
-
-        // Marked unanswered while it is under way, as in Registrar.
-        setTentativa(seq, TRegistroImpressao::SemResposta);
-        const TRegistroImpressao outcome = TServiceGED::RegistrarImpressao(data.idDocCtrlUsr);
-        if (outcome == TRegistroImpressao::Registrada) {
-            remove(seq);
-            continue;
-        }
-        setTentativa(seq, outcome);
-        if (outcome == TRegistroImpressao::NaoEnviada || outcome == TRegistroImpressao::SemResposta)
+    QList<QString> round;
+    for (const TImpressaoPendente& e : Entradas())
+        round.append(e.impressao.id);
+    for (const QString& id : round) {
+        const std::unique_ptr<TFileLock> envio = TFileLock::TryExclusive(FFile.envioLockPath(), 0600);
+        if (!envio)
+            return;
+        TRegistroImpressao outcome;
+        if (enviar(id, outcome) == Envio::Parar)
             return;
     }
 }
 
-void TPrintJournal::AjustarPendentes(TFDMemTable& ATable) const
+TPrintJournal::Envio TPrintJournal::enviar(const QString& id, TRegistroImpressao& outcome)
 {
-    if (!ATable.Active() || ATable.RecordCount() == 0)
+    const TJournalFile::Entries entries = FFile.Ler();
+    const qsizetype i = indexOf(entries, id);
+    if (i < 0) {
+        // Registered meanwhile by another client of the account.
+        outcome = TRegistroImpressao::Registrada;
+        return Envio::Continuar;
+    }
+    const TImpressaoPendente data = entries[i].data;
+
+    if (data.ultimaTentativa == TRegistroImpressao::SemResposta) {
+        // Earlier prints of the record that still wait are not in the service's count, though
+        // the count this print was made on includes them.
+        int esperando = 0;
+        for (qsizetype j = 0; j < i; ++j) {
+            const TImpressaoPendente& before = entries[j].data;
+            esperando += before.dono == data.dono && before.idDocCtrlUsr == data.idDocCtrlUsr;
+        }
+        const std::optional<int> atual
+            = TServiceGED::GetQtdeImpressao(data.dono.idEmpresa, data.dono.usuario, data.idDocCtrlUsr);
+        if (!atual) {
+            outcome = TRegistroImpressao::SemResposta;
+            return Envio::Parar;
+        }
+        if (*atual > data.qtdeImpressao - esperando) {
+            remove(id);
+            outcome = TRegistroImpressao::Registrada;
+            return Envio::Continuar;
+        }
+    }
+
+    // Marked unanswered before it is sent: a crash during the request leaves an entry that is
+    // checked against the service's count before it goes again. While the file still says it
+    // was never sent, it is not sent, or it could be counted twice.
+    const bool marked = FFile.Alterar([&](TJournalFile::Entries& current) {
+        const qsizetype k = indexOf(current, id);
+        if (k < 0 || current[k].data.ultimaTentativa == TRegistroImpressao::SemResposta)
+            return false;
+        current[k].data.ultimaTentativa = TRegistroImpressao::SemResposta;
+        return true;
+    });
+    if (!marked && !FFile.SoNaMemoria(id)) {
+        outcome = data.ultimaTentativa;
+        return Envio::Parar;
+    }
+
+    outcome = TServiceGED::RegistrarImpressao(data.idDocCtrlUsr);
+    if (outcome == TRegistroImpressao::Registrada) {
+        remove(id);
+        return Envio::Continuar;
+    }
+    setTentativa(id, outcome);
+    return outcome == TRegistroImpressao::NaoEnviada || outcome == TRegistroImpressao::SemResposta
+        ? Envio::Parar
+        : Envio::Continuar;
+}
+
+void TPrintJournal::setTentativa(const QString& id, TRegistroImpressao outcome)
+{
+    FFile.Alterar([&](TJournalFile::Entries& entries) {
+        const qsizetype i = indexOf(entries, id);
+        if (i < 0 || entries[i].data.ultimaTentativa == outcome)
+            return false;
+        entries[i].data.ultimaTentativa = outcome;
+        return true;
+    });
+}
+
+void TPrintJournal::remove(const QString& id)
+{
+    FFile.Alterar([&](TJournalFile::Entries& entries) {
+        const qsizetype i = indexOf(entries, id);
+        if (i < 0)
+            return false;
+        entries.removeAt(i);
+        return true;
+    });
+}
+
+void TPrintJournal::Assumir(const QString& path)
+{
+    if (path.isEmpty() || QFileInfo(path) == QFileInfo(FFile.path()) || !QFileInfo::exists(path))
         return;
+    const TDonoImpressao dono = TDonoImpressao::Atual();
+    // Its messages are not the user's: the file is the workstation's.
+    TJournalFile shared(path);
+    shared.Alterar([&](TJournalFile::Entries& sharedEntries) {
+        TJournalFile::Entries mine;
+        for (qsizetype i = sharedEntries.size() - 1; i >= 0; --i) {
+            if (sharedEntries[i].data.dono == dono)
+                mine.prepend(sharedEntries.takeAt(i));
+        }
+        if (mine.isEmpty())
+            return false;
+        // Into this account's journal first: leaving the shared one only once they are on disk
+        // here, and an entry taken over twice is still one print (the same id).
+        return FFile.Alterar([&](TJournalFile::Entries& own) {
+            for (const TJournalFile::Entry& e : std::as_const(mine)) {
+                if (indexOf(own, e.data.impressao.id) < 0)
+                    own.append(e);
+            }
+            return true;
+        });
+    });
+}
+
+void TPrintJournal::AjustarPendentes(TFDMemTable& ATable)
+{
     QHash<int, int> waiting;
     for (const TImpressaoPendente& e : Entradas())
         ++waiting[e.idDocCtrlUsr];
-    if (waiting.isEmpty())
-        return;
-
-    const int recNo = ATable.RecNo();
-    for (ATable.First(); !ATable.Eof(); ATable.Next()) {
-        try {
-            const int n = waiting.value(ATable.FieldByName(QStringLiteral("id_doc_ctrl_usr")).AsInteger());
-            if (n == 0)
-                continue;
-            TField qtde = ATable.FieldByName(QStringLiteral("qtde_impressao"));
-            const int value = qtde.AsInteger();
-            ATable.Edit();
-            qtde.setAsInteger(value + n);
-            ATable.Post();
-        } catch (const VexloError&) {
-            // A row without a readable id or count is left as the service sent it.
-        }
-    }
-    ATable.setRecNo(recNo);
+    SomarImpressoes(ATable, waiting);
 }
 
-QList<TImpressaoPendente> TPrintJournal::Entradas() const
+QList<TImpressaoPendente> TPrintJournal::Entradas()
 {
     const TDonoImpressao dono = TDonoImpressao::Atual();
     QList<TImpressaoPendente> list;
-    for (const Entry& e : FEntries) {
+    for (const TJournalFile::Entry& e : FFile.Ler()) {
         if (e.data.dono == dono)
             list.append(e.data);
     }
     return list;
 }
 
-int TPrintJournal::Pendentes() const
+int TPrintJournal::Pendentes()
 {
     return int(Entradas().size());
 }

@@ -1,40 +1,16 @@
 #pragma once
 
-#include "FDMemTable.h"
-#include "ServiceGED.h"
+#include "JournalFile.h"
 
-#include <QDateTime>
-#include <QJsonObject>
 #include <QList>
 #include <QString>
 
-// Whose print an entry is: the service and the signed-in user's company and id.
-struct TDonoImpressao {
-    QString baseUrl;
-    int idEmpresa = 0;
-    int usuario = 0;
+class TFDMemTable;
 
-    bool operator==(const TDonoImpressao&) const = default;
-    // The one the global state holds now.
-    static TDonoImpressao Atual();
-};
-
-// One print the service has not yet confirmed.
-struct TImpressaoPendente {
-    TDonoImpressao dono;
-    int idDocCtrlUsr = 0;
-    // The row's count the print was made on; the check of an unanswered registration compares
-    // the service's count with it.
-    int qtdeImpressao = 0;
-    QDateTime impressaEm;
-    // Of the last attempt; SemResposta also while an attempt is under way.
-    TRegistroImpressao ultimaTentativa = TRegistroImpressao::SemResposta;
-};
-
-// The prints that the service has not yet confirmed, kept in one small file beside the settings
-// file so that none goes uncounted: a print is written down before it is registered and leaves
-// only when the service answered 2xx. The file is replaced whole on each change, so a crash
-// leaves the old or the new journal. Entries of other owners are kept as they are.
+// The prints that the service has not yet confirmed, so that none goes uncounted: each print is
+// written down before its job is handed to the printer and leaves only when the service answered
+// 2xx. Entries of other owners are kept as they are. Installed, each account keeps its own
+// journal; clients of one account in two sessions share it under a lock.
 class TPrintJournal {
 public:
     // Reads the file at once; one that cannot be read is moved aside (see TakeMensagem).
@@ -43,48 +19,48 @@ public:
     TPrintJournal(const TPrintJournal&) = delete;
     TPrintJournal& operator=(const TPrintJournal&) = delete;
 
-    // VexloGED.journal in the program's folder.
+    // Beside the program where the account may write there (a build tree); otherwise, as
+    // installed, in the account's own state folder ($XDG_STATE_HOME, else ~/.local/state, then
+    // vexloged-printer/), which is made readable by the account alone.
     static QString DefaultPath();
+    // The journal that earlier installed versions shared between the accounts of a workstation;
+    // empty where the journal still lives beside the program.
+    static QString SharedPathOfEarlierVersions();
 
-    // Writes the print down for the current owner, then registers it.
+    // Writes a print of the current owner down, before its job is handed to the printer.
+    void Anotar(int AId_doc_ctrl_usr, int AQtdeImpressao, const TImpressao& AImpressao);
+    // Registers a print written down with Anotar. A print another client of the account has
+    // already registered is not sent again.
+    TRegistroImpressao Registrar(const QString& AIdImpressao);
+    // Both at once, for a print made now.
     TRegistroImpressao Registrar(int AId_doc_ctrl_usr, int AQtdeImpressao);
     // Sends the current owner's waiting prints again, in the order made, each at most once. An
     // unanswered one is sent only when the service's count does not show it. The round stops
-    // when the service cannot be reached.
+    // when the service cannot be reached, and waits for another round while another client of
+    // the account is sending.
     void ReenviarPendentes();
+    // Takes the current owner's prints over from the journal at path (one that earlier versions
+    // shared); the others stay there for their owners.
+    void Assumir(const QString& path);
     // Raises each row's qtde_impressao by the current owner's waiting prints of its control record.
-    void AjustarPendentes(TFDMemTable& ATable) const;
+    void AjustarPendentes(TFDMemTable& ATable);
 
     // The current owner's waiting prints, in the order made.
-    QList<TImpressaoPendente> Entradas() const;
-    int Pendentes() const;
+    QList<TImpressaoPendente> Entradas();
+    int Pendentes();
     // The status text for that many waiting prints; empty for none.
     static QString TextoPendentes(int APendentes);
-    QString TextoPendentes() const { return TextoPendentes(Pendentes()); }
+    QString TextoPendentes() { return TextoPendentes(Pendentes()); }
 
     // A message for the user about the journal file (set aside, cannot be written), given once;
     // empty when there is none.
     QString TakeMensagem();
 
 private:
-    struct Entry {
-        quint64 seq = 0;
-        TImpressaoPendente data;
-        QJsonObject raw; // as read, so that what this version does not know is written back
-    };
+    enum class Envio { Continuar, Parar };
+    Envio enviar(const QString& id, TRegistroImpressao& outcome);
+    void setTentativa(const QString& id, TRegistroImpressao outcome);
+    void remove(const QString& id);
 
-    void load();
-    void setAside(const QString& why);
-    bool save();
-    void setMensagem(const QString& text);
-    qsizetype indexOf(quint64 seq) const;
-    void setTentativa(quint64 seq, TRegistroImpressao outcome);
-    void remove(quint64 seq);
-
-    QString FFilePath;
-    QList<Entry> FEntries;
-    quint64 FNextSeq = 1;
-    QString FMensagem;
-    bool FSaveFailed = false; // reported once until a save succeeds again
-    bool FFileLocked = false; // an unreadable file that could not be moved aside is not overwritten
+    TJournalFile FFile;
 };

@@ -17,9 +17,9 @@
 #include <QLocale>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QScopeGuard>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <exception>
 #include <memory>
 
 namespace {
@@ -168,16 +168,32 @@ void TfrmGED_Documento::actImprimirExecute()
 
 void TfrmGED_Documento::Imprimir(QPrinter& printer)
 {
+    const bool range = printer.printRange() == QPrinter::PageRange;
+    TImpressao impressao = TImpressao::Nova();
+    impressao.impressora = printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
+    impressao.paginas = range ? QStringLiteral("%1-%2").arg(printer.fromPage()).arg(printer.toPage()) : QString();
+    impressao.copias = printer.copyCount();
+    if (FAoImprimir.Anotar)
+        FAoImprimir.Anotar(impressao);
+
     // Counted whatever the printer gave: part of the job may have reached the printer.
-    const auto contar = qScopeGuard([this] {
-        FDocumentoImpresso = true;
-        ++FQtde_Impressa;
-    });
-    TPdfDocumentPrinter impressora(FPDFCtrl->document(), printer);
-    if (printer.printRange() == QPrinter::PageRange)
-        impressora.Print(printer.fromPage() - 1, printer.toPage() - 1);
-    else
-        impressora.Print();
+    std::exception_ptr erro;
+    try {
+        TPdfDocumentPrinter impressora(FPDFCtrl->document(), printer);
+        if (range)
+            impressora.Print(printer.fromPage() - 1, printer.toPage() - 1);
+        else
+            impressora.Print();
+    } catch (...) {
+        erro = std::current_exception();
+    }
+    FDocumentoImpresso = true;
+    ++FQtde_Impressa;
+    ++FImpressoes;
+    if (FAoImprimir.Registrar)
+        FAoImprimir.Registrar(impressao);
+    if (erro)
+        std::rethrow_exception(erro);
 }
 
 bool TfrmGED_Documento::ImpressoraLembradaAtual() const
@@ -199,19 +215,20 @@ void TfrmGED_Documento::DefinirImpressoraPadrao(const QString& xNome)
     ::DefinirImpressoraPadrao(xNome);
 }
 
-bool AbrirPDFDocumento(int AQtde_Impressa, int AQtde_Permitida, bool APermiteVisualizar,
-    bool APermiteSelecionaImpressora, QIODevice* APDFStream)
+int AbrirPDFDocumento(int AQtde_Impressa, int AQtde_Permitida, bool APermiteVisualizar,
+    bool APermiteSelecionaImpressora, QIODevice* APDFStream, const TAoImprimir& AAoImprimir)
 {
     std::unique_ptr<TfrmGED_Documento> form;
     // A window whose engine did not load shows its error and neither opens nor prints.
     if (!RunShowingErrors(nullptr, [&] { form = std::make_unique<TfrmGED_Documento>(); }))
-        return false;
+        return 0;
     form->setQtde_Impressa(AQtde_Impressa);
     form->setQtde_Permitida(AQtde_Permitida);
     form->setPermiteVisualizar(APermiteVisualizar);
     form->setPermiteSelecionaImpressora(APermiteSelecionaImpressora);
+    form->setAoImprimir(AAoImprimir);
     if (APDFStream)
         form->OpenPdfFromStream(*APDFStream);
     form->exec();
-    return form->DocumentoImpresso();
+    return form->Impressoes();
 }

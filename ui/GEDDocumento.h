@@ -1,8 +1,10 @@
 #pragma once
 
 #include "DesignScale.h"
+#include "JournalFile.h"
 
 #include <QDialog>
+#include <functional>
 
 class QAction;
 class QActionGroup;
@@ -14,11 +16,20 @@ class QPrinter;
 class QToolButton;
 class TPdfControl;
 
-// Runs the document print window for one downloaded document, modally, and answers whether a
-// print was handed to the printer. APDFStream stays the caller's; null when the download gave
-// no stream at all. Errors of opening the document reach the caller as VexloError.
-bool AbrirPDFDocumento(int AQtde_Impressa, int AQtde_Permitida, bool APermiteVisualizar,
-    bool APermiteSelecionaImpressora, QIODevice* APDFStream);
+// What the print window tells its caller of each print it makes.
+struct TAoImprimir {
+    // Before the job is handed to the printer: from then on the print counts, whatever the
+    // printer does with it, so the caller writes it down where no crash can lose it.
+    std::function<void(const TImpressao&)> Anotar;
+    // After the job was handed over, or failed: the caller registers the print.
+    std::function<void(const TImpressao&)> Registrar;
+};
+
+// Runs the document print window for one downloaded document, modally, and answers how many
+// prints were made. APDFStream stays the caller's; null when the download gave no stream at
+// all. Errors of opening the document reach the caller as VexloError.
+int AbrirPDFDocumento(int AQtde_Impressa, int AQtde_Permitida, bool APermiteVisualizar,
+    bool APermiteSelecionaImpressora, QIODevice* APDFStream, const TAoImprimir& AAoImprimir = {});
 
 // Shows a downloaded document, when its rules allow a preview, and prints it under its quota
 // and printer rule.
@@ -31,6 +42,9 @@ public:
     ~TfrmGED_Documento() override;
 
     bool DocumentoImpresso() const { return FDocumentoImpresso; }
+    // Prints made in this opening.
+    int Impressoes() const { return FImpressoes; }
+    void setAoImprimir(TAoImprimir value) { FAoImprimir = std::move(value); }
     int Qtde_Impressa() const { return FQtde_Impressa; }
     void setQtde_Impressa(int value) { FQtde_Impressa = value; }
     int Qtde_Permitida() const { return FQtde_Permitida; }
@@ -68,6 +82,8 @@ private:
 
     TPdfControl* FPDFCtrl = nullptr;
     bool FDocumentoImpresso = false;
+    int FImpressoes = 0;
+    TAoImprimir FAoImprimir;
     int FQtde_Permitida = 0;
     int FQtde_Impressa = 0;
     bool FPermiteVisualizar = false;

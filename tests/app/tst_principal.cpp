@@ -44,6 +44,7 @@ private slots:
     void printRules_data();
     void printRules();
     void previewAndPrinterFlags();
+    void everyPrintOfOneOpeningCounted();
     void printWindowError();
     void timerTickDuringPrint();
     void logOffThenOtherUser();
@@ -85,6 +86,7 @@ private:
     QList<Abertura> m_aberturas;
     QStringList m_messages;
     std::function<void()> m_duringPrint;
+    int m_printsPerOpening = 1;
 };
 
 namespace {
@@ -115,14 +117,23 @@ void TestPrincipal::init()
     m_aberturas.clear();
     m_duringPrint = nullptr;
     m_window = std::make_unique<TfrmGEDPrinterPrincipal>();
-    m_window->setAbrirDocumento(
-        [this](int impressas, int permitidas, bool visualizar, bool sel, QIODevice* stream) {
-            m_aberturas.append({ impressas, permitidas, visualizar, sel,
-                stream ? stream->readAll() : QByteArray(), stream != nullptr });
-            if (m_duringPrint)
-                m_duringPrint();
-            return m_aberturas.last().bytes.startsWith("%PDF");
-        });
+    m_printsPerOpening = 1;
+    m_window->setAbrirDocumento([this](int impressas, int permitidas, bool visualizar, bool sel, QIODevice* stream,
+                                    const TAoImprimir& aoImprimir) {
+        m_aberturas.append({ impressas, permitidas, visualizar, sel, stream ? stream->readAll() : QByteArray(),
+            stream != nullptr });
+        if (m_duringPrint)
+            m_duringPrint();
+        if (!m_aberturas.last().bytes.startsWith("%PDF"))
+            return 0;
+        // As the print window does: each print written down before its job, registered after.
+        for (int i = 0; i < m_printsPerOpening; ++i) {
+            const TImpressao impressao = TImpressao::Nova();
+            aoImprimir.Anotar(impressao);
+            aoImprimir.Registrar(impressao);
+        }
+        return m_printsPerOpening;
+    });
 }
 
 void TestPrincipal::cleanup()
@@ -315,10 +326,31 @@ void TestPrincipal::previewAndPrinterFlags()
     QCOMPARE(requestLine(requests[5]), QByteArray("POST /ged/adicionaimpressaodocumento/?id=2 HTTP/1.1"));
 }
 
+// Contrato (two files, so two rows; two prints allowed) printed twice in one opening: both
+// rows count both prints at once, and the service counts two.
+void TestPrincipal::everyPrintOfOneOpeningCounted()
+{
+    startSignedIn(QString::fromLatin1(DocServiceProcess::kAna));
+    m_printsPerOpening = 2;
+    QVERIFY(focus(101));
+    print();
+    QCOMPARE(m_aberturas.size(), 1);
+    QAbstractItemModel* model = m_window->grid()->view()->model();
+    QStringList counts;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (model->index(row, TDocumentosModel::ID).data().toString() == u"101")
+            counts << model->index(row, TDocumentosModel::QtdeImpressao).data().toString();
+    }
+    QCOMPARE(counts, QStringList({ "2", "2" }));
+    QVERIFY(!action("actImprimir")->isEnabled());
+    QCOMPARE(TServiceGED::GetQtdeImpressao(1, 1, 101), std::optional<int>(2));
+    QCOMPARE(m_window->findChild<QLabel*>(QStringLiteral("pnlStatus"))->text(), QString());
+}
+
 void TestPrincipal::printWindowError()
 {
     startSignedIn(QString::fromLatin1(DocServiceProcess::kAna));
-    m_window->setAbrirDocumento([](int, int, bool, bool, QIODevice*) -> bool {
+    m_window->setAbrirDocumento([](int, int, bool, bool, QIODevice*, const TAoImprimir&) -> int {
         throw VexloError(QStringLiteral("O documento não pôde ser aberto"));
     });
     QVERIFY(focus(107));
@@ -443,12 +475,13 @@ void TestPrincipal::unreadableJournalSetAside()
     const QString path = m_folder->filePath(QStringLiteral("VexloGED.journal"));
     writeTestFile(path, "{\"formato\":\"VexloGED.journal\",\"versao\":1,\"impressoes\":[{\"id");
     m_window = std::make_unique<TfrmGEDPrinterPrincipal>();
-    m_window->setAbrirDocumento([](int, int, bool, bool, QIODevice*) { return false; });
+    m_window->setAbrirDocumento([](int, int, bool, bool, QIODevice*, const TAoImprimir&) { return 0; });
     startCancelled();
     QCOMPARE(m_messages.size(), 1);
     QVERIFY(m_messages.first().contains(QStringLiteral("não pôde ser lido")));
     QVERIFY(!QFile::exists(path));
-    const QStringList aside = QDir(m_folder->path()).entryList({ QStringLiteral("VexloGED.journal.*") });
+    const QStringList aside
+        = QDir(m_folder->path()).entryList({ QStringLiteral("VexloGED.journal.ilegivel-*") });
     QCOMPARE(aside.size(), 1);
     QVERIFY(m_messages.first().contains(aside.first()));
     // Told once: signing in later says nothing more.

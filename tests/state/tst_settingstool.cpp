@@ -1,4 +1,5 @@
 #include "AppConfig.h"
+#include "Encrypt.h"
 #include "GV.h"
 #include "ProgramFolder.h"
 #include "TestFolder.h"
@@ -81,7 +82,16 @@ void TestSettingsTool::saveValues(const QString& name, const QString& senha, con
 
 void TestSettingsTool::showNeverPrintsThePassword()
 {
+    // The program no longer stores a password; a file written by an earlier version may hold one.
     saveValues(QStringLiteral("joão@empresa.com.br"), kPassword, QStringLiteral("HP LaserJet 4000"));
+    const QString cfg = m_dir->filePath(QStringLiteral("VexloGED.cfg"));
+    QFile file(cfg);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray saved = file.readAll();
+    file.close();
+    QVERIFY(saved.contains("\r\nPass=\r\n"));
+    writeTestFile(cfg, QByteArray(saved).replace("\r\nPass=\r\n",
+                           "\r\nPass=" + TEncrypt::EncryptString(kPassword).toLatin1() + "\r\n"));
     const Run run = runTool({ QStringLiteral("--dir"), m_folder, QStringLiteral("show") });
     QCOMPARE(run.exitCode, 0);
     QVERIFY2(run.out.contains(QStringLiteral("User name: joão@empresa.com.br\n")), qPrintable(run.out));
@@ -118,14 +128,14 @@ void TestSettingsTool::setPrinterKeepsTheOtherValues()
     TGV state;
     state.LoadUltimoAcesso();
     QCOMPARE(state.User_Name_UltimoAcesso(), QStringLiteral("alice@example.com"));
-    QCOMPARE(state.User_Senha_UltimoAcesso(), kPassword);
+    QCOMPARE(state.User_Senha_UltimoAcesso(), QString()); // never stored
     QCOMPARE(state.ImpressoraPadrao(), QStringLiteral("Impressora do 2º andar"));
 
     const Run cleared
         = runTool({ QStringLiteral("--dir"), m_folder, QStringLiteral("set-printer"), QString() });
     QCOMPARE(cleared.exitCode, 0);
     state.LoadUltimoAcesso();
-    QCOMPARE(state.User_Senha_UltimoAcesso(), kPassword);
+    QCOMPARE(state.User_Name_UltimoAcesso(), QStringLiteral("alice@example.com"));
     QCOMPARE(state.ImpressoraPadrao(), QString());
 }
 

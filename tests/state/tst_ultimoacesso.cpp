@@ -170,6 +170,7 @@ private slots:
     void saveWritesExactBytes();
     void saveOfEmptyValues();
     void saveThenLoadInAnotherState();
+    void storedPasswordDroppedAtNextSave();
     void load_data();
     void load();
     void missingFileKeepsValues();
@@ -219,7 +220,8 @@ void TestUltimoAcesso::saveWritesExactBytes()
         QStringLiteral("\x01HP LaserJet 4000\x1F "));
     state.SaveUltimoAcesso();
 
-    QCOMPARE(readFile(m_path), "Name=" + kName + "\r\nPass=" + kPass + "\r\nDriver=" + kDriver + "\r\n");
+    // The password is never stored.
+    QCOMPARE(readFile(m_path), "Name=" + kName + "\r\nPass=\r\nDriver=" + kDriver + "\r\n");
     // Stored trimmed, kept as they were in memory.
     QCOMPARE(values(state),
         QStringList({ QStringLiteral("  alice@example.com "), QStringLiteral("\tS3nha!Forte\r\n"),
@@ -253,8 +255,25 @@ void TestUltimoAcesso::saveThenLoadInAnotherState()
     other.LoadUltimoAcesso();
     // The em dash is in WINDOWS-1252; "º" too.
     QCOMPARE(values(other),
-        QStringList({ QStringLiteral("joão.silva@empresa.com.br"), QStringLiteral("pa ss=word+/"),
+        QStringList({ QStringLiteral("joão.silva@empresa.com.br"), QString(),
             QStringLiteral("Impressora do 2º andar — financeiro") }));
+}
+
+// A file written by an earlier version holds the password: it still loads, and the next save
+// leaves it out.
+void TestUltimoAcesso::storedPasswordDroppedAtNextSave()
+{
+    writeTestFile(m_path, kFormerFile);
+    TGV state;
+    state.LoadUltimoAcesso();
+    QCOMPARE(values(state), QStringList({ kNameValue, kPassValue, kDriverValue }));
+    state.SaveUltimoAcesso();
+    QVERIFY2(readFile(m_path).contains("\r\nPass=\r\n"), readFile(m_path).constData());
+    QVERIFY(!readFile(m_path).contains(kPass));
+
+    TGV other;
+    other.LoadUltimoAcesso();
+    QCOMPARE(values(other), QStringList({ kNameValue, QString(), kDriverValue }));
 }
 
 void TestUltimoAcesso::load_data()
@@ -458,8 +477,7 @@ void TestUltimoAcesso::saveReplacesTheFileWhole()
 
     TGV other;
     other.LoadUltimoAcesso();
-    QCOMPARE(values(other),
-        QStringList({ QStringLiteral("name"), QStringLiteral("pass"), QStringLiteral("printer") }));
+    QCOMPARE(values(other), QStringList({ QStringLiteral("name"), QString(), QStringLiteral("printer") }));
 }
 
 void TestUltimoAcesso::lockedFolder_data()
@@ -513,8 +531,7 @@ void TestUltimoAcesso::lockedFolder()
     QCOMPARE(readFile(m_path).count('\n'), 3); // cut to its new length
     TGV other;
     other.LoadUltimoAcesso();
-    QCOMPARE(values(other),
-        QStringList({ QStringLiteral("name"), QStringLiteral("pass"), QStringLiteral("printer") }));
+    QCOMPARE(values(other), QStringList({ QStringLiteral("name"), QString(), QStringLiteral("printer") }));
 }
 
 QTEST_GUILESS_MAIN(TestUltimoAcesso)

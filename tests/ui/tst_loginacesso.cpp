@@ -9,6 +9,8 @@
 #include "ServiceGED.h"
 
 #include <QAccessible>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -160,7 +162,11 @@ void TestLoginAcesso::threeFailuresThenSuccess()
     gv().setUser_Name_UltimoAcesso(QString());
     gv().LoadUltimoAcesso();
     QCOMPARE(gv().User_Name_UltimoAcesso(), kAna);
-    QCOMPARE(gv().User_Senha_UltimoAcesso(), kSenha);
+    // The password is not: every account of the workstation can decipher the file.
+    QCOMPARE(gv().User_Senha_UltimoAcesso(), QString());
+    QFile settings(QDir(programFolder()).filePath(QStringLiteral("VexloGED.cfg")));
+    QVERIFY(settings.open(QIODevice::ReadOnly));
+    QVERIFY(settings.readAll().contains("\r\nPass=\r\n"));
     QVERIFY(!signIn({}));
     QCOMPARE(m_shownUser, kAna);
     QCOMPARE(m_shownPassword, QString());
