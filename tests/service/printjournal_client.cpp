@@ -1,6 +1,8 @@
 // A client that registers one print through the journal ("registrar") or sends the waiting ones
-// again ("reenviar"), and waits for the answer; the journal test kills it mid-request.
-// Arguments: registrar|reenviar folder base-url company-token company user id_doc_ctrl_usr
+// again ("reenviar"), and waits for the answer; the journal test kills it mid-request. With
+// "anotar" it writes qtde_impressao prints of id_doc_ctrl_usr down, one after the other, and
+// prints each one's id once it is written, for the tests of clients sharing one journal.
+// Arguments: registrar|reenviar|anotar folder base-url company-token company user id_doc_ctrl_usr
 // qtde_impressao; the bearer token comes on standard input.
 
 #include "GV.h"
@@ -18,7 +20,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 9) {
-        std::fputs("usage: printjournal_client registrar|reenviar folder base-url company-token company user "
+        std::fputs("usage: printjournal_client registrar|reenviar|anotar folder base-url company-token company user "
                    "id qtde\n",
             stderr);
         return 2;
@@ -34,6 +36,15 @@ int main(int argc, char** argv)
     gv().User().setId(args[6].toInt());
 
     TPrintJournal journal;
+    if (args[1] == QLatin1String("anotar")) {
+        for (int i = 0, n = args[8].toInt(); i < n; ++i) {
+            const TImpressao impressao = TImpressao::Nova();
+            journal.Anotar(args[7].toInt(), i, impressao);
+            std::printf("%s\n", qPrintable(impressao.id));
+            std::fflush(stdout);
+        }
+        return 0;
+    }
     if (args[1] == QLatin1String("reenviar"))
         journal.ReenviarPendentes();
     else

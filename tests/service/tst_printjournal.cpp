@@ -12,8 +12,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 
 Q_DECLARE_METATYPE(TRegistroImpressao)
 
@@ -65,6 +67,9 @@ private slots:
     void unreadableJournal();
     void journalCannotBeWritten();
     void otherOwners();
+    void clientsShareOneJournal();
+    void writerKilledMidWrite();
+    void takeOverFromSharedJournal();
 
 private:
     QString signIn(const QString& email) const;
@@ -75,6 +80,8 @@ private:
     {
         return QDir(m_folder->path()).filePath(QStringLiteral("VexloGED.journal"));
     }
+    // A client process writing that many prints into the journal of the test's folder.
+    void startWriter(QProcess& client, int prints) const;
 
     DocServiceProcess m_service;
     QString m_ana;
@@ -435,6 +442,112 @@ void TestPrintJournal::otherOwners()
     journal.ReenviarPendentes();
     QCOMPARE(serviceCount(203), brunoBefore + 1);
     QCOMPARE(journalEntries(journalPath()), QJsonArray { entries[1] });
+}
+
+void TestPrintJournal::startWriter(QProcess& client, int prints) const
+{
+    client.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("printjournal_client")),
+        { QStringLiteral("anotar"), m_folder->path(), QStringLiteral("http://127.0.0.1:1"),
+            m_service.companyToken(), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("105"),
+            QString::number(prints) });
+    client.closeWriteChannel();
+}
+
+// Two clients of one account (two sessions) write at the same time: neither loses the other's.
+void TestPrintJournal::clientsShareOneJournal()
+{
+    QProcess first;
+    QProcess second;
+    startWriter(first, 500);
+    startWriter(second, 500);
+    for (QProcess* client : { &first, &second }) {
+        QVERIFY2(client->waitForFinished(300000), qPrintable(client->errorString()));
+        QCOMPARE(client->exitCode(), 0);
+    }
+    QSet<QString> written;
+    for (QProcess* client : { &first, &second }) {
+        for (const QByteArray& line : client->readAllStandardOutput().split('\n')) {
+            if (!line.isEmpty())
+                written.insert(QString::fromLatin1(line));
+        }
+    }
+    QCOMPARE(written.size(), 1000);
+
+    TJournalFile file(journalPath());
+    const TJournalFile::Entries entries = file.Ler();
+    QCOMPARE(file.TakeMensagem(), QString());
+    QSet<QString> inFile;
+    for (const TJournalFile::Entry& e : entries)
+        inFile.insert(e.data.impressao.id);
+    QCOMPARE(entries.size(), 1000);
+    QCOMPARE(inFile, written);
+}
+
+// A client killed at any moment of a write leaves a journal that reads, with every print it had
+// finished writing.
+void TestPrintJournal::writerKilledMidWrite()
+{
+    QSet<QString> written;
+    for (int round = 0; round < 8; ++round) {
+        QProcess client;
+        startWriter(client, 100000);
+        QVERIFY2(client.waitForStarted(), qPrintable(client.errorString()));
+        const int wanted = 5 + round * 7;
+        QByteArray out;
+        while (out.count('\n') < wanted && client.state() == QProcess::Running) {
+            client.waitForReadyRead(10000);
+            out += client.readAllStandardOutput();
+        }
+        // Mid-write most of the time: each print rewrites the whole file.
+        ::kill(pid_t(client.processId()), SIGKILL);
+        QVERIFY(client.waitForFinished());
+        out += client.readAllStandardOutput();
+        const QList<QByteArray> lines = out.split('\n');
+        for (qsizetype i = 0; i + 1 < lines.size(); ++i) // the last piece may be cut off
+            written.insert(QString::fromLatin1(lines[i]));
+
+        TJournalFile file(journalPath());
+        QSet<QString> inFile;
+        for (const TJournalFile::Entry& e : file.Ler())
+            inFile.insert(e.data.impressao.id);
+        QCOMPARE(file.TakeMensagem(), QString());
+        QVERIFY2(inFile.contains(written), qPrintable(QStringLiteral("round %1").arg(round)));
+    }
+}
+
+// Earlier versions kept one journal for all accounts of a workstation: signing in takes the
+// user's own prints over into the account's journal, once, and leaves the others there.
+void TestPrintJournal::takeOverFromSharedJournal()
+{
+    const QString shared = QDir(m_folder->path()).filePath(QStringLiteral("shared.journal"));
+    const auto entry = [](int usuario, int id, int qtde) {
+        return QJsonObject { { "base_url", "http://127.0.0.1:9006" }, { "id_empresa", 1 }, { "usuario", usuario },
+            { "id_doc_ctrl_usr", id }, { "qtde_impressao", qtde }, { "impressa_em", "2026-03-01T10:00:00.000Z" },
+            { "ultima_tentativa", "erro_servidor" } };
+    };
+    const QJsonArray before { entry(1, 105, 5), entry(2, 203, 3), entry(1, 107, 0) };
+    writeTestFile(shared,
+        QJsonDocument(QJsonObject { { "formato", "VexloGED.journal" }, { "versao", 1 }, { "impressoes", before } })
+            .toJson());
+    pointAt(QStringLiteral("http://127.0.0.1:9006"), m_ana, 1);
+
+    TPrintJournal journal(journalPath());
+    journal.Assumir(shared);
+    const QList<TImpressaoPendente> mine = journal.Entradas();
+    QCOMPARE(mine.size(), 2);
+    QCOMPARE(mine[0].idDocCtrlUsr, 105);
+    QCOMPARE(mine[1].idDocCtrlUsr, 107);
+    QCOMPARE(mine[0].ultimaTentativa, TRegistroImpressao::ErroServidor);
+    QCOMPARE(journalEntries(shared).size(), 1);
+    QCOMPARE(journalEntries(shared).first().toObject().value(QLatin1String("usuario")).toInt(), 2);
+
+    // The same entries again (a copy of the shared file restored): still two prints, not four.
+    writeTestFile(shared,
+        QJsonDocument(QJsonObject { { "formato", "VexloGED.journal" }, { "versao", 1 }, { "impressoes", before } })
+            .toJson());
+    journal.Assumir(shared);
+    QCOMPARE(journal.Pendentes(), 2);
+    QCOMPARE(journalEntries(shared).size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestPrintJournal)
