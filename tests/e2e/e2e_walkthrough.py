@@ -5,9 +5,13 @@ printers, driven from outside through the accessibility tree. Run inside headles
     e2e_walkthrough.py PROGRAM SERVICE_URL COMPANY_TOKEN PDF_DIR OUT_DIR
 """
 import base64
+import http.client
+import http.server
 import json
 import os
+import re
 import sys
+import threading
 import time
 import urllib.parse
 import urllib.request
@@ -47,6 +51,64 @@ class Service:
         return int(self._request(f"/ged/generico/?{query}")[0]["qtde_impressao"])
 
 
+class Relay:
+    """Stands between the program and the service, passing everything on, and can answer the
+    print registrations 503 in the service's place, as a service that is down would."""
+
+    def __init__(self, upstream):
+        self.refuse_registrations = False
+        self.refused = 0
+        target = urllib.parse.urlsplit(upstream)
+        relay = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            protocol_version = "HTTP/1.1"
+
+            def log_message(self, *args):
+                pass
+
+            def _pass_on(self):
+                body = self.rfile.read(int(self.headers.get("Content-Length") or 0))
+                if relay.refuse_registrations and self.path.startswith("/ged/adicionaimpressaodocumento/"):
+                    relay.refused += 1
+                    self._answer(503, [], b"indisponivel")
+                    return
+                conn = http.client.HTTPConnection(target.hostname, target.port, timeout=60)
+                headers = {k: v for k, v in self.headers.items() if k.lower() not in ("connection", "host")}
+                conn.request(self.command, self.path, body=body or None, headers=headers)
+                answer = conn.getresponse()
+                data = answer.read()
+                kept = [(k, v) for k, v in answer.getheaders()
+                        if k.lower() not in ("connection", "transfer-encoding", "content-length")]
+                conn.close()
+                self._answer(answer.status, kept, data)
+
+            def _answer(self, status, headers, data):
+                self.send_response(status)
+                for k, v in headers:
+                    self.send_header(k, v)
+                self.send_header("Content-Length", str(len(data)))
+                self.send_header("Connection", "close")
+                self.end_headers()
+                self.wfile.write(data)
+                self.close_connection = True
+
+            do_GET = do_POST = _pass_on
+
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.url = f"http://127.0.0.1:{self.server.server_address[1]}"
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+
+def point_program_at(program, url):
+    """Rewrites BaseURL in the configuration beside the program."""
+    ini = os.path.join(os.path.dirname(program), "VexloGED.ini")
+    with open(ini, encoding="utf-8") as f:
+        text = f.read()
+    with open(ini, "w", encoding="utf-8") as f:
+        f.write(re.sub(r"(?m)^BaseURL=.*$", f"BaseURL={url}", text))
+
+
 def check(condition, what):
     if not condition:
         raise w.WalkError(f"check failed: {what}")
@@ -58,14 +120,19 @@ def ids(main):
     return [row[col] for row in w.table_rows(w.grid(main))]
 
 
+def print_in(doc, pdf_dir):
+    """Prints once in an open document window on the dialog's printer."""
+    started = time.time() - 1
+    w.click(w.button(doc, "Imprimir"))
+    w.confirm_print(w.print_dialog())
+    return w.wait_for("the virtual printer's PDF", lambda: w.newest_pdf(pdf_dir, started), timeout=60)
+
+
 def print_once(main, doc_id, pdf_dir):
     """Opens the first row of the control record, prints it on the dialog's printer, closes."""
     w.select_row(main, "ID", doc_id)
     doc = w.open_document(main)
-    started = time.time() - 1
-    w.click(w.button(doc, "Imprimir"))
-    w.confirm_print(w.print_dialog())
-    printed = w.wait_for("the virtual printer's PDF", lambda: w.newest_pdf(pdf_dir, started), timeout=60)
+    printed = print_in(doc, pdf_dir)
     w.close_window(doc)
     w.wait_for("the document window to close", lambda: w.window("Documento") is None)
     return printed
@@ -82,6 +149,8 @@ def sign_off_and_in(main, user):
 def run(program, url, company_token, pdf_dir, out_dir):
     os.makedirs(out_dir, exist_ok=True)
     service = Service(url, company_token)
+    relay = Relay(url)
+    point_program_at(program, relay.url)
     with w.running(program) as client:
         w.sign_in(ANA, PASSWORD, at_start=True)
         main = w.main_window()
@@ -123,6 +192,18 @@ def run(program, url, company_token, pdf_dir, out_dir):
         w.wait_for("Imprimir disabled on a used quota", lambda: not w.enabled(imprimir))
         w.screenshot(out_dir, "e2e-quota-used.png")
 
+        # Manual do operador (no limit) printed twice in one opening: two prints counted.
+        before = service.count(105)
+        w.select_row(main, "ID", "105")
+        doc = w.open_document(main)
+        for n in (1, 2):
+            print_in(doc, pdf_dir)
+            w.wait_for(f"the service to count print {n}", lambda: service.count(105) == before + n)
+        w.close_window(doc)
+        w.wait_for("the document window to close", lambda: w.window("Documento") is None)
+        check(w.cell(main, "Qtde Impressão", "ID", "105").name == str(before + 2), "the list counts both prints")
+        check(service.count(105) == before + 2, "the service counted both prints of one opening")
+
         # The other user sees his own list; back as Ana, the refresh brings the service's counts.
         rows = sign_off_and_in(main, BRUNO)
         check(set(ids(main)) == {"201", "203"}, "Bruno's pending list")
@@ -131,6 +212,30 @@ def run(program, url, company_token, pdf_dir, out_dir):
         check(w.cell(main, "Qtde Impressão", "ID", "103").name == "0", "Nota fiscal still unprinted")
         w.screenshot(out_dir, "e2e-after-refresh.png")
         w.log(f"{len(rows)} rows after the refresh")
+
+        # Política (no preview, three prints allowed): printed while the service cannot count it,
+        # then the program dies with the document window still open.
+        before = service.count(102)
+        relay.refuse_registrations = True
+        w.select_row(main, "ID", "102")
+        doc = w.open_document(main)
+        print_in(doc, pdf_dir)
+        w.wait_for("the registration to be refused", lambda: relay.refused >= 1)
+        time.sleep(0.5)
+        client.kill()
+        client.wait(timeout=20)
+        check(service.count(102) == before, "nothing counted while the service was down")
+
+    # Started again, once the service is back: signing in counts the print, once.
+    relay.refuse_registrations = False
+    with w.running(program) as client:
+        w.sign_in(ANA, PASSWORD, at_start=True)
+        main = w.main_window()
+        w.wait_rows(main)
+        w.wait_for("the waiting print to be counted", lambda: service.count(102) == before + 1)
+        check(w.cell(main, "Qtde Impressão", "ID", "102").name == str(before + 1), "the list shows it")
+        time.sleep(1)
+        check(service.count(102) == before + 1, "the print killed with its window open counted once")
         w.click(w.button(main, "Fechar"))
         client.wait(timeout=20)
 
