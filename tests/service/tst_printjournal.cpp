@@ -1,6 +1,7 @@
 #include "DocService.h"
 #include "GV.h"
 #include "PrintJournal.h"
+#include "ProgramFolder.h"
 #include "RawHttpPeer.h"
 #include "ServiceGED.h"
 #include "SignInToken.h"
@@ -70,6 +71,7 @@ private slots:
     void clientsShareOneJournal();
     void writerKilledMidWrite();
     void takeOverFromSharedJournal();
+    void whereTheJournalLives();
 
 private:
     QString signIn(const QString& email) const;
@@ -548,6 +550,32 @@ void TestPrintJournal::takeOverFromSharedJournal()
     journal.Assumir(shared);
     QCOMPARE(journal.Pendentes(), 2);
     QCOMPARE(journalEntries(shared).size(), 1);
+}
+
+// A program folder the account writes keeps the journal; an installed one (its journal a link to
+// the shared file of earlier versions) leaves it to the account's own state folder.
+void TestPrintJournal::whereTheJournalLives()
+{
+    QTemporaryDir state;
+    qputenv("XDG_STATE_HOME", state.path().toLocal8Bit());
+    setProgramFolder(m_folder->path());
+    QCOMPARE(TPrintJournal::DefaultPath(), journalPath());
+    QCOMPARE(TPrintJournal::SharedPathOfEarlierVersions(), QString());
+
+    QVERIFY(QFile::link(QStringLiteral("/var/lib/vexloged-printer/VexloGED.journal"), journalPath()));
+    const QString own = state.filePath(QStringLiteral("vexloged-printer/VexloGED.journal"));
+    QCOMPARE(TPrintJournal::DefaultPath(), own);
+    QCOMPARE(TPrintJournal::SharedPathOfEarlierVersions(), journalPath());
+    QCOMPARE(QFile::permissions(state.filePath(QStringLiteral("vexloged-printer"))),
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser
+            | QFile::ExeUser);
+
+    pointAt(QStringLiteral("http://127.0.0.1:1"), QStringLiteral("tok"), 1);
+    TPrintJournal journal;
+    journal.Anotar(105, 5, TImpressao::Nova());
+    QCOMPARE(QFile::permissions(own) & ~(QFile::ReadUser | QFile::WriteUser),
+        QFile::ReadOwner | QFile::WriteOwner);
+    qunsetenv("XDG_STATE_HOME");
 }
 
 QTEST_GUILESS_MAIN(TestPrintJournal)
