@@ -195,8 +195,8 @@ bool TfrmGEDPrinterPrincipal::actImprimirUpdate() const
 {
     if (!FLogado || !FtbDocumentos || !FtbDocumentos->Active() || FtbDocumentos->RecordCount() < 1)
         return false;
-    const auto cota = CotaImpressao(*FtbDocumentos, dbgDocumentos->focusedRow());
-    return cota && cota->disponivel();
+    const auto documento = DocumentoPendente(*FtbDocumentos, dbgDocumentos->focusedRow());
+    return documento && documento->cota.disponivel();
 }
 
 void TfrmGEDPrinterPrincipal::actFecharExecute()
@@ -291,15 +291,8 @@ void TfrmGEDPrinterPrincipal::Imprimir()
     TFDMemTable* table = FtbDocumentos.get();
     if (FProcessando || !table || !actImprimirUpdate())
         return;
-    const auto cota = CotaImpressao(*table, row);
-    table->setRecNo(row + 1);
     // Read before printing: a print that could not be registered afterwards would be lost.
-    const int idDocCtrlUsr = table->FieldByName(QStringLiteral("id_doc_ctrl_usr")).AsInteger();
-    const bool permiteVisualizar
-        = table->FieldByName(QStringLiteral("permite_visualizar")).AsString() == u"S";
-    const bool permiteSelImpressora
-        = table->FieldByName(QStringLiteral("permite_sel_printer")).AsString() == u"S";
-    const QString arquivo = ArquivoDaLinha(*table, row);
+    const TDocumentoPendente documento = *DocumentoPendente(*table, row);
 
     FProcessando = true;
     std::unique_ptr<QBuffer> stream;
@@ -310,7 +303,7 @@ void TfrmGEDPrinterPrincipal::Imprimir()
 
     SetStatus(kCarregandoDocumento);
     QElapsedTimer desdeUltimo;
-    stream = TServiceGED::GetArquivoFromFileName(arquivo, [&](qint64 recebidos, qint64 total) {
+    stream = TServiceGED::GetArquivoFromFileName(documento.arquivo, [&](qint64 recebidos, qint64 total) {
         if (desdeUltimo.isValid() && desdeUltimo.elapsed() < kIntervaloProgressoMs && recebidos != total)
             return;
         desdeUltimo.start();
@@ -323,16 +316,16 @@ void TfrmGEDPrinterPrincipal::Imprimir()
     int feitas = 0;
     TAoImprimir aoImprimir;
     aoImprimir.Anotar = [&](const TImpressao& impressao) {
-        FJournal->Anotar(idDocCtrlUsr, cota->impressas + feitas++, impressao);
-        ContarImpressao(table, idDocCtrlUsr);
+        FJournal->Anotar(documento.idDocCtrlUsr, documento.cota.impressas + feitas++, impressao);
+        ContarImpressao(table, documento.idDocCtrlUsr);
     };
     aoImprimir.Registrar = [&](const TImpressao& impressao) {
         FJournal->Registrar(impressao.id);
         SetStatus(FJournal->TextoPendentes());
         MostrarAvisoDiario();
     };
-    FAbrirDocumento(cota->impressas, cota->permitidas, permiteVisualizar, permiteSelImpressora, stream.get(),
-        aoImprimir);
+    FAbrirDocumento(documento.cota.impressas, documento.cota.permitidas, documento.permiteVisualizar,
+        documento.permiteSelImpressora, stream.get(), aoImprimir);
 }
 
 // The local count goes up until the next refresh brings the service's own.

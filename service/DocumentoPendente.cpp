@@ -25,6 +25,23 @@ std::optional<TCotaImpressao> CotaImpressao(const TFDMemTable& table, int row)
     return TCotaImpressao { *impressas, *permitidas };
 }
 
+std::optional<TDocumentoPendente> DocumentoPendente(const TFDMemTable& table, int row)
+{
+    const auto cota = CotaImpressao(table, row);
+    const auto id = cota ? inteiro(table, row, QStringLiteral("id_doc_ctrl_usr")) : std::nullopt;
+    if (!id)
+        return std::nullopt;
+    TDocumentoPendente doc;
+    doc.idDocCtrlUsr = *id;
+    doc.docId = inteiro(table, row, QStringLiteral("doc_id")).value_or(0);
+    doc.assunto = TextoDaLinha(table, row, QStringLiteral("assunto"));
+    doc.cota = *cota;
+    doc.permiteVisualizar = TextoDaLinha(table, row, QStringLiteral("permite_visualizar")) == u"S";
+    doc.permiteSelImpressora = TextoDaLinha(table, row, QStringLiteral("permite_sel_printer")) == u"S";
+    doc.arquivo = ArquivoDaLinha(table, row);
+    return doc;
+}
+
 QString TextoDaLinha(const TFDMemTable& table, int row, const QString& column)
 {
     const int index = table.FindField(column);

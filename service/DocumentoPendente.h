@@ -18,6 +18,22 @@ struct TCotaImpressao {
 // when the table lacks the row, or a count is missing, empty or not a whole number.
 std::optional<TCotaImpressao> CotaImpressao(const TFDMemTable& table, int row);
 
+// One pending document file as a row of the table gives it, read once: what the main window
+// prints, the print window weighs and the journal writes down.
+struct TDocumentoPendente {
+    int idDocCtrlUsr = 0; // the control record: the user's print quota of the document
+    int docId = 0;
+    QString assunto; // the document's description
+    TCotaImpressao cota;
+    bool permiteVisualizar = false;
+    bool permiteSelImpressora = false;
+    QString arquivo; // where the service stores the file: folder, a backslash, name
+};
+
+// The row (from 0) as that value; none when the table lacks the row, or its id or a count is
+// missing, empty or not a whole number: such a row cannot be weighed against its quota.
+std::optional<TDocumentoPendente> DocumentoPendente(const TFDMemTable& table, int row);
+
 // The text of a row's cell by column name, empty when the column is missing or the cell null.
 QString TextoDaLinha(const TFDMemTable& table, int row, const QString& column);
 

@@ -3,6 +3,7 @@
 #include "CurrentPrinter.h"
 #include "DesignScale.h"
 #include "Dialogs.h"
+#include "DocumentoPendente.h"
 #include "ErrorBox.h"
 #include "GV.h"
 #include "IdleUpdate.h"
@@ -136,7 +137,7 @@ void TfrmGED_Documento::FormShow()
 
 void TfrmGED_Documento::actImprimirUpdate()
 {
-    actImprimir->setEnabled(FQtde_Permitida == 0 || FQtde_Impressa < FQtde_Permitida);
+    actImprimir->setEnabled(TCotaImpressao { FQtde_Impressa, FQtde_Permitida }.disponivel());
 }
 
 void TfrmGED_Documento::actImprimirExecute()
