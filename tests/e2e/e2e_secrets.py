@@ -81,6 +81,9 @@ def run(bin_dir, out_dir):
                       f"[settings]\nPassphrase={passphrase}\n")
 
         env = dict(os.environ, QT_LOGGING_RULES="vexlo.*=true")
+        if env.get("ASAN_OPTIONS"):
+            # As in run_e2e.sh: libxkbcommon-x11 hands strndup names that end at their length.
+            env["ASAN_OPTIONS"] += ":strict_string_checks=0"
         written = []
         program_log = os.path.join(out_dir, "program.stderr")
         with open(program_log, "w") as err, w.running(os.path.join(program_dir, "vexloged-printer"),

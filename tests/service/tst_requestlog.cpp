@@ -4,7 +4,6 @@
 #include "UrlEncoding.h"
 
 #include <QTest>
-
 #include <memory>
 
 namespace {
@@ -68,18 +67,19 @@ void TestRequestLog::failedRequestSaysWhatWhereAndWhy_data()
     QTest::addColumn<QString>("expected"); // after "<base>"; empty: no line at all
 
     const QByteArray ok = RawHttpPeer::reply(200, "[]", { "Content-Type: application/json" });
-    QTest::newRow("query refused") << int(tGedGenerico) << QByteArray()
-                                   << "vexlo.service: query failed: GET %1/ged/generico/ not sent: connection refused";
+    QTest::newRow("query refused")
+        << int(tGedGenerico) << QByteArray()
+        << "vexlo.service: query failed: GET %1/ged/generico/ not sent: connection refused";
     QTest::newRow("sign-in answered 401")
         << int(tGedLogin) << RawHttpPeer::reply(401)
         << "vexlo.service: sign-in failed: POST %1/ged/login/ answered status 401";
-    QTest::newRow("registration answered 503")
-        << int(tGedAdionaImpressaoDocumento) << RawHttpPeer::reply(503)
-        << "vexlo.service: print registration failed: POST %1/ged/adicionaimpressaodocumento/ answered status 503";
+    QTest::newRow("registration answered 503") << int(tGedAdionaImpressaoDocumento) << RawHttpPeer::reply(503)
+                                               << "vexlo.service: print registration failed: POST "
+                                                  "%1/ged/adicionaimpressaodocumento/ answered status 503";
     QTest::newRow("download closed unanswered")
         << int(tgedDownLoad) << QByteArray("close")
-        << "vexlo.service: download failed: GET %1/fileserver/download/ no answer: connection closed without an "
-           "answer";
+        << "vexlo.service: download failed: GET %1/fileserver/download/ "
+           "no answer: connection closed without an answer";
     QTest::newRow("query answered 200") << int(tGedGenerico) << ok << QString();
 }
 
@@ -130,8 +130,9 @@ void TestRequestLog::failedRequestSaysWhatWhereAndWhy()
         return;
     }
     QCOMPARE(lines, QStringList { expected.arg(base) });
-    for (const QString& secret : { QStringLiteral("pw-in-address"), QStringLiteral("admin"), kCompany, kBearer,
-             QStringLiteral("user-password"), QStringLiteral("user@example"), QStringLiteral("secret-file") })
+    for (const QString& secret :
+        { QStringLiteral("pw-in-address"), QStringLiteral("admin"), kCompany, kBearer,
+            QStringLiteral("user-password"), QStringLiteral("user@example"), QStringLiteral("secret-file") })
         QVERIFY2(!lines.first().contains(secret), qPrintable(secret));
 }
 
@@ -158,13 +159,18 @@ void TestRequestLog::loggableAddress_data()
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("logged");
 
-    QTest::newRow("query and fragment dropped")
-        << "http://h:9006/ged/generico/?entity=a b&where=x#top" << "http://h:9006/ged/generico/";
-    QTest::newRow("credentials dropped") << "https://user:pass@h/ged/login" << "https://h/ged/login";
-    QTest::newRow("an @ in the path stays") << "http://h/a@b/c?x=1" << "http://h/a@b/c";
-    QTest::newRow("path as on the wire") << "http://h/pasta ó/doc" << "http://h/pasta%20%C3%B3/doc";
-    QTest::newRow("bare origin") << "http://h:1" << "http://h:1/";
-    QTest::newRow("no scheme, query dropped") << "h/x?y=secret" << "h/x";
+    QTest::newRow("query and fragment dropped") << "http://h:9006/ged/generico/?entity=a b&where=x#top"
+                                                << "http://h:9006/ged/generico/";
+    QTest::newRow("credentials dropped") << "https://user:pass@h/ged/login"
+                                         << "https://h/ged/login";
+    QTest::newRow("an @ in the path stays") << "http://h/a@b/c?x=1"
+                                            << "http://h/a@b/c";
+    QTest::newRow("path as on the wire") << "http://h/pasta ó/doc"
+                                         << "http://h/pasta%20%C3%B3/doc";
+    QTest::newRow("bare origin") << "http://h:1"
+                                 << "http://h:1/";
+    QTest::newRow("no scheme, query dropped") << "h/x?y=secret"
+                                              << "h/x";
 }
 
 void TestRequestLog::loggableAddress()
