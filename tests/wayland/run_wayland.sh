@@ -16,6 +16,9 @@ if [ -z "${VEXLO_WAYLAND_WORK:-}" ]; then
     mkdir -p "$work/program/x86" "$work/runtime"
     cp "$bin/vexloged-printer" "$work/program/"
     cp "$bin/x86/libpdfium.so" "$work/program/x86/"
+    # The account the session may run as need not read the source tree.
+    mkdir -p "$work/scripts"
+    cp "$0" "$src/tests/wayland/wayland_signin.py" "$src/scripts/walkthrough.py" "$work/scripts/"
     printf '[service]\nBaseURL=http://127.0.0.1:9\nTokenCompany=WAYLAND-TEST\n\n[settings]\nPassphrase=wayland-test\n' \
         >"$work/program/VexloGED.ini"
     chmod 0700 "$work/runtime"
@@ -28,7 +31,8 @@ if [ -z "${VEXLO_WAYLAND_WORK:-}" ]; then
         as=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
     fi
     status=0
-    HOME=$work VEXLO_WAYLAND_WORK=$work "${as[@]}" dbus-run-session -- "$0" "$@" || status=$?
+    HOME=$work VEXLO_WAYLAND_WORK=$work "${as[@]}" dbus-run-session -- "$work/scripts/$(basename "$0")" "$@" \
+        || status=$?
     exit $status
 fi
 
@@ -49,10 +53,16 @@ sleep 0.5
 
 export QT_QPA_PLATFORM=wayland
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+# In the sanitizer build: the program is ended by a signal, so no leak check would run; its
+# suppressions file may lie where this account cannot read it.
+if [ -n "${ASAN_OPTIONS:-}" ]; then
+    export ASAN_OPTIONS=$ASAN_OPTIONS:detect_leaks=0:strict_string_checks=0
+    unset LSAN_OPTIONS
+fi
 WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman WLR_HEADLESS_OUTPUTS=1 \
     cage -- "$work/program/vexloged-printer" >"$work/compositor.log" 2>&1 &
 pids+=($!)
-if ! /usr/bin/python3 "$src/tests/wayland/wayland_signin.py" "$work/program/vexloged-printer"; then
+if ! /usr/bin/python3 "$work/scripts/wayland_signin.py" "$work/program/vexloged-printer"; then
     echo "--- compositor and program" >&2
     cat "$work/compositor.log" >&2
     exit 1

@@ -7,7 +7,9 @@ the main window, then the sign-in window that the main window opens once it is a
 import os
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+# walkthrough.py lies beside this script when the test copied both, else in scripts/.
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [here, os.path.join(here, "..", "..", "scripts")]
 import walkthrough as w  # noqa: E402
 
 
