@@ -4,14 +4,15 @@
 #include "FontWarmUp.h"
 #include "GEDPrinterPrincipal.h"
 #include "GV.h"
+#include "Log.h"
 #include "RepositoryImages.h"
 
 #include <QApplication>
-#include <cstdio>
 #include <memory>
 
 int main(int argc, char* argv[])
 {
+    installLogPattern();
     TFontWarmUp fontWarmUp;
     QApplication app(argc, argv);
     fontWarmUp.wait();
@@ -22,11 +23,12 @@ int main(int argc, char* argv[])
     // A configuration that cannot be used stops the program before any window shows.
     const AppConfigResult loaded = loadAppConfig(QCoreApplication::applicationDirPath());
     if (!loaded.config) {
-        std::fprintf(stderr, "vexloged-printer: %s\n", qPrintable(loaded.error));
+        qCCritical(lcSettings).noquote() << loaded.error;
         TDialogs::ShowError(nullptr, loaded.error);
         return 1;
     }
     setAppConfig(*loaded.config);
+    qCDebug(lcSettings).noquote() << "configuration read from" << QCoreApplication::applicationDirPath();
     gv();
 
     TdmRepository dmRepository;

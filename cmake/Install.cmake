@@ -3,7 +3,7 @@
 include(GNUInstallDirs)
 set(VEXLO_PROGRAM_DIR lib/vexloged-printer)
 
-install(TARGETS vexloged-printer vexloged-settings RUNTIME DESTINATION ${VEXLO_PROGRAM_DIR})
+install(TARGETS vexloged-printer vexloged-settings vexloged-docservice RUNTIME DESTINATION ${VEXLO_PROGRAM_DIR})
 install(TARGETS vexlo_pdfengine LIBRARY DESTINATION ${VEXLO_PROGRAM_DIR}/x86)
 install(CODE "
     file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
@@ -12,16 +12,38 @@ install(CODE "
 install(FILES packaging/vexloged-printer.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES packaging/vexloged-printer.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES packaging/VexloGED.ini.example DESTINATION ${CMAKE_INSTALL_DATADIR}/vexloged-printer)
-install(FILES README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vexloged-printer)
+install(FILES packaging/com.example.vexlo.vexloged_printer.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+# Manual pages and the changelog go compressed, as Debian's policy wants them: gzip -n keeps the
+# build's time out of the file, so the same sources give the same package.
+set(vexlo_docs)
+macro(vexlo_gzip source target)
+    add_custom_command(OUTPUT ${target}
+        COMMAND sh -c "gzip -9n -c \"$1\" > \"$2\"" gzip ${source} ${target}
+        DEPENDS ${source} VERBATIM)
+    list(APPEND vexlo_docs ${target})
+endmacro()
+foreach(page vexloged-printer vexloged-settings vexloged-docservice)
+    vexlo_gzip(${PROJECT_SOURCE_DIR}/packaging/man/${page}.1 ${CMAKE_BINARY_DIR}/man/${page}.1.gz)
+    install(FILES ${CMAKE_BINARY_DIR}/man/${page}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endforeach()
+vexlo_gzip(${PROJECT_SOURCE_DIR}/packaging/debian/changelog ${CMAKE_BINARY_DIR}/man/changelog.gz)
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/man)
+add_custom_target(vexlo_docs ALL DEPENDS ${vexlo_docs})
+
+set(VEXLO_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/vexloged-printer)
+install(FILES README.md packaging/debian/copyright ${CMAKE_BINARY_DIR}/man/changelog.gz DESTINATION ${VEXLO_DOC_DIR})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vexloged-printer)
 set(CPACK_PACKAGE_VENDOR "Vexlo")
 set(CPACK_PACKAGE_CONTACT "Vexlo <maintainers@vexlo.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Controlled printing of documents released by a GED service")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Lists the documents that the document-management service released to the signed-in user, \
-previews and prints them under their print rules and reports every print to the service.")
+# Lines of at most 80 columns: the package tools show them as they are.
+set(CPACK_PACKAGE_DESCRIPTION "Lists the documents that the document-management (GED) service released
+to the signed-in user, previews and prints them under their print rules
+(prints allowed, preview allowed, printer free or pinned to the workstation)
+and reports every print to the service, which counts it.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_INSTALL_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/debian/links.cmake)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -31,7 +53,8 @@ set(CPACK_STRIP_FILES ON)
 # Found at run time, not at link time: Qt's window-system plugins and SVG icon loader, and
 # libcurl, the CUPS library and libcrypto, which the programs load on first use.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6svg6, libcurl4 (>= 7.85.0), libcups2 (>= 2.3), libssl3 (>= 3.0.0)")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cups")
+# The Wayland plugin lets the program run natively on a Wayland desktop instead of through XWayland.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cups, qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
     ${PROJECT_SOURCE_DIR}/packaging/debian/postinst ${PROJECT_SOURCE_DIR}/packaging/debian/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -11,7 +11,8 @@ packages=(
     libcpp-httplib-dev libsqlite3-dev
     cups cups-client cups-bsd libcups2-dev printer-driver-cups-pdf
     xvfb xauth qpdf poppler-utils
-    dpkg-dev desktop-file-utils
+    dpkg-dev desktop-file-utils lintian appstream man-db
+    cage xwayland qt6-wayland
     openbox x11-utils xdotool imagemagick dbus-x11 at-spi2-core python3-pyatspi
     fonts-dejavu-core
     iproute2

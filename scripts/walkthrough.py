@@ -262,10 +262,10 @@ def demo(program, out_dir, pdf_dir):
 
 
 @contextlib.contextmanager
-def running(program):
+def running(program, env=None, stderr=None):
     """The client, started with its accessibility bridge on; ended if the walk leaves it open."""
-    env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-    client = subprocess.Popen([program], env=env)
+    env = dict(env or os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+    client = subprocess.Popen([program], env=env, stderr=stderr)
     try:
         yield client
     except WalkError:

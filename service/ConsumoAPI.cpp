@@ -2,8 +2,10 @@
 
 #include "JsonTable.h"
 #include "JsonValue.h"
+#include "Log.h"
 #include "UrlEncoding.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <limits>
 
@@ -28,6 +30,24 @@ QString routePattern(tpDados kind)
     case tNenhum:
     default:
         return QStringLiteral("/fileServer/dowload/%1");
+    }
+}
+
+// What a request does, as the log names it.
+QString operationName(tpDados kind, const QByteArray& method)
+{
+    switch (kind) {
+    case tGedLogin:
+        return QStringLiteral("sign-in");
+    case tGedGenerico:
+        return method == "GET" ? QStringLiteral("query") : QStringLiteral("generic %1").arg(QString::fromLatin1(method));
+    case tGedAdionaImpressaoDocumento:
+        return QStringLiteral("print registration");
+    case tgedDownLoad:
+        return QStringLiteral("download");
+    case tNenhum:
+    default:
+        return QStringLiteral("request");
     }
 }
 
@@ -83,8 +103,12 @@ bool TConsumoAPI::send(const QString& url, const QByteArray& method, const QStri
 {
     FLastTransportFailure = TransportFailure::None;
     FLastStatus = 0;
+    const QString operation = operationName(FTipoConsulta, method);
+    const QString where = QStringLiteral("%1 %2").arg(QString::fromLatin1(method), loggableAddress(url));
     if (!isSafeHeaderValue(FTokenCompany) || (!isLogin && !isSafeHeaderValue(FTokenAuth))) {
         FLastTransportFailure = TransportFailure::NotSent;
+        qCWarning(lcService).noquote() << operation << "failed:" << where
+                                       << "not sent: a token holds a line break";
         return false;
     }
 
@@ -114,11 +138,22 @@ bool TConsumoAPI::send(const QString& url, const QByteArray& method, const QStri
         add("Content-Type", "application/json");
 
     RestResponse answer;
+    QElapsedTimer clock;
+    clock.start();
     if (!RESTClient->execute(request, answer)) {
         FLastTransportFailure = RESTClient->lastFailure();
+        qCWarning(lcService).noquote() << operation << "failed:" << where
+                                       << (FLastTransportFailure == TransportFailure::NotSent ? "not sent:"
+                                                                                              : "no answer:")
+                                       << RESTClient->lastFailureReason();
         return false;
     }
     FLastStatus = answer.status;
+    if (answer.status < 200 || answer.status >= 300)
+        qCWarning(lcService).noquote() << operation << "failed:" << where << "answered status" << answer.status;
+    else
+        qCDebug(lcService).noquote() << operation << where << "answered status" << answer.status << "in"
+                                     << clock.elapsed() << "ms," << answer.body.size() << "bytes";
     if (answer.status >= 500)
         return false;
     *RESTResponse = std::move(answer);

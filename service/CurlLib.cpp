@@ -14,6 +14,7 @@ const CurlApi* curlApi()
                 library.resolve("curl_easy_setopt", entries.easySetopt, missing);
                 library.resolve("curl_easy_perform", entries.easyPerform, missing);
                 library.resolve("curl_easy_getinfo", entries.easyGetinfo, missing);
+                library.resolve("curl_easy_strerror", entries.easyStrerror, missing);
                 library.resolve("curl_slist_append", entries.slistAppend, missing);
                 library.resolve("curl_slist_free_all", entries.slistFreeAll, missing);
             });

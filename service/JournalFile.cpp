@@ -3,6 +3,7 @@
 #include "FileLock.h"
 #include "FileStore.h"
 #include "GV.h"
+#include "Log.h"
 #include "VexloError.h"
 
 #include <QCryptographicHash>
@@ -70,8 +71,10 @@ std::optional<int> wholeNumber(const QJsonValue& value)
 QString idFromContent(const QJsonObject& o)
 {
     QByteArray key;
-    for (const char* field : { "base_url", "id_empresa", "usuario", "id_doc_ctrl_usr", "qtde_impressao", "impressa_em" })
-        key += QJsonDocument(QJsonArray { o.value(QLatin1String(field)) }).toJson(QJsonDocument::Compact) + '\n';
+    for (const char* field :
+        { "base_url", "id_empresa", "usuario", "id_doc_ctrl_usr", "qtde_impressao", "impressa_em" })
+        key += QJsonDocument(QJsonArray { o.value(QLatin1String(field)) }).toJson(QJsonDocument::Compact)
+            + '\n';
     const QByteArray digest = QCryptographicHash::hash(key, QCryptographicHash::Sha256);
     return QUuid::fromRfc4122(digest.left(16)).toString(QUuid::WithoutBraces);
 }
@@ -259,6 +262,8 @@ void TJournalFile::setAside(const QString& why)
 {
     const QString name = setAsideName(FPath);
     if (QFile::rename(FPath, name)) {
+        qCWarning(lcJournal).noquote()
+            << QStringLiteral("journal \"%1\" could not be read (%2); kept as \"%3\"").arg(FPath, why, name);
         setMensagem(
             QStringLiteral("O arquivo de impressões aguardando registro \"%1\" não pôde ser lido (%2) "
                            "e foi guardado como \"%3\". As impressões anotadas nele não foram "
@@ -267,6 +272,9 @@ void TJournalFile::setAside(const QString& why)
         return;
     }
     FFileLocked = true;
+    qCWarning(lcJournal).noquote() << QStringLiteral(
+        "journal \"%1\" could not be read (%2) nor set aside; left unchanged")
+                                          .arg(FPath, why);
     setMensagem(QStringLiteral("O arquivo de impressões aguardando registro \"%1\" não pôde ser lido (%2) "
                                "nem guardado com outro nome. Ele não será alterado; as impressões desta "
                                "sessão que o serviço não confirmar não ficarão anotadas.")
@@ -299,6 +307,7 @@ bool TJournalFile::write(const Entries& entries)
         replaceFile(FPath, QJsonDocument(root).toJson(QJsonDocument::Indented), 0600);
     } catch (const VexloError& error) {
         if (!FSaveFailed) {
+            qCWarning(lcJournal).noquote() << "journal could not be written:" << error.message();
             setMensagem(
                 QStringLiteral("Não foi possível gravar o arquivo de impressões aguardando registro "
                                "\"%1\": %2. As impressões não confirmadas pelo serviço ficam anotadas "

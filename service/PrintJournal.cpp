@@ -2,6 +2,7 @@
 
 #include "DocumentoPendente.h"
 #include "FileLock.h"
+#include "Log.h"
 #include "ProgramFolder.h"
 
 #include <QDir>
@@ -23,6 +24,23 @@ bool keptBesideProgram()
     // An installed program's folder links its journal to a shared file (earlier versions) or
     // is not the account's to write.
     return QFileInfo(programFolder()).isWritable() && !QFileInfo(besideProgram()).isSymLink();
+}
+
+QString attemptWords(TRegistroImpressao outcome)
+{
+    switch (outcome) {
+    case TRegistroImpressao::Registrada:
+        return QStringLiteral("registered");
+    case TRegistroImpressao::NaoEnviada:
+        return QStringLiteral("not sent");
+    case TRegistroImpressao::Recusada:
+        return QStringLiteral("refused");
+    case TRegistroImpressao::ErroServidor:
+        return QStringLiteral("server error");
+    case TRegistroImpressao::SemResposta:
+        break;
+    }
+    return QStringLiteral("no answer");
 }
 
 qsizetype indexOf(const TJournalFile::Entries& entries, const QString& id)
@@ -136,10 +154,18 @@ TPrintJournal::Envio TPrintJournal::enviar(const QString& id, TRegistroImpressao
         const std::optional<int> atual
             = TServiceGED::GetQtdeImpressao(data.dono.idEmpresa, data.dono.usuario, data.idDocCtrlUsr);
         if (!atual) {
+            qCWarning(lcJournal).noquote()
+                << QStringLiteral("print %1 of record %2 waits: its count could not be read")
+                       .arg(id)
+                       .arg(data.idDocCtrlUsr);
             outcome = TRegistroImpressao::SemResposta;
             return Envio::Parar;
         }
         if (*atual > data.qtdeImpressao - esperando) {
+            qCInfo(lcJournal).noquote()
+                << QStringLiteral("print %1 of record %2 was already counted by the service")
+                       .arg(id)
+                       .arg(data.idDocCtrlUsr);
             remove(id);
             outcome = TRegistroImpressao::Registrada;
             return Envio::Continuar;
@@ -157,6 +183,10 @@ TPrintJournal::Envio TPrintJournal::enviar(const QString& id, TRegistroImpressao
         return true;
     });
     if (!marked && !FFile.SoNaMemoria(id)) {
+        qCWarning(lcJournal).noquote()
+            << QStringLiteral("print %1 of record %2 not sent: the journal cannot be written")
+                   .arg(id)
+                   .arg(data.idDocCtrlUsr);
         outcome = data.ultimaTentativa;
         return Envio::Parar;
     }
@@ -164,9 +194,20 @@ TPrintJournal::Envio TPrintJournal::enviar(const QString& id, TRegistroImpressao
     outcome = TServiceGED::RegistrarImpressao(data.idDocCtrlUsr);
     if (outcome == TRegistroImpressao::Registrada) {
         remove(id);
+        if (data.ultimaTentativa != TRegistroImpressao::NaoEnviada
+            || data.impressao.feitaEm.secsTo(QDateTime::currentDateTimeUtc()) > 60)
+            qCInfo(lcJournal).noquote() << QStringLiteral("print %1 of record %2 registered after waiting")
+                                               .arg(id)
+                                               .arg(data.idDocCtrlUsr);
         return Envio::Continuar;
     }
     setTentativa(id, outcome);
+    qCWarning(lcJournal).noquote() << QStringLiteral(
+        "print %1 of record %2, made %3, waits for the service (last attempt: %4)")
+                                          .arg(id)
+                                          .arg(data.idDocCtrlUsr)
+                                          .arg(data.impressao.feitaEm.toUTC().toString(Qt::ISODate),
+                                              attemptWords(outcome));
     return outcome == TRegistroImpressao::NaoEnviada || outcome == TRegistroImpressao::SemResposta
         ? Envio::Parar
         : Envio::Continuar;

@@ -5,6 +5,8 @@
 #include "UrlEncoding.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -85,6 +87,63 @@ bool isCredential(const QByteArray& headerName)
         || headerName.compare("companytoken", Qt::CaseInsensitive) == 0;
 }
 
+bool isTlsFailure(CURLcode code)
+{
+    switch (code) {
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_SSL_ENGINE_INITFAILED:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_SHUTDOWN_FAILED:
+    case CURLE_SSL_CLIENTCERT:
+    case CURLE_USE_SSL_FAILED:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Why a transfer failed, in the words an administrator looks for. libcurl's detail is used only
+// for TLS, where it names the certificate problem; elsewhere it may quote the address.
+QString failureReason(const CurlApi& api, CURL* curl, CURLcode code, const char* detail)
+{
+    switch (code) {
+    case CURLE_OPERATION_TIMEDOUT:
+        return QStringLiteral("timed out");
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return QStringLiteral("host name not resolved");
+    case CURLE_COULDNT_CONNECT: {
+        long osError = 0;
+        api.easyGetinfo(curl, CURLINFO_OS_ERRNO, &osError);
+        if (osError == ECONNREFUSED)
+            return QStringLiteral("connection refused");
+        if (osError != 0)
+            return QStringLiteral("cannot connect: %1").arg(QString::fromLocal8Bit(std::strerror(int(osError))));
+        return QStringLiteral("cannot connect");
+    }
+    case CURLE_GOT_NOTHING:
+        return QStringLiteral("connection closed without an answer");
+    case CURLE_ABORTED_BY_CALLBACK:
+        return QStringLiteral("stopped by the program");
+    default:
+        break;
+    }
+    const QString text = QString::fromUtf8(api.easyStrerror(code));
+    if (isTlsFailure(code)) {
+        const QString more = QString::fromUtf8(detail).trimmed();
+        return QStringLiteral("TLS: %1").arg(more.isEmpty() ? text : more);
+    }
+    return text;
+}
+
 } // namespace
 
 struct RestClient::Handle {
@@ -116,25 +175,27 @@ RestClient::RestClient()
 
 RestClient::~RestClient() = default;
 
-bool RestClient::fail(TransportFailure failure)
+bool RestClient::fail(TransportFailure failure, const QString& reason)
 {
     m_lastFailure = failure;
+    m_lastReason = reason;
     return false;
 }
 
 bool RestClient::execute(const RestRequest& request, RestResponse& response)
 {
     m_lastFailure = TransportFailure::None;
+    m_lastReason.clear();
     CURL* curl = m_handle->curl;
     if (!curl)
-        return fail(TransportFailure::NotSent);
+        return fail(TransportFailure::NotSent, QStringLiteral("libcurl is not available"));
     const CurlApi& api = *m_handle->api;
     const auto setopt = api.easySetopt;
     const auto getinfo = api.easyGetinfo;
 
     QString address = request.address;
     if (!isSpokenAddress(address))
-        return fail(TransportFailure::NotSent);
+        return fail(TransportFailure::NotSent, QStringLiteral("not an http:// or https:// address"));
     const QString origin = addressOrigin(address);
     QByteArray method = request.method;
     bool hasBody = request.hasBody;
@@ -178,6 +239,8 @@ bool RestClient::execute(const RestRequest& request, RestResponse& response)
         setopt(curl, CURLOPT_WRITEDATA, &body);
         setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
         setopt(curl, CURLOPT_HEADERDATA, &answerHeaders);
+        char detail[CURL_ERROR_SIZE] = {};
+        setopt(curl, CURLOPT_ERRORBUFFER, detail);
         ProgressState progress { &request.progress };
         setopt(curl, CURLOPT_NOPROGRESS, request.progress ? 0L : 1L);
         setopt(curl, CURLOPT_XFERINFOFUNCTION, request.progress ? onProgress : nullptr);
@@ -185,11 +248,13 @@ bool RestClient::execute(const RestRequest& request, RestResponse& response)
 
         const CURLcode code = api.easyPerform(curl);
         setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+        setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
         if (code != CURLE_OK) {
             // Not a byte of the request written: the service cannot have acted on it.
             long sentBytes = 0;
             getinfo(curl, CURLINFO_REQUEST_SIZE, &sentBytes);
-            return fail(sentBytes > 0 ? TransportFailure::NoAnswer : TransportFailure::NotSent);
+            return fail(sentBytes > 0 ? TransportFailure::NoAnswer : TransportFailure::NotSent,
+                failureReason(api, curl, code, detail));
         }
 
         long status = 0;
@@ -198,11 +263,12 @@ bool RestClient::execute(const RestRequest& request, RestResponse& response)
         if (isRedirect(status) && !location.isEmpty()) {
             // Every hop was answered, but not finally: counted with the unanswered.
             if (redirects == kMaxRedirects)
-                return fail(TransportFailure::NoAnswer);
+                return fail(TransportFailure::NoAnswer,
+                    QStringLiteral("more than %1 redirects").arg(kMaxRedirects));
             char* next = nullptr;
             getinfo(curl, CURLINFO_REDIRECT_URL, &next);
             if (!next)
-                return fail(TransportFailure::NoAnswer);
+                return fail(TransportFailure::NoAnswer, QStringLiteral("a redirect to an unusable address"));
             address = QString::fromUtf8(next);
             const bool toGet = (method == "POST" && (status == 301 || status == 302 || status == 303))
                 || ((method == "PUT" || method == "DELETE") && status == 303);

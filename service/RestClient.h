@@ -59,11 +59,15 @@ public:
     bool execute(const RestRequest& request, RestResponse& response);
     // Of the last execute.
     TransportFailure lastFailure() const { return m_lastFailure; }
+    // Of the last execute that failed, in words for a log line: "timed out", "connection
+    // refused", "TLS: ..." and the like. Never holds the address, a header or the body.
+    QString lastFailureReason() const { return m_lastReason; }
 
 private:
-    bool fail(TransportFailure failure);
+    bool fail(TransportFailure failure, const QString& reason);
 
     struct Handle;
     std::unique_ptr<Handle> m_handle;
     TransportFailure m_lastFailure = TransportFailure::None;
+    QString m_lastReason;
 };

@@ -1,6 +1,7 @@
 #include "ServiceGED.h"
 
 #include "GV.h"
+#include "Log.h"
 #include "UrlEncoding.h"
 
 #include <exception>
@@ -133,8 +134,10 @@ std::unique_ptr<TFDMemTable> TServiceGED::GetDocumentosPendentesImpressao(int AI
 {
     try {
         return GetAPI(tGedGenerico, DocumentosPendentesParams(AID_Empresa, AUsuario));
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         // An answer that cannot be a table (or no memory for it) shows as no list at all.
+        qCWarning(lcService).noquote() << "the list of pending documents could not be read:"
+                                       << QString::fromUtf8(error.what()).left(200);
         return nullptr;
     }
 }
@@ -165,8 +168,10 @@ TRegistroImpressao TServiceGED::RegistrarImpressao(int AId_doc_ctrl_usr)
         break;
     }
     const int status = client->LastStatus();
-    if (status >= 200 && status < 300)
+    if (status >= 200 && status < 300) {
+        qCDebug(lcService) << "print of record" << AId_doc_ctrl_usr << "registered";
         return TRegistroImpressao::Registrada;
+    }
     return status >= 500 ? TRegistroImpressao::ErroServidor : TRegistroImpressao::Recusada;
 }
 
@@ -178,8 +183,10 @@ std::optional<int> TServiceGED::GetQtdeImpressao(int AID_Empresa, int AUsuario, 
             return std::nullopt;
         table->First();
         return table->FieldByName(QStringLiteral("qtde_impressao")).AsInteger();
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         // An answer that is no table, or a count that is no number: not known.
+        qCWarning(lcService).noquote() << "the print count of record" << AId_doc_ctrl_usr
+                                       << "could not be read:" << QString::fromUtf8(error.what()).left(200);
         return std::nullopt;
     }
 }

@@ -108,6 +108,30 @@ QString addressOrigin(const QString& address)
     return address.left(end).toLower();
 }
 
+QString loggableAddress(const QString& address)
+{
+    QByteArray wire = wireAddress(address);
+    if (const qsizetype cut = wire.indexOf('?'); cut >= 0)
+        wire.truncate(cut);
+    if (const qsizetype cut = wire.indexOf('#'); cut >= 0)
+        wire.truncate(cut);
+    const qsizetype authority = wire.indexOf("://");
+    if (authority > 0) {
+        const qsizetype start = authority + 3;
+        qsizetype end = wire.indexOf('/', start);
+        if (end < 0)
+            end = wire.size();
+        if (const qsizetype at = wire.lastIndexOf('@', end - 1); at >= start)
+            wire.remove(start, at + 1 - start);
+    }
+    // Whatever is left that is not printable ASCII cannot add lines or terminal sequences.
+    for (char& c : wire) {
+        if (uchar(c) < 0x20 || uchar(c) > 0x7e)
+            c = '?';
+    }
+    return QString::fromLatin1(wire);
+}
+
 QByteArray percentEncodeHeaderValue(const QString& value)
 {
     QByteArray out;

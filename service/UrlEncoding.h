@@ -15,6 +15,10 @@ QByteArray wireAddress(const QString& address);
 // "scheme://authority" of an absolute address, in lower case; empty when it has none.
 QString addressOrigin(const QString& address);
 
+// The address as a log line may show it: wire form, without user name, password, query or
+// fragment (a query may carry a file name or a record the log has no business with).
+QString loggableAddress(const QString& address);
+
 // Every byte but ASCII letters, digits, '-', '.' and '_' as %XX.
 QByteArray percentEncodeHeaderValue(const QString& value);
 

@@ -1,6 +1,7 @@
 #include "CupsJob.h"
 
 #include "CupsLib.h"
+#include "Log.h"
 #include "VexloError.h"
 
 #include <algorithm>
@@ -57,8 +58,10 @@ Dest namedDest(const QString& printer)
 
 [[noreturn]] void fail(const QString& printer, const char* what)
 {
-    throw VexloError(QStringLiteral("The printer \"%1\" %2: %3")
-                         .arg(printer, QLatin1String(what), QString::fromUtf8(api().lastErrorString())));
+    const QString message = QStringLiteral("The printer \"%1\" %2: %3")
+                                .arg(printer, QLatin1String(what), QString::fromUtf8(api().lastErrorString()));
+    qCWarning(lcPrint).noquote() << "print job failed:" << message;
+    throw VexloError(message);
 }
 
 }
@@ -70,10 +73,13 @@ bool IsCupsQueue(const QString& printer)
 
 int SubmitPdfJob(const QString& printer, QByteArrayView pdf, const CupsJobOptions& options)
 {
-    if (!cupsApi())
-        throw VexloError(QStringLiteral("The printer \"%1\" cannot be reached: the printing system's library "
-                                        "(%2) could not be loaded")
-                             .arg(printer, QLatin1String(CupsLibraryName)));
+    if (!cupsApi()) {
+        const QString message = QStringLiteral("The printer \"%1\" cannot be reached: the printing system's "
+                                               "library (%2) could not be loaded")
+                                    .arg(printer, QLatin1String(CupsLibraryName));
+        qCWarning(lcPrint).noquote() << "print job failed:" << message;
+        throw VexloError(message);
+    }
     const Dest dest = namedDest(printer);
     if (!dest)
         fail(printer, "was not found");
@@ -115,5 +121,11 @@ int SubmitPdfJob(const QString& printer, QByteArrayView pdf, const CupsJobOption
     }
     if (cups.finishDestDocument(http.get(), dest.get(), info.get()) != IPP_STATUS_OK)
         fail(printer, "did not take the document");
+    qCInfo(lcPrint).noquote() << QStringLiteral("job %1 sent to \"%2\": pages %3 to %4, %5 copies")
+                                     .arg(jobId)
+                                     .arg(printer)
+                                     .arg(options.firstPage)
+                                     .arg(options.lastPage)
+                                     .arg(options.copies);
     return jobId;
 }

@@ -1,6 +1,7 @@
 #include "PdfDocumentPrinter.h"
 
 #include "CupsJob.h"
+#include "Log.h"
 #include "PdfDocument.h"
 #include "VexloError.h"
 
@@ -97,8 +98,15 @@ void TPdfDocumentPrinter::drawPages(int FromPage, int ToPage)
     if (!painter.begin(&m_printer)) {
         const QString target
             = m_printer.outputFileName().isEmpty() ? m_printer.printerName() : m_printer.outputFileName();
-        throw VexloError(QStringLiteral("The print could not be started on \"%1\"").arg(target));
+        const QString message = QStringLiteral("The print could not be started on \"%1\"").arg(target);
+        qCWarning(lcPrint).noquote() << "print failed:" << message;
+        throw VexloError(message);
     }
+    qCInfo(lcPrint).noquote() << QStringLiteral("drawing pages %1 to %2 for \"%3\"")
+                                     .arg(FromPage + 1)
+                                     .arg(ToPage + 1)
+                                     .arg(m_printer.outputFileName().isEmpty() ? m_printer.printerName()
+                                                                               : m_printer.outputFileName());
     // The painter's origin is the printable area's top left. Pages turned against the paper are
     // fitted into the same box: smaller, never cut off.
     const QRect box(QPoint(0, 0), m_printer.pageRect(QPrinter::DevicePixel).size().toSize());

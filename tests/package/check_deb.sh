@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the .deb from this build tree and opens it as an administrator would before a roll-out:
-# its control data, its files and the libraries its programs need.
+# Debian's policy checker, the AppStream and desktop-entry validators, its control data, its files
+# and the libraries its programs need.
 #   check_deb.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -11,11 +12,17 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 (cd "$build" && cpack -G DEB -B "$work/out" >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; fail "cpack"; }
 deb=$(ls "$work"/out/*.deb)
 
+# No error and no warning; an override needs its reason beside it (a comment line above it).
+lintian --fail-on error,warning --no-tag-display-limit "$deb" >"$work/lintian.log" 2>&1 \
+    || { cat "$work/lintian.log" >&2; fail "lintian"; }
+if grep -q '^[EW]:' "$work/lintian.log"; then cat "$work/lintian.log" >&2; fail "lintian reports"; fi
+
 info=$(dpkg-deb -I "$deb")
 depends=$(dpkg-deb -f "$deb" Depends)
 for dep in libqt6widgets6 libqt6pdf6 libcurl4 libcups2 libssl3 qt6-qpa-plugins; do
     grep -q "\b$dep\b" <<<"$depends" || fail "Depends lacks $dep: $depends"
 done
+grep -q '\bqt6-wayland\b' <<<"$(dpkg-deb -f "$deb" Recommends)" || fail "Recommends lacks qt6-wayland"
 for script in postinst postrm; do
     grep -q " $script " <<<"$info" || fail "no $script"
 done
@@ -24,8 +31,19 @@ dpkg-deb -x "$deb" "$work/root"
 dpkg-deb -e "$deb" "$work/control"
 root=$work/root
 program=$root/usr/lib/vexloged-printer
-for f in "$program/vexloged-printer" "$program/vexloged-settings"; do
+for f in "$program/vexloged-printer" "$program/vexloged-settings" "$program/vexloged-docservice"; do
     [ -x "$f" ] || fail "$f is not an executable"
+done
+doc=$root/usr/share/doc/vexloged-printer
+for f in copyright changelog.gz; do [ -f "$doc/$f" ] || fail "$f missing"; done
+for page in vexloged-printer vexloged-settings vexloged-docservice; do
+    man=$root/usr/share/man/man1/$page.1.gz
+    [ -f "$man" ] || fail "manual page $page missing"
+    # What man shows, with every warning of the formatter.
+    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$man" 2>&1 >/dev/null) || fail "man $page"
+    [ -z "$warnings" ] || fail "man $page: $warnings"
+    # Found by name, as "man NAME" finds it once installed.
+    [ "$(man -M "$root/usr/share/man" -w "$page")" = "$man" ] || fail "man $page does not find the page"
 done
 [ -f "$program/x86/libpdfium.so" ] || fail "engine module missing"
 [ "$(readlink "$root/usr/bin/vexloged-printer")" = ../lib/vexloged-printer/vexloged-printer ] || fail "bin link"
@@ -36,10 +54,21 @@ done
 [ -f "$root/usr/share/vexloged-printer/VexloGED.ini.example" ] || fail "configuration example missing"
 desktop=$root/usr/share/applications/vexloged-printer.desktop
 desktop-file-validate "$desktop" || fail "desktop entry does not validate"
+metainfo=$root/usr/share/metainfo/com.example.vexlo.vexloged_printer.metainfo.xml
+[ -f "$metainfo" ] || fail "AppStream metadata missing"
+# The tree as installed: the metadata, the desktop entry it names and the icon, offline.
+appstreamcli validate-tree --no-net --pedantic "$root" >"$work/appstream.log" 2>&1 \
+    || { cat "$work/appstream.log" >&2; fail "appstreamcli validate-tree"; }
+appstreamcli validate --no-net --pedantic "$metainfo" >"$work/appstream.log" 2>&1 \
+    || { cat "$work/appstream.log" >&2; fail "appstreamcli validate"; }
+grep -q 'Validation was successful\.$' "$work/appstream.log" || { cat "$work/appstream.log" >&2; fail "appstreamcli reports"; }
+grep -q '<launchable type="desktop-id">vexloged-printer.desktop</launchable>' "$metainfo" \
+    || fail "the metadata does not name the desktop entry"
 grep -q '^Exec=vexloged-printer$' "$desktop" || fail "desktop entry does not start the program"
 
 # Every library the programs and the module need is on this system under the names Depends gives.
-for f in "$program/vexloged-printer" "$program/vexloged-settings" "$program/x86/libpdfium.so"; do
+for f in "$program/vexloged-printer" "$program/vexloged-settings" "$program/vexloged-docservice" \
+    "$program/x86/libpdfium.so"; do
     if [[ $(ldd "$f") == *"not found"* ]]; then
         ldd "$f" >&2
         fail "$f needs a library that is not installed"

@@ -3,6 +3,7 @@
 #include "ConsumoAPI.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -40,6 +41,11 @@ void TestTls::untrustedCertificateFails()
     while (!server.is_running())
         std::this_thread::yield();
 
+    // The log says that TLS is why, and what the certificate's problem is.
+    QTest::ignoreMessage(QtWarningMsg,
+        QRegularExpression(QStringLiteral("^query failed: GET https://127\\.0\\.0\\.1:\\d+/ged/generico/ not sent: "
+                                          "TLS: .*certificate")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^download failed: .* not sent: TLS: ")));
     TConsumoAPI api;
     api.setBaseURL(QStringLiteral("https://127.0.0.1:%1").arg(port));
     api.setTipoConsulta(tGedGenerico);
