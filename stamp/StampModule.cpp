@@ -1,0 +1,316 @@
+// The stamp module: the stamp as text of a standard font, added to each page's own content
+// streams with qpdf. The page's content is kept byte for byte, only wrapped in q/Q, so its fonts,
+// vectors and images reach the printer as they were; nothing is rendered.
+#include "StampLayout.h"
+#include "vxstamp.h"
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFExc.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+// Advance widths of Helvetica in 1/1000 em for the WinAnsi codes 32 to 255 (0: no glyph).
+const unsigned short HelveticaWidths[224] = {
+    278, 278, 355, 556, 556, 889, 667, 191, 333, 333, 389, 584, 278, 333, 278, 278,
+    556, 556, 556, 556, 556, 556, 556, 556, 556, 556, 278, 278, 584, 584, 584, 556,
+    1015, 667, 667, 722, 722, 667, 611, 778, 722, 278, 500, 667, 556, 833, 722, 778,
+    667, 778, 722, 667, 611, 722, 667, 944, 667, 667, 611, 278, 278, 278, 469, 556,
+    333, 556, 556, 500, 556, 556, 278, 556, 556, 222, 222, 500, 222, 833, 556, 556,
+    556, 556, 333, 500, 278, 556, 500, 722, 500, 500, 500, 334, 260, 334, 584, 0,
+    556, 0, 222, 556, 333, 1000, 556, 556, 333, 1000, 667, 333, 1000, 0, 611, 0,
+    0, 222, 222, 333, 333, 350, 556, 1000, 333, 1000, 500, 333, 944, 0, 500, 667,
+    278, 333, 556, 556, 556, 556, 260, 556, 333, 737, 370, 556, 584, 333, 737, 333,
+    400, 584, 333, 333, 333, 556, 537, 278, 333, 333, 365, 556, 834, 834, 834, 611,
+    667, 667, 667, 667, 667, 667, 1000, 722, 667, 667, 667, 667, 278, 278, 278, 278,
+    722, 722, 778, 778, 778, 778, 778, 584, 778, 722, 722, 722, 722, 667, 667, 611,
+    556, 556, 556, 556, 556, 556, 889, 500, 556, 556, 556, 556, 278, 278, 278, 278,
+    556, 556, 556, 556, 556, 556, 556, 584, 611, 556, 556, 556, 556, 500, 556, 500,
+};
+
+struct Failure : std::runtime_error {
+    Failure(int code, const std::string& what)
+        : std::runtime_error(what)
+        , code(code)
+    {
+    }
+    int code;
+};
+
+double widthAt1(const std::string& text)
+{
+    double width = 0;
+    for (const unsigned char c : text)
+        if (c >= 32)
+            width += HelveticaWidths[c - 32];
+    return width / 1000;
+}
+
+std::string pdfString(const std::string& text)
+{
+    std::string out = "(";
+    for (const unsigned char c : text) {
+        if (c == '(' || c == ')' || c == '\\') {
+            out += '\\';
+            out += char(c);
+        } else if (c < 32 || c == 127) {
+            char octal[8];
+            std::snprintf(octal, sizeof octal, "\\%03o", unsigned(c));
+            out += octal;
+        } else {
+            out += char(c);
+        }
+    }
+    return out + ')';
+}
+
+// Numbers as content streams take them: no exponent, at most four decimals.
+std::string num(double value)
+{
+    if (std::abs(value) < 0.00005)
+        return "0";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.4f", value);
+    std::string out = text;
+    while (out.back() == '0')
+        out.pop_back();
+    if (out.back() == '.')
+        out.pop_back();
+    return out;
+}
+
+struct Rect {
+    double llx = 0, lly = 0, urx = 0, ury = 0;
+    double width() const { return urx - llx; }
+    double height() const { return ury - lly; }
+};
+
+bool rectOf(QPDFObjectHandle h, Rect& out)
+{
+    if (!h.isRectangle())
+        return false;
+    const auto r = h.getArrayAsRectangle();
+    out = { std::min(r.llx, r.urx), std::min(r.lly, r.ury), std::max(r.llx, r.urx), std::max(r.lly, r.ury) };
+    return out.width() > 0 && out.height() > 0;
+}
+
+// What a page's stamp depends on: the visible box, the turn, the unit and the resource names.
+struct Geometry {
+    Rect box;
+    int rotate = 0;
+    double unit = 1;
+    std::string font;
+    std::string state;
+    auto key() const
+    {
+        return std::make_tuple(box.llx, box.lly, box.urx, box.ury, rotate, unit, font, state);
+    }
+};
+
+Geometry geometryOf(QPDFPageObjectHelper& page, int index)
+{
+    Geometry g;
+    Rect media;
+    if (!rectOf(page.getAttribute("/MediaBox", false), media))
+        throw Failure(VXSTAMP_ERR_PAGE, "page " + std::to_string(index + 1) + " has no valid size (MediaBox)");
+    g.box = media;
+    Rect crop;
+    if (rectOf(page.getAttribute("/CropBox", false), crop)) {
+        const Rect both { std::max(media.llx, crop.llx), std::max(media.lly, crop.lly),
+            std::min(media.urx, crop.urx), std::min(media.ury, crop.ury) };
+        if (both.width() > 0 && both.height() > 0)
+            g.box = both;
+    }
+    QPDFObjectHandle rotate = page.getAttribute("/Rotate", false);
+    if (rotate.isNumber()) {
+        const long long turn = std::llround(rotate.getNumericValue());
+        g.rotate = int(((turn % 360) + 360) % 360);
+        if (g.rotate % 90 != 0)
+            g.rotate = 0;
+    }
+    QPDFObjectHandle unit = page.getObjectHandle().getKey("/UserUnit");
+    if (unit.isNumber() && unit.getNumericValue() > 0)
+        g.unit = unit.getNumericValue();
+    return g;
+}
+
+// A resource name for our object that the page does not use yet; the same object under the
+// same name is left as it is.
+std::string resourceName(QPDFObjectHandle resources, const char* category, const std::string& stem,
+    QPDFObjectHandle object)
+{
+    QPDFObjectHandle dict = resources.getKey(category);
+    if (!dict.isDictionary()) {
+        dict = QPDFObjectHandle::newDictionary();
+        resources.replaceKey(category, dict);
+    }
+    for (int n = 0;; ++n) {
+        const std::string name = "/" + stem + (n ? std::to_string(n) : std::string());
+        if (!dict.hasKey(name)) {
+            dict.replaceKey(name, object);
+            return name;
+        }
+        const QPDFObjectHandle there = dict.getKey(name);
+        if (there.isIndirect() && there.getObjGen() == object.getObjGen())
+            return name;
+    }
+}
+
+// The stamp's content: drawn in points of the page as printed, mapped onto the page's own space.
+std::string stampContent(const Geometry& g, const std::string& line, const std::string& watermark)
+{
+    const Rect& b = g.box;
+    double width = b.width() * g.unit;
+    double height = b.height() * g.unit;
+    std::string cm;
+    switch (g.rotate) {
+    case 90:
+        cm = "0 1 -1 0 " + num(b.urx) + ' ' + num(b.lly);
+        std::swap(width, height);
+        break;
+    case 180:
+        cm = "-1 0 0 -1 " + num(b.urx) + ' ' + num(b.ury);
+        break;
+    case 270:
+        cm = "0 -1 1 0 " + num(b.llx) + ' ' + num(b.ury);
+        std::swap(width, height);
+        break;
+    default:
+        cm = "1 0 0 1 " + num(b.llx) + ' ' + num(b.lly);
+    }
+    std::string out = "\nQ\nq\n" + cm + " cm\n";
+    if (g.unit != 1)
+        out += num(1 / g.unit) + " 0 0 " + num(1 / g.unit) + " 0 0 cm\n";
+    if (!watermark.empty()) {
+        const stamp::WatermarkLayout w = stamp::layoutWatermark(width, height, widthAt1(watermark));
+        const double c = std::cos(w.angle), s = std::sin(w.angle);
+        const double x = width / 2 + c * w.x - s * w.y;
+        const double y = height / 2 + s * w.x + c * w.y;
+        out += "q " + g.state + " gs " + num(stamp::WatermarkGrey) + " g BT " + g.font + ' ' + num(w.fontSize)
+            + " Tf " + num(c) + ' ' + num(s) + ' ' + num(-s) + ' ' + num(c) + ' ' + num(x) + ' ' + num(y)
+            + " Tm " + pdfString(watermark) + " Tj ET Q\n";
+    }
+    if (!line.empty()) {
+        const stamp::LineLayout l = stamp::layoutLine(width, height, widthAt1(line));
+        out += "1 g " + num(l.boxX) + ' ' + num(l.boxY) + ' ' + num(l.boxWidth) + ' ' + num(l.boxHeight)
+            + " re f\n0 g BT " + g.font + ' ' + num(l.fontSize) + " Tf " + num(l.x) + ' ' + num(l.baseline)
+            + " Td " + pdfString(line) + " Tj ET\n";
+    }
+    return out + "Q\n";
+}
+
+std::string stampDocument(QPDF& pdf, const std::string& line, const std::string& watermark)
+{
+    QPDFPageDocumentHelper document(pdf);
+    // Every page gets its own resources and boxes, so one page's stamp touches no other.
+    document.pushInheritedAttributesToPage();
+
+    const QPDFObjectHandle font = pdf.makeIndirectObject(QPDFObjectHandle::parse(
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"));
+    const QPDFObjectHandle state = pdf.makeIndirectObject(QPDFObjectHandle::parse(
+        "<< /Type /ExtGState /ca " + num(stamp::WatermarkOpacity) + " /CA " + num(stamp::WatermarkOpacity) + " >>"));
+    const QPDFObjectHandle open = QPDFObjectHandle::newStream(&pdf, "q\n");
+    // Pages of one size and turn share one stamp stream: a 100-page job grows by one stream.
+    std::map<decltype(Geometry().key()), QPDFObjectHandle> streams;
+
+    int index = 0;
+    for (QPDFPageObjectHelper& page : document.getAllPages()) {
+        Geometry g = geometryOf(page, index++);
+        QPDFObjectHandle resources = page.getAttribute("/Resources", false);
+        if (!resources.isDictionary()) {
+            resources = QPDFObjectHandle::newDictionary();
+            page.getObjectHandle().replaceKey("/Resources", resources);
+        }
+        g.font = resourceName(resources, "/Font", "VxStampF", font);
+        g.state = watermark.empty() ? std::string() : resourceName(resources, "/ExtGState", "VxStampGS", state);
+        auto found = streams.find(g.key());
+        if (found == streams.end())
+            found = streams.emplace(g.key(), QPDFObjectHandle::newStream(&pdf, stampContent(g, line, watermark))).first;
+
+        std::vector<QPDFObjectHandle> contents { open };
+        for (QPDFObjectHandle& part : page.getPageContents())
+            contents.push_back(part);
+        contents.push_back(found->second);
+        page.getObjectHandle().replaceKey("/Contents", QPDFObjectHandle::newArray(contents));
+    }
+    if (index == 0)
+        throw Failure(VXSTAMP_ERR_FORMAT, "the document has no pages");
+
+    QPDFWriter writer(pdf);
+    writer.setOutputMemory();
+    // The document's own streams are copied as they are: faster, and nothing of it changes.
+    writer.setDecodeLevel(qpdf_dl_none);
+    writer.setCompressStreams(true);
+    writer.setObjectStreamMode(qpdf_o_preserve);
+    writer.setPreserveEncryption(true);
+    writer.write();
+    const auto buffer = writer.getBufferSharedPointer();
+    return std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
+}
+
+void setMessage(char* message, size_t size, const std::string& text)
+{
+    if (!message || size == 0)
+        return;
+    const size_t n = std::min(size - 1, text.size());
+    std::memcpy(message, text.data(), n);
+    message[n] = '\0';
+}
+
+} // namespace
+
+extern "C" int vxstamp_apply(const void* pdf, size_t size, const char* line, const char* watermark, void** out,
+    size_t* out_size, char* message, size_t message_size)
+{
+    *out = nullptr;
+    *out_size = 0;
+    setMessage(message, message_size, std::string());
+    bool reading = true;
+    try {
+        QPDF document;
+        document.setSuppressWarnings(true);
+        document.processMemoryFile("document", static_cast<const char*>(pdf), size, "");
+        reading = false;
+        const std::string stamped = stampDocument(document, line ? line : "", watermark ? watermark : "");
+        void* copy = std::malloc(stamped.size());
+        if (!copy)
+            throw Failure(VXSTAMP_ERR_OTHER, "out of memory");
+        std::memcpy(copy, stamped.data(), stamped.size());
+        *out = copy;
+        *out_size = stamped.size();
+        return VXSTAMP_OK;
+    } catch (const Failure& e) {
+        setMessage(message, message_size, e.what());
+        return e.code;
+    } catch (const QPDFExc& e) {
+        setMessage(message, message_size, e.getMessageDetail());
+        if (e.getErrorCode() == qpdf_e_password)
+            return VXSTAMP_ERR_PASSWORD;
+        return reading ? VXSTAMP_ERR_FORMAT : VXSTAMP_ERR_OTHER;
+    } catch (const std::exception& e) {
+        setMessage(message, message_size, e.what());
+        return reading ? VXSTAMP_ERR_FORMAT : VXSTAMP_ERR_OTHER;
+    } catch (...) {
+        setMessage(message, message_size, "unknown error");
+        return VXSTAMP_ERR_OTHER;
+    }
+}
+
+extern "C" void vxstamp_free(void* data)
+{
+    std::free(data);
+}
