@@ -16,9 +16,11 @@ inline constexpr double BottomMargin = 8;
 inline constexpr double Descent = 0.22;
 inline constexpr double Ascent = 0.93;
 inline constexpr double CapHeight = 0.72;
-// The watermark: grey at this opacity over the page, so the page stays readable under it.
-inline constexpr double WatermarkGrey = 0.5;
-inline constexpr double WatermarkOpacity = 0.25;
+// The watermark: the outlines of its letters in light grey over the page, so little of the page
+// is covered. Not transparency: print paths through PostScript turn pages with transparency into
+// images.
+inline constexpr double WatermarkGrey = 0.7;
+inline constexpr double WatermarkStroke = 0.02; // of the font size
 
 struct LineLayout {
     double fontSize = 0;

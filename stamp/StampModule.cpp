@@ -114,11 +114,7 @@ struct Geometry {
     int rotate = 0;
     double unit = 1;
     std::string font;
-    std::string state;
-    auto key() const
-    {
-        return std::make_tuple(box.llx, box.lly, box.urx, box.ury, rotate, unit, font, state);
-    }
+    auto key() const { return std::make_tuple(box.llx, box.lly, box.urx, box.ury, rotate, unit, font); }
 };
 
 Geometry geometryOf(QPDFPageObjectHelper& page, int index)
@@ -200,8 +196,8 @@ std::string stampContent(const Geometry& g, const std::string& line, const std::
         const double c = std::cos(w.angle), s = std::sin(w.angle);
         const double x = width / 2 + c * w.x - s * w.y;
         const double y = height / 2 + s * w.x + c * w.y;
-        out += "q " + g.state + " gs " + num(stamp::WatermarkGrey) + " g BT " + g.font + ' ' + num(w.fontSize)
-            + " Tf " + num(c) + ' ' + num(s) + ' ' + num(-s) + ' ' + num(c) + ' ' + num(x) + ' ' + num(y)
+        out += "q " + num(stamp::WatermarkGrey) + " G " + num(w.fontSize * stamp::WatermarkStroke) + " w 1 Tr BT "
+            + g.font + ' ' + num(w.fontSize) + " Tf " + num(c) + ' ' + num(s) + ' ' + num(-s) + ' ' + num(c) + ' ' + num(x) + ' ' + num(y)
             + " Tm " + pdfString(watermark) + " Tj ET Q\n";
     }
     if (!line.empty()) {
@@ -221,8 +217,6 @@ std::string stampDocument(QPDF& pdf, const std::string& line, const std::string&
 
     const QPDFObjectHandle font = pdf.makeIndirectObject(QPDFObjectHandle::parse(
         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"));
-    const QPDFObjectHandle state = pdf.makeIndirectObject(QPDFObjectHandle::parse(
-        "<< /Type /ExtGState /ca " + num(stamp::WatermarkOpacity) + " /CA " + num(stamp::WatermarkOpacity) + " >>"));
     const QPDFObjectHandle open = QPDFObjectHandle::newStream(&pdf, "q\n");
     // Pages of one size and turn share one stamp stream: a 100-page job grows by one stream.
     std::map<decltype(Geometry().key()), QPDFObjectHandle> streams;
@@ -236,7 +230,6 @@ std::string stampDocument(QPDF& pdf, const std::string& line, const std::string&
             page.getObjectHandle().replaceKey("/Resources", resources);
         }
         g.font = resourceName(resources, "/Font", "VxStampF", font);
-        g.state = watermark.empty() ? std::string() : resourceName(resources, "/ExtGState", "VxStampGS", state);
         auto found = streams.find(g.key());
         if (found == streams.end())
             found = streams.emplace(g.key(), QPDFObjectHandle::newStream(&pdf, stampContent(g, line, watermark))).first;

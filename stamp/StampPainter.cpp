@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPainterPath>
 #include <cmath>
 
 namespace {
@@ -43,14 +44,16 @@ void DrawPrintStamp(QPainter& painter, const QRectF& target, QSizeF pagePoints, 
     if (!watermark.isEmpty()) {
         const stamp::WatermarkLayout w
             = stamp::layoutWatermark(width, height, metrics.horizontalAdvance(watermark) / FontPixels);
+        QPainterPath outline;
+        outline.addText(QPointF(0, 0), font, watermark);
         painter.save();
-        painter.setOpacity(stamp::WatermarkOpacity);
-        painter.setPen(QColor::fromRgbF(stamp::WatermarkGrey, stamp::WatermarkGrey, stamp::WatermarkGrey));
         painter.translate(target.center());
         painter.rotate(-w.angle * 180 / M_PI);
         painter.translate(w.x * k, -w.y * k);
         painter.scale(w.fontSize * k / FontPixels, w.fontSize * k / FontPixels);
-        painter.drawText(QPointF(0, 0), watermark);
+        painter.strokePath(outline,
+            QPen(QColor::fromRgbF(stamp::WatermarkGrey, stamp::WatermarkGrey, stamp::WatermarkGrey),
+                FontPixels * stamp::WatermarkStroke));
         painter.restore();
     }
     if (!line.isEmpty()) {

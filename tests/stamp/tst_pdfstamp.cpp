@@ -207,7 +207,8 @@ void TestPdfStamp::stamped()
 
 void TestPdfStamp::watermarkOverThePage()
 {
-    // A page black all over but for a white frame: the watermark must not hide the black.
+    // A page white on the left, black on the right: the watermark shows on the white and hides
+    // next to nothing of the black.
     const QByteArray pdf = onePage("", "/MediaBox [0 0 400 300]", "0 g 0 0 400 300 re f 1 g 0 0 200 300 re f");
     const PdfStampResult result = StampPdf(pdf, { QString(), QStringLiteral("CÓPIA CONTROLADA") });
     QVERIFY2(result.ok(), qPrintable(result.error));
@@ -218,19 +219,22 @@ void TestPdfStamp::watermarkOverThePage()
                                         m_dir.filePath(QStringLiteral("watermark")) });
     const QImage image(m_dir.filePath(QStringLiteral("watermark.png")));
     QCOMPARE(image.size(), QSize(400, 300));
-    int lightGrey = 0, hidden = 0;
+    int lightGrey = 0, dark = 0, covered = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
             const int v = qGray(image.pixel(x, y));
-            if (x < 200 && v > 150 && v < 250)
-                ++lightGrey; // the watermark on white: light, not dark
-            if (x < 200 && v <= 150)
-                ++hidden;
-            if (x >= 200 && v > 100)
-                ++hidden; // black under the watermark stays nearly black
+            if (x < 200) {
+                // On white: light grey, never dark.
+                lightGrey += v > 150 && v < 250;
+                dark += v <= 150;
+            } else {
+                covered += v > 100;
+            }
         }
-    QVERIFY2(lightGrey > 500, qPrintable(QString::number(lightGrey)));
-    QCOMPARE(hidden, 0);
+    QVERIFY2(lightGrey > 200, qPrintable(QString::number(lightGrey)));
+    QCOMPARE(dark, 0);
+    // Over black, the outlines cover a few per cent of the page at most.
+    QVERIFY2(covered < 200 * 300 / 20, qPrintable(QString::number(covered)));
     // Stamped with the watermark alone: no line at the bottom.
     QVERIFY(!pageTexts(path).value(0).contains(Id));
 }
