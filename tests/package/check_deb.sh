@@ -13,7 +13,7 @@ deb=$(ls "$work"/out/*.deb)
 
 info=$(dpkg-deb -I "$deb")
 depends=$(dpkg-deb -f "$deb" Depends)
-for dep in libqt6widgets6 libqt6pdf6 libcurl4 libcups2 libssl3 qt6-qpa-plugins; do
+for dep in libqt6widgets6 libqt6pdf6 libqpdf29 libcurl4 libcups2 libssl3 qt6-qpa-plugins; do
     grep -q "\b$dep\b" <<<"$depends" || fail "Depends lacks $dep: $depends"
 done
 for script in postinst postrm; do
@@ -28,6 +28,7 @@ for f in "$program/vexloged-printer" "$program/vexloged-settings"; do
     [ -x "$f" ] || fail "$f is not an executable"
 done
 [ -f "$program/x86/libpdfium.so" ] || fail "engine module missing"
+[ -f "$program/libvexloged-stamp.so" ] || fail "stamp module missing"
 [ "$(readlink "$root/usr/bin/vexloged-printer")" = ../lib/vexloged-printer/vexloged-printer ] || fail "bin link"
 [ "$(readlink "$program/VexloGED.ini")" = /etc/vexloged-printer/VexloGED.ini ] || fail "ini link"
 [ "$(readlink "$program/VexloGED.cfg")" = /var/lib/vexloged-printer/VexloGED.cfg ] || fail "cfg link"
@@ -39,7 +40,8 @@ desktop-file-validate "$desktop" || fail "desktop entry does not validate"
 grep -q '^Exec=vexloged-printer$' "$desktop" || fail "desktop entry does not start the program"
 
 # Every library the programs and the module need is on this system under the names Depends gives.
-for f in "$program/vexloged-printer" "$program/vexloged-settings" "$program/x86/libpdfium.so"; do
+for f in "$program/vexloged-printer" "$program/vexloged-settings" "$program/x86/libpdfium.so" \
+    "$program/libvexloged-stamp.so"; do
     if [[ $(ldd "$f") == *"not found"* ]]; then
         ldd "$f" >&2
         fail "$f needs a library that is not installed"

@@ -1,6 +1,7 @@
 #include "AppConfig.h"
 #include "TestFolder.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -12,6 +13,7 @@ private slots:
     void missingFile();
     void printSection_data();
     void printSection();
+    void exampleLoads();
 };
 
 void TestAppConfig::load_data()
@@ -144,6 +146,21 @@ void TestAppConfig::printSection()
         QVERIFY(result.error.contains(QStringLiteral("[print]")));
         QVERIFY(result.error.contains(print.contains("Stamp") ? QStringLiteral("Stamp") : QStringLiteral("Watermark")));
     }
+}
+
+void TestAppConfig::exampleLoads()
+{
+    // The example, as the package's first configuration is made from it: a passphrase filled in.
+    QFile example(QStringLiteral(VEXLO_SOURCE_DIR "/packaging/VexloGED.ini.example"));
+    QVERIFY(example.open(QIODevice::ReadOnly));
+    QByteArray ini = example.readAll();
+    ini.replace("\nPassphrase=\n", "\nPassphrase=example\n");
+    QTemporaryDir dir;
+    writeTestFile(dir.filePath(QStringLiteral("VexloGED.ini")), ini);
+    const AppConfigResult result = loadAppConfig(dir.path());
+    QVERIFY2(result.config, qPrintable(result.error));
+    QVERIFY(result.config->stamp.startsWith(QStringLiteral("Cópia controlada nº {impressao} de {cota}")));
+    QCOMPARE(result.config->watermark, QStringLiteral("CÓPIA CONTROLADA"));
 }
 
 QTEST_GUILESS_MAIN(TestAppConfig)
