@@ -31,16 +31,20 @@ int make(const QString& path, int pages)
             writer.newPage();
         for (int line = 0; line < 60; ++line)
             painter.drawText(QPointF(20, 20 + line * 12),
-                QStringLiteral("Page %1 line %2: the quick brown fox jumps over the lazy dog.").arg(page + 1).arg(line));
+                QStringLiteral("Page %1 line %2: the quick brown fox jumps over the lazy dog.")
+                    .arg(page + 1)
+                    .arg(line));
         painter.drawEllipse(QRectF(300, 600, 150, 100));
     }
     return 0;
 }
 
 // The example configuration's stamp as it comes out for a print; print.sh looks for its id.
-const TPrintStamp BenchStamp { QStringLiteral("Cópia controlada nº 1 de sem limite - Manual do operador - impressa por Ana "
-                                              "Souza em 01/03/2026 10:05 - posto-04 - bench-6f1c2b9e-1d2a-4c3b-9a8e"),
-    QStringLiteral("CÓPIA CONTROLADA") };
+const TPrintStamp BenchStamp {
+    QStringLiteral("Cópia controlada nº 1 de sem limite - Manual do operador - impressa por Ana "
+                   "Souza em 01/03/2026 10:05 - posto-04 - bench-6f1c2b9e-1d2a-4c3b-9a8e"),
+    QStringLiteral("CÓPIA CONTROLADA")
+};
 
 QByteArray readAll(const QString& path)
 {
@@ -89,6 +93,7 @@ int main(int argc, char** argv)
         std::printf("peak_kib=%ld\n", usage.ru_maxrss);
         return 0;
     }
-    std::fprintf(stderr, "usage: bench_print make FILE PAGES | queue[-stamped] PRINTER FILE | file PDF OUT DPI PAGES\n");
+    std::fprintf(stderr,
+        "usage: bench_print make FILE PAGES | queue[-stamped] PRINTER FILE | file PDF OUT DPI PAGES\n");
     return 2;
 }

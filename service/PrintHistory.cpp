@@ -49,7 +49,7 @@ int openOwnerOnly(const QByteArray& path, int flags)
         fd = ::open(path.constData(), flags | O_CREAT | O_CLOEXEC, OwnerOnly);
     while (fd < 0 && errno == EINTR);
     // A file made earlier with wider rights is narrowed.
-    struct stat st {};
+    struct stat st { };
     if (fd >= 0 && ::fstat(fd, &st) == 0 && (st.st_mode & 0777) != OwnerOnly && st.st_uid == ::geteuid())
         ::fchmod(fd, OwnerOnly);
     return fd;
@@ -132,7 +132,7 @@ QString TPrintHistory::Append(const TImpressaoHistorico& entry) const
     Fd file(openOwnerOnly(path, O_WRONLY | O_APPEND));
     if (file.get() < 0)
         return failed(systemError());
-    struct stat st {};
+    struct stat st { };
     if (::fstat(file.get(), &st) != 0)
         return failed(systemError());
     if (st.st_size > 0 && st.st_size + line.size() > FMaxBytes) {

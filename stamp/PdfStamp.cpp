@@ -43,10 +43,13 @@ QString reasonOf(int code, const QString& detail)
 
 PdfStampResult StampPdf(QByteArrayView pdf, const TPrintStamp& stamp)
 {
+    if (stamp.isEmpty())
+        return { pdf.toByteArray(), {} };
     const StampApi* api = stampApi();
     if (!api)
         return { {},
-            QStringLiteral("The stamp cannot be added to the document: the stamp module %1 could not be loaded.")
+            QStringLiteral(
+                "The stamp cannot be added to the document: the stamp module %1 could not be loaded.")
                 .arg(QLatin1String(StampModuleName)) };
     const QByteArray line = StampWinAnsi(StampPrintableText(stamp.line));
     const QByteArray watermark = StampWinAnsi(StampPrintableText(stamp.watermark));

@@ -19,5 +19,6 @@ inline constexpr char StampModuleName[] = "libvexloged-stamp.so";
 // and crop box honoured), on a white backing, and the watermark across each page in light grey,
 // both as text added to the pages' own content: the document's fonts, vectors and images stay
 // as they are. Encrypted documents that open without a password stay encrypted. A document that
-// cannot be rewritten gives an error saying why, and no PDF. Never throws.
+// cannot be rewritten gives an error saying why, and no PDF. An empty stamp gives the bytes as
+// they are. Never throws.
 PdfStampResult StampPdf(QByteArrayView pdf, const TPrintStamp& stamp);

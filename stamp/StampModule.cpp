@@ -4,19 +4,18 @@
 #include "StampLayout.h"
 #include "vxstamp.h"
 
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFExc.hh>
-#include <qpdf/QPDFObjectHandle.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
-#include <qpdf/QPDFPageObjectHelper.hh>
-#include <qpdf/QPDFWriter.hh>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFExc.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+#include <qpdf/QPDFWriter.hh>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -25,6 +24,7 @@
 namespace {
 
 // Advance widths of Helvetica in 1/1000 em for the WinAnsi codes 32 to 255 (0: no glyph).
+// clang-format off
 const unsigned short HelveticaWidths[224] = {
     278, 278, 355, 556, 556, 889, 667, 191, 333, 333, 389, 584, 278, 333, 278, 278,
     556, 556, 556, 556, 556, 556, 556, 556, 556, 556, 278, 278, 584, 584, 584, 556,
@@ -41,6 +41,7 @@ const unsigned short HelveticaWidths[224] = {
     556, 556, 556, 556, 556, 556, 889, 500, 556, 556, 556, 556, 278, 278, 278, 278,
     556, 556, 556, 556, 556, 556, 556, 584, 611, 556, 556, 556, 556, 500, 556, 500,
 };
+// clang-format on
 
 struct Failure : std::runtime_error {
     Failure(int code, const std::string& what)
@@ -104,6 +105,10 @@ bool rectOf(QPDFObjectHandle h, Rect& out)
     if (!h.isRectangle())
         return false;
     const auto r = h.getArrayAsRectangle();
+    // Far beyond any paper (the format's own limit is 14400 units): a damaged box.
+    for (const double v : { r.llx, r.lly, r.urx, r.ury })
+        if (!std::isfinite(v) || std::abs(v) > 1e7)
+            return false;
     out = { std::min(r.llx, r.urx), std::min(r.lly, r.ury), std::max(r.llx, r.urx), std::max(r.lly, r.ury) };
     return out.width() > 0 && out.height() > 0;
 }
@@ -122,7 +127,8 @@ Geometry geometryOf(QPDFPageObjectHelper& page, int index)
     Geometry g;
     Rect media;
     if (!rectOf(page.getAttribute("/MediaBox", false), media))
-        throw Failure(VXSTAMP_ERR_PAGE, "page " + std::to_string(index + 1) + " has no valid size (MediaBox)");
+        throw Failure(
+            VXSTAMP_ERR_PAGE, "page " + std::to_string(index + 1) + " has no valid size (MediaBox)");
     g.box = media;
     Rect crop;
     if (rectOf(page.getAttribute("/CropBox", false), crop)) {
@@ -139,15 +145,15 @@ Geometry geometryOf(QPDFPageObjectHelper& page, int index)
             g.rotate = 0;
     }
     QPDFObjectHandle unit = page.getObjectHandle().getKey("/UserUnit");
-    if (unit.isNumber() && unit.getNumericValue() > 0)
+    if (unit.isNumber() && unit.getNumericValue() >= 0.01 && unit.getNumericValue() <= 1000)
         g.unit = unit.getNumericValue();
     return g;
 }
 
 // A resource name for our object that the page does not use yet; the same object under the
 // same name is left as it is.
-std::string resourceName(QPDFObjectHandle resources, const char* category, const std::string& stem,
-    QPDFObjectHandle object)
+std::string resourceName(
+    QPDFObjectHandle resources, const char* category, const std::string& stem, QPDFObjectHandle object)
 {
     QPDFObjectHandle dict = resources.getKey(category);
     if (!dict.isDictionary()) {
@@ -196,9 +202,9 @@ std::string stampContent(const Geometry& g, const std::string& line, const std::
         const double c = std::cos(w.angle), s = std::sin(w.angle);
         const double x = width / 2 + c * w.x - s * w.y;
         const double y = height / 2 + s * w.x + c * w.y;
-        out += "q " + num(stamp::WatermarkGrey) + " G " + num(w.fontSize * stamp::WatermarkStroke) + " w 1 Tr BT "
-            + g.font + ' ' + num(w.fontSize) + " Tf " + num(c) + ' ' + num(s) + ' ' + num(-s) + ' ' + num(c) + ' ' + num(x) + ' ' + num(y)
-            + " Tm " + pdfString(watermark) + " Tj ET Q\n";
+        out += "q " + num(stamp::WatermarkGrey) + " G " + num(w.fontSize * stamp::WatermarkStroke)
+            + " w 1 Tr BT " + g.font + ' ' + num(w.fontSize) + " Tf " + num(c) + ' ' + num(s) + ' ' + num(-s)
+            + ' ' + num(c) + ' ' + num(x) + ' ' + num(y) + " Tm " + pdfString(watermark) + " Tj ET Q\n";
     }
     if (!line.empty()) {
         const stamp::LineLayout l = stamp::layoutLine(width, height, widthAt1(line));
@@ -232,7 +238,9 @@ std::string stampDocument(QPDF& pdf, const std::string& line, const std::string&
         g.font = resourceName(resources, "/Font", "VxStampF", font);
         auto found = streams.find(g.key());
         if (found == streams.end())
-            found = streams.emplace(g.key(), QPDFObjectHandle::newStream(&pdf, stampContent(g, line, watermark))).first;
+            found = streams
+                        .emplace(g.key(), QPDFObjectHandle::newStream(&pdf, stampContent(g, line, watermark)))
+                        .first;
 
         std::vector<QPDFObjectHandle> contents { open };
         for (QPDFObjectHandle& part : page.getPageContents())
@@ -266,8 +274,8 @@ void setMessage(char* message, size_t size, const std::string& text)
 
 } // namespace
 
-extern "C" int vxstamp_apply(const void* pdf, size_t size, const char* line, const char* watermark, void** out,
-    size_t* out_size, char* message, size_t message_size)
+extern "C" int vxstamp_apply(const void* pdf, size_t size, const char* line, const char* watermark,
+    void** out, size_t* out_size, char* message, size_t message_size)
 {
     *out = nullptr;
     *out_size = 0;

@@ -37,7 +37,8 @@ void DrawPrintStamp(QPainter& painter, const QRectF& target, QSizeF pagePoints, 
     const QString line = StampPrintableText(stamp.line);
     const QString watermark = StampPrintableText(stamp.watermark);
     // From the page's points (origin bottom left, y up) to the painter's coordinates.
-    const auto at = [&](double x, double y) { return QPointF(target.left() + x * k, target.bottom() - y * k); };
+    const auto at
+        = [&](double x, double y) { return QPointF(target.left() + x * k, target.bottom() - y * k); };
 
     painter.save();
     painter.setFont(font);
@@ -57,8 +58,10 @@ void DrawPrintStamp(QPainter& painter, const QRectF& target, QSizeF pagePoints, 
         painter.restore();
     }
     if (!line.isEmpty()) {
-        const stamp::LineLayout l = stamp::layoutLine(width, height, metrics.horizontalAdvance(line) / FontPixels);
-        painter.fillRect(QRectF(at(l.boxX, l.boxY + l.boxHeight), QSizeF(l.boxWidth * k, l.boxHeight * k)), Qt::white);
+        const stamp::LineLayout l
+            = stamp::layoutLine(width, height, metrics.horizontalAdvance(line) / FontPixels);
+        painter.fillRect(
+            QRectF(at(l.boxX, l.boxY + l.boxHeight), QSizeF(l.boxWidth * k, l.boxHeight * k)), Qt::white);
         painter.setPen(Qt::black);
         painter.translate(at(l.x, l.baseline));
         painter.scale(l.fontSize * k / FontPixels, l.fontSize * k / FontPixels);

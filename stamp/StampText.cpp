@@ -6,10 +6,12 @@
 namespace {
 
 // The characters that WinAnsi places at 0x80 to 0x9F; 0 where it has none.
+// clang-format off
 constexpr char32_t High[32] = {
     0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
     0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178,
 };
+// clang-format on
 
 std::optional<char> winAnsi(char32_t c)
 {
@@ -41,7 +43,8 @@ QString StampPrintableText(const QString& text)
             // Compatibility decomposition, combining marks left out.
             QString base;
             bool whole = true;
-            for (const char32_t part : QString::fromUcs4(&c, 1).normalized(QString::NormalizationForm_KD).toUcs4()) {
+            for (const char32_t part :
+                QString::fromUcs4(&c, 1).normalized(QString::NormalizationForm_KD).toUcs4()) {
                 if (QChar::category(part) == QChar::Mark_NonSpacing)
                     continue;
                 if (!winAnsi(part) || isControl(part))

@@ -11,7 +11,8 @@ constexpr qsizetype MaxValueLength = 80;
 QString oneLine(QString value)
 {
     for (QChar& c : value)
-        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator
+            || c == QChar::ParagraphSeparator)
             c = u' ';
     value = value.simplified();
     if (value.size() > MaxValueLength) {
@@ -45,8 +46,9 @@ std::optional<QString> valueOf(QStringView name, const StampFields& f)
     if (name == u"impressora")
         return oneLine(f.impressora);
     if (name == u"data")
-        return f.data.isValid() ? QLocale::c().toString(f.data.toLocalTime(), QStringLiteral("dd/MM/yyyy HH:mm"))
-                                : QString();
+        return f.data.isValid()
+            ? QLocale::c().toString(f.data.toLocalTime(), QStringLiteral("dd/MM/yyyy HH:mm"))
+            : QString();
     if (name == u"id")
         return oneLine(f.id);
     return std::nullopt;
@@ -54,8 +56,7 @@ std::optional<QString> valueOf(QStringView name, const StampFields& f)
 
 // Walks the template; calls literal(text) and field(name, position) in order. Returns the first
 // fault, empty when there is none.
-template<typename Literal, typename Field>
-QString walk(const QString& t, Literal literal, Field field)
+template<typename Literal, typename Field> QString walk(const QString& t, Literal literal, Field field)
 {
     qsizetype i = 0;
     while (i < t.size()) {
@@ -67,7 +68,8 @@ QString walk(const QString& t, Literal literal, Field field)
             literal(QStringLiteral("}"));
             i += 2;
         } else if (c == u'}') {
-            return QStringLiteral("the \"}\" at character %1 closes no field (write \"}}\" for a brace)").arg(i + 1);
+            return QStringLiteral("the \"}\" at character %1 closes no field (write \"}}\" for a brace)")
+                .arg(i + 1);
         } else if (c == u'{') {
             const qsizetype end = t.indexOf(u'}', i + 1);
             const qsizetype nextOpen = t.indexOf(u'{', i + 1);
@@ -90,8 +92,9 @@ QString walk(const QString& t, Literal literal, Field field)
 QStringList StampFieldNames()
 {
     return { QStringLiteral("documento"), QStringLiteral("doc_id"), QStringLiteral("controle"),
-        QStringLiteral("impressao"), QStringLiteral("cota"), QStringLiteral("usuario"), QStringLiteral("email"),
-        QStringLiteral("estacao"), QStringLiteral("impressora"), QStringLiteral("data"), QStringLiteral("id") };
+        QStringLiteral("impressao"), QStringLiteral("cota"), QStringLiteral("usuario"),
+        QStringLiteral("email"), QStringLiteral("estacao"), QStringLiteral("impressora"),
+        QStringLiteral("data"), QStringLiteral("id") };
 }
 
 QString StampTemplateError(const QString& stampTemplate)

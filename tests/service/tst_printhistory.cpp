@@ -93,8 +93,10 @@ void TestPrintHistory::appendsAndNarrowsRights()
     QCOMPARE(history.Append(numbered(2)), QString());
     const QList<QByteArray> lines = linesOf(path);
     QCOMPARE(lines.size(), 2);
-    QCOMPARE(QJsonDocument::fromJson(lines[0]).object().value(QStringLiteral("id")).toString(), QStringLiteral("1"));
-    QCOMPARE(QJsonDocument::fromJson(lines[1]).object().value(QStringLiteral("id")).toString(), QStringLiteral("2"));
+    QCOMPARE(QJsonDocument::fromJson(lines[0]).object().value(QStringLiteral("id")).toString(),
+        QStringLiteral("1"));
+    QCOMPARE(QJsonDocument::fromJson(lines[1]).object().value(QStringLiteral("id")).toString(),
+        QStringLiteral("2"));
     QCOMPARE(QFile::permissions(path), ownerOnly());
     QCOMPARE(QFile::permissions(path + QStringLiteral(".lock")), ownerOnly());
 }

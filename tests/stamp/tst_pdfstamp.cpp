@@ -23,6 +23,7 @@ private slots:
     void refused_data();
     void refused();
     void charactersOutsideTheFont();
+    void emptyStampKeepsTheBytes();
 
 private:
     QTemporaryDir m_dir;
@@ -31,8 +32,9 @@ private:
 namespace {
 
 const QString Id = QStringLiteral("6f1c2b9e-1d2a-4c3b-9a8e-0f5d6c7b8a91");
-const QString Line = QStringLiteral("Cópia controlada nº 3 de sem limite - Tabela de preços 2026 - impressa por "
-                                    "Ana Souza em 01/03/2026 10:05 - posto-04 - ")
+const QString Line
+    = QStringLiteral("Cópia controlada nº 3 de sem limite - Tabela de preços 2026 - impressa por "
+                     "Ana Souza em 01/03/2026 10:05 - posto-04 - ")
     + Id;
 
 // A PDF written object by object (object 1 the catalog), for what QPdfWriter never writes:
@@ -81,11 +83,13 @@ QString run(const QString& program, const QStringList& arguments)
 QList<QImage> renderPages(const QString& path)
 {
     const QString prefix = path + QStringLiteral(".page");
-    run(QStringLiteral("pdftoppm"), { QStringLiteral("-gray"), QStringLiteral("-r"), QStringLiteral("72"),
-                                        QStringLiteral("-cropbox"), QStringLiteral("-png"), path, prefix });
+    run(QStringLiteral("pdftoppm"),
+        { QStringLiteral("-gray"), QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-cropbox"),
+            QStringLiteral("-png"), path, prefix });
     QList<QImage> pages;
     const QFileInfo info(prefix);
-    for (const QString& name : QDir(info.path()).entryList({ info.fileName() + QStringLiteral("-*.png") }, QDir::Files, QDir::Name))
+    for (const QString& name :
+        QDir(info.path()).entryList({ info.fileName() + QStringLiteral("-*.png") }, QDir::Files, QDir::Name))
         pages.append(QImage(QDir(info.path()).filePath(name)));
     return pages;
 }
@@ -103,8 +107,9 @@ QRect inkIn(const QImage& image, int top, int bottom)
 
 QStringList pageTexts(const QString& path)
 {
-    QStringList pages = run(QStringLiteral("pdftotext"), { QStringLiteral("-raw"), path, QStringLiteral("-") })
-                            .split(u'\f');
+    QStringList pages
+        = run(QStringLiteral("pdftotext"), { QStringLiteral("-raw"), path, QStringLiteral("-") })
+              .split(u'\f');
     if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
         pages.removeLast();
     for (QString& page : pages)
@@ -137,14 +142,15 @@ void TestPdfStamp::stamped_data()
     QTest::newRow("landscape") << makePdf({ { QPageSize(QPageSize::A4), QPageLayout::Landscape,
         { { QPointF(72, 100), QStringLiteral("Original landscape text") } } } })
                                << QList<QSizeF> { a4Across } << QStringLiteral("Original landscape text");
-    QTest::newRow("turned 90") << runQpdf(portrait, { QStringLiteral("--rotate=+90") }) << QList<QSizeF> { a4Across }
-                               << QStringLiteral("Original portrait text");
-    QTest::newRow("turned 180") << runQpdf(portrait, { QStringLiteral("--rotate=+180") }) << QList<QSizeF> { a4 }
-                                << QStringLiteral("Original portrait text");
+    QTest::newRow("turned 90") << runQpdf(portrait, { QStringLiteral("--rotate=+90") })
+                               << QList<QSizeF> { a4Across } << QStringLiteral("Original portrait text");
+    QTest::newRow("turned 180") << runQpdf(portrait, { QStringLiteral("--rotate=+180") })
+                                << QList<QSizeF> { a4 } << QStringLiteral("Original portrait text");
     QTest::newRow("turned 270") << runQpdf(portrait, { QStringLiteral("--rotate=+270") })
                                 << QList<QSizeF> { a4Across } << QStringLiteral("Original portrait text");
     QTest::newRow("crop box off the origin")
-        << onePage("", "/MediaBox [0 0 612 792] /CropBox [100 150 500 650] /Resources << /Font << /F1 4 0 R >> >>",
+        << onePage("",
+               "/MediaBox [0 0 612 792] /CropBox [100 150 500 650] /Resources << /Font << /F1 4 0 R >> >>",
                "BT /F1 14 Tf 120 400 Td (Original cropped page) Tj ET")
         << QList<QSizeF> { QSizeF(400, 500) } << QStringLiteral("Original cropped page");
     QTest::newRow("turned and cropped, inherited from the page tree")
@@ -162,8 +168,8 @@ void TestPdfStamp::stamped_data()
     QTest::newRow("100 pages") << makeNumberedPdf(100) << QList<QSizeF>(100, a4) << QStringLiteral("Page %1");
     QTest::newRow("encrypted, opens without a password")
         << runQpdf(portrait,
-               { QStringLiteral("--encrypt"), QString(), QStringLiteral("owner-secret"), QStringLiteral("256"),
-                   QStringLiteral("--print=low"), QStringLiteral("--") })
+               { QStringLiteral("--encrypt"), QString(), QStringLiteral("owner-secret"),
+                   QStringLiteral("256"), QStringLiteral("--print=low"), QStringLiteral("--") })
         << QList<QSizeF> { a4 } << QStringLiteral("Original portrait text");
 }
 
@@ -201,7 +207,10 @@ void TestPdfStamp::stamped()
     }
 
     // Text stays text: the fonts are there, and nothing was turned into an image.
-    QCOMPARE(run(QStringLiteral("pdfimages"), { QStringLiteral("-list"), path }).split(u'\n', Qt::SkipEmptyParts).size(), 2);
+    QCOMPARE(run(QStringLiteral("pdfimages"), { QStringLiteral("-list"), path })
+                 .split(u'\n', Qt::SkipEmptyParts)
+                 .size(),
+        2);
     QVERIFY(run(QStringLiteral("pdffonts"), { path }).contains(QStringLiteral("Helvetica")));
 }
 
@@ -209,14 +218,15 @@ void TestPdfStamp::watermarkOverThePage()
 {
     // A page white on the left, black on the right: the watermark shows on the white and hides
     // next to nothing of the black.
-    const QByteArray pdf = onePage("", "/MediaBox [0 0 400 300]", "0 g 0 0 400 300 re f 1 g 0 0 200 300 re f");
+    const QByteArray pdf
+        = onePage("", "/MediaBox [0 0 400 300]", "0 g 0 0 400 300 re f 1 g 0 0 200 300 re f");
     const PdfStampResult result = StampPdf(pdf, { QString(), QStringLiteral("CÓPIA CONTROLADA") });
     QVERIFY2(result.ok(), qPrintable(result.error));
     const QString path = m_dir.filePath(QStringLiteral("watermark.pdf"));
     writeTestFile(path, result.pdf);
-    run(QStringLiteral("pdftoppm"), { QStringLiteral("-gray"), QStringLiteral("-r"), QStringLiteral("72"),
-                                        QStringLiteral("-singlefile"), QStringLiteral("-png"), path,
-                                        m_dir.filePath(QStringLiteral("watermark")) });
+    run(QStringLiteral("pdftoppm"),
+        { QStringLiteral("-gray"), QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-singlefile"),
+            QStringLiteral("-png"), path, m_dir.filePath(QStringLiteral("watermark")) });
     const QImage image(m_dir.filePath(QStringLiteral("watermark.png")));
     QCOMPARE(image.size(), QSize(400, 300));
     int lightGrey = 0, dark = 0, covered = 0;
@@ -244,16 +254,19 @@ void TestPdfStamp::refused_data()
     QTest::addColumn<QByteArray>("pdf");
     QTest::addColumn<QString>("errorPart");
 
-    QTest::newRow("not a PDF") << QByteArray("<html>Service error</html>") << QStringLiteral("cannot be read");
+    QTest::newRow("not a PDF") << QByteArray("<html>Service error</html>")
+                               << QStringLiteral("cannot be read");
     QTest::newRow("empty") << QByteArray() << QStringLiteral("cannot be read");
-    QTest::newRow("needs a password")
-        << runQpdf(makeNumberedPdf(1),
-               { QStringLiteral("--encrypt"), QStringLiteral("user-secret"), QStringLiteral("owner-secret"),
-                   QStringLiteral("256"), QStringLiteral("--") })
-        << QStringLiteral("password");
-    QTest::newRow("a page without a size")
+    QTest::newRow("needs a password") << runQpdf(makeNumberedPdf(1),
+        { QStringLiteral("--encrypt"), QStringLiteral("user-secret"), QStringLiteral("owner-secret"),
+            QStringLiteral("256"), QStringLiteral("--") })
+                                      << QStringLiteral("password");
+    QTest::newRow("a page without a size") << rawPdf({ "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", "<< /Type /Page /Parent 2 0 R >>" })
+                                           << QStringLiteral("page 1 has no valid size");
+    QTest::newRow("a page far larger than any paper")
         << rawPdf({ "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-               "<< /Type /Page /Parent 2 0 R >>" })
+               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 99999999999 842] >>" })
         << QStringLiteral("page 1 has no valid size");
 }
 
@@ -278,6 +291,14 @@ void TestPdfStamp::charactersOutsideTheFont()
     writeTestFile(path, result.pdf);
     QVERIFY2(pageTexts(path).value(0).contains(QStringLiteral("Ação – Sahin Kraków € fim ? (a\\b)")),
         qPrintable(pageTexts(path).value(0)));
+}
+
+void TestPdfStamp::emptyStampKeepsTheBytes()
+{
+    const QByteArray pdf = makeNumberedPdf(2);
+    const PdfStampResult result = StampPdf(pdf, {});
+    QVERIFY(result.ok());
+    QCOMPARE(result.pdf, pdf);
 }
 
 QTEST_MAIN(TestPdfStamp)

@@ -107,20 +107,21 @@ void TestAppConfig::printSection_data()
     QTest::addColumn<QString>("watermark");
 
     QTest::newRow("no section") << QByteArray() << QString() << QString() << QString();
-    QTest::newRow("example") << QByteArray("[print]\nStamp=C\xC3\xB3pia n\xC2\xBA {impressao} de {cota} - {id}\n"
-                                           "Watermark=C\xC3\x93PIA CONTROLADA\n")
+    QTest::newRow("example") << QByteArray(
+        "[print]\nStamp=C\xC3\xB3pia n\xC2\xBA {impressao} de {cota} - {id}\n"
+        "Watermark=C\xC3\x93PIA CONTROLADA\n")
                              << QString() << QStringLiteral("Cópia nº {impressao} de {cota} - {id}")
                              << QStringLiteral("CÓPIA CONTROLADA");
     QTest::newRow("empty keys") << QByteArray("[print]\nStamp=\nWatermark=\n") << QString() << QString()
                                 << QString();
     QTest::newRow("unknown field") << QByteArray("[print]\nStamp=por {usuario} em {dia}\n") << "{dia}"
                                    << QString() << QString();
-    QTest::newRow("field not closed") << QByteArray("[print]\nStamp=por {usuario\n") << "not closed"
-                                      << QString() << QString();
+    QTest::newRow("field not closed")
+        << QByteArray("[print]\nStamp=por {usuario\n") << "not closed" << QString() << QString();
     QTest::newRow("stamp not UTF-8") << QByteArray("[print]\nStamp=C\xF3pia {id}\n") << "UTF-8" << QString()
                                      << QString();
-    QTest::newRow("watermark not UTF-8") << QByteArray("[print]\nWatermark=C\xD3PIA\n") << "Watermark"
-                                         << QString() << QString();
+    QTest::newRow("watermark not UTF-8")
+        << QByteArray("[print]\nWatermark=C\xD3PIA\n") << "Watermark" << QString() << QString();
 }
 
 void TestAppConfig::printSection()
@@ -144,7 +145,8 @@ void TestAppConfig::printSection()
         QVERIFY2(result.error.contains(errorPart), qPrintable(result.error));
         QVERIFY(result.error.contains(dir.path()));
         QVERIFY(result.error.contains(QStringLiteral("[print]")));
-        QVERIFY(result.error.contains(print.contains("Stamp") ? QStringLiteral("Stamp") : QStringLiteral("Watermark")));
+        QVERIFY(result.error.contains(
+            print.contains("Stamp") ? QStringLiteral("Stamp") : QStringLiteral("Watermark")));
     }
 }
 

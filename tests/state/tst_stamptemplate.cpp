@@ -64,10 +64,11 @@ void TestStampTemplate::expand_data()
     unlimited.cota = 0;
     QTest::newRow("no limit") << QStringLiteral("Cópia controlada nº {impressao} de {cota}") << unlimited
                               << QStringLiteral("Cópia controlada nº 2 de sem limite");
-    QTest::newRow("fields repeated, no field") << QStringLiteral("{id} {id}") << f
-                                               << f.id + u' ' + f.id;
-    QTest::newRow("plain text") << QStringLiteral("CÓPIA CONTROLADA") << f << QStringLiteral("CÓPIA CONTROLADA");
-    QTest::newRow("braces") << QStringLiteral("{{id}} = {id}}}") << f << QStringLiteral("{id} = ") + f.id + u'}';
+    QTest::newRow("fields repeated, no field") << QStringLiteral("{id} {id}") << f << f.id + u' ' + f.id;
+    QTest::newRow("plain text") << QStringLiteral("CÓPIA CONTROLADA") << f
+                                << QStringLiteral("CÓPIA CONTROLADA");
+    QTest::newRow("braces") << QStringLiteral("{{id}} = {id}}}") << f
+                            << QStringLiteral("{id} = ") + f.id + u'}';
     QTest::newRow("empty") << QString() << f << QString();
 
     StampFields odd = f;
@@ -76,7 +77,8 @@ void TestStampTemplate::expand_data()
     odd.data = QDateTime();
     QTest::newRow("values kept to one line, long ones cut, no date")
         << QStringLiteral("{documento}/{usuario}/{data}/") << odd
-        << QStringLiteral("Ata de reunião 12/2026/") + QString(79, u'x') + QChar(0x2026) + QStringLiteral("//");
+        << QStringLiteral("Ata de reunião 12/2026/") + QString(79, u'x') + QChar(0x2026)
+            + QStringLiteral("//");
 }
 
 void TestStampTemplate::expand()
@@ -93,13 +95,17 @@ void TestStampTemplate::refused_data()
     QTest::addColumn<QString>("stampTemplate");
     QTest::addColumn<QString>("errorPart");
 
-    QTest::newRow("unknown field") << QStringLiteral("por {usuario} em {dia}") << QStringLiteral("{dia} at character 18");
+    QTest::newRow("unknown field") << QStringLiteral("por {usuario} em {dia}")
+                                   << QStringLiteral("{dia} at character 18");
     QTest::newRow("field name in capitals") << QStringLiteral("{Documento}") << QStringLiteral("{Documento}");
     QTest::newRow("empty field") << QStringLiteral("a {} b") << QStringLiteral("{}");
-    QTest::newRow("not closed") << QStringLiteral("nº {impressao") << QStringLiteral("character 4 is not closed");
+    QTest::newRow("not closed") << QStringLiteral("nº {impressao")
+                                << QStringLiteral("character 4 is not closed");
     QTest::newRow("opened twice") << QStringLiteral("{id {id}") << QStringLiteral("not closed");
-    QTest::newRow("closing brace alone") << QStringLiteral("id} {id}") << QStringLiteral("\"}\" at character 3");
-    QTest::newRow("read with the wrong code page") << QStringLiteral("C\uFFFDpia {id}") << QStringLiteral("UTF-8");
+    QTest::newRow("closing brace alone")
+        << QStringLiteral("id} {id}") << QStringLiteral("\"}\" at character 3");
+    QTest::newRow("read with the wrong code page")
+        << QStringLiteral("C\uFFFDpia {id}") << QStringLiteral("UTF-8");
 }
 
 void TestStampTemplate::refused()

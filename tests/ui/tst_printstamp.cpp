@@ -32,8 +32,9 @@ QString tool(const QString& program, const QStringList& arguments)
 
 QStringList pageTexts(const QString& path)
 {
-    QStringList pages = tool(QStringLiteral("pdftotext"), { QStringLiteral("-raw"), path, QStringLiteral("-") })
-                            .split(u'\f');
+    QStringList pages
+        = tool(QStringLiteral("pdftotext"), { QStringLiteral("-raw"), path, QStringLiteral("-") })
+              .split(u'\f');
     if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
         pages.removeLast();
     for (QString& page : pages)
@@ -65,7 +66,9 @@ QString waitForOutput(int id)
         for (const QString& folder : folders) {
             const QStringList found = QDir(folder).entryList({ pattern }, QDir::Files);
             // Written whole once the trailer is there.
-            if (!found.isEmpty() && tool(QStringLiteral("pdfinfo"), { QDir(folder).filePath(found.first()) }).contains(QStringLiteral("Pages:")))
+            if (!found.isEmpty()
+                && tool(QStringLiteral("pdfinfo"), { QDir(folder).filePath(found.first()) })
+                       .contains(QStringLiteral("Pages:")))
                 return QDir(folder).filePath(found.first());
         }
         QTest::qWait(100);
@@ -78,8 +81,11 @@ QByteArray document()
     FixturePage wide;
     wide.orientation = QPageLayout::Landscape;
     wide.lines = { { QPointF(72, 72), QStringLiteral("Second page, landscape") } };
-    return makePdf({ { QPageSize(QPageSize::A4), QPageLayout::Portrait, { { QPointF(72, 72), QStringLiteral("First page") } } },
-        wide, { QPageSize(QPageSize::A4), QPageLayout::Portrait, { { QPointF(72, 72), QStringLiteral("Third page") } } } });
+    return makePdf({ { QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                         { { QPointF(72, 72), QStringLiteral("First page") } } },
+        wide,
+        { QPageSize(QPageSize::A4), QPageLayout::Portrait,
+            { { QPointF(72, 72), QStringLiteral("Third page") } } } });
 }
 
 }
