@@ -5,6 +5,7 @@
 #include "vxstamp.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include <qpdf/QPDFWriter.hh>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -150,25 +152,22 @@ Geometry geometryOf(QPDFPageObjectHelper& page, int index)
     return g;
 }
 
-// A resource name for our object that the page does not use yet; the same object under the
-// same name is left as it is.
+// A resource name for our object that the page does not use yet, in the page's own resources.
 std::string resourceName(
     QPDFObjectHandle resources, const char* category, const std::string& stem, QPDFObjectHandle object)
 {
     QPDFObjectHandle dict = resources.getKey(category);
-    if (!dict.isDictionary()) {
+    if (!dict.isDictionary())
         dict = QPDFObjectHandle::newDictionary();
-        resources.replaceKey(category, dict);
-    }
+    else if (dict.isIndirect())
+        dict = dict.shallowCopy(); // shared with other pages: they keep theirs as it is
+    resources.replaceKey(category, dict);
     for (int n = 0;; ++n) {
         const std::string name = "/" + stem + (n ? std::to_string(n) : std::string());
         if (!dict.hasKey(name)) {
             dict.replaceKey(name, object);
             return name;
         }
-        const QPDFObjectHandle there = dict.getKey(name);
-        if (there.isIndirect() && there.getObjGen() == object.getObjGen())
-            return name;
     }
 }
 
@@ -215,42 +214,138 @@ std::string stampContent(const Geometry& g, const std::string& line, const std::
     return out + "Q\n";
 }
 
-std::string stampDocument(QPDF& pdf, const std::string& line, const std::string& watermark)
+// Where the document's last cross-reference section starts, and whether it is a stream; none
+// when the end of the file does not say.
+struct LastXref {
+    long long offset = -1;
+    bool stream = false;
+};
+
+LastXref lastXref(std::string_view file)
 {
-    QPDFPageDocumentHelper document(pdf);
-    // Every page gets its own resources and boxes, so one page's stamp touches no other.
-    document.pushInheritedAttributesToPage();
-
-    const QPDFObjectHandle font = pdf.makeIndirectObject(QPDFObjectHandle::parse(
-        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"));
-    const QPDFObjectHandle open = QPDFObjectHandle::newStream(&pdf, "q\n");
-    // Pages of one size and turn share one stamp stream: a 100-page job grows by one stream.
-    std::map<decltype(Geometry().key()), QPDFObjectHandle> streams;
-
-    int index = 0;
-    for (QPDFPageObjectHelper& page : document.getAllPages()) {
-        Geometry g = geometryOf(page, index++);
-        QPDFObjectHandle resources = page.getAttribute("/Resources", false);
-        if (!resources.isDictionary()) {
-            resources = QPDFObjectHandle::newDictionary();
-            page.getObjectHandle().replaceKey("/Resources", resources);
-        }
-        g.font = resourceName(resources, "/Font", "VxStampF", font);
-        auto found = streams.find(g.key());
-        if (found == streams.end())
-            found = streams
-                        .emplace(g.key(), QPDFObjectHandle::newStream(&pdf, stampContent(g, line, watermark)))
-                        .first;
-
-        std::vector<QPDFObjectHandle> contents { open };
-        for (QPDFObjectHandle& part : page.getPageContents())
-            contents.push_back(part);
-        contents.push_back(found->second);
-        page.getObjectHandle().replaceKey("/Contents", QPDFObjectHandle::newArray(contents));
+    const size_t at = file.rfind("startxref", std::string_view::npos);
+    if (at == std::string_view::npos || file.size() - at > 4096)
+        return {};
+    size_t i = at + 9;
+    while (i < file.size() && std::isspace(static_cast<unsigned char>(file[i])))
+        ++i;
+    long long offset = 0;
+    const size_t digits = i;
+    while (i < file.size() && std::isdigit(static_cast<unsigned char>(file[i])) && offset < (1LL << 40))
+        offset = offset * 10 + (file[i++] - '0');
+    if (i == digits || offset >= (long long)file.size())
+        return {};
+    std::string_view there = file.substr(size_t(offset), 64);
+    if (there.substr(0, 4) == "xref")
+        return { offset, false };
+    // "N G obj": a cross-reference stream.
+    size_t k = 0;
+    for (int part = 0; part < 2; ++part) {
+        const size_t start = k;
+        while (k < there.size() && std::isdigit(static_cast<unsigned char>(there[k])))
+            ++k;
+        if (k == start || k >= there.size() || !std::isspace(static_cast<unsigned char>(there[k])))
+            return {};
+        while (k < there.size() && std::isspace(static_cast<unsigned char>(there[k])))
+            ++k;
     }
-    if (index == 0)
-        throw Failure(VXSTAMP_ERR_FORMAT, "the document has no pages");
+    if (there.substr(k, 3) == "obj")
+        return { offset, true };
+    return {};
+}
 
+std::string trailerKeys(QPDFObjectHandle trailer)
+{
+    std::string out;
+    for (const char* key : { "/Root", "/Info", "/ID" })
+        if (trailer.hasKey(key))
+            out += std::string(" ") + key + ' ' + trailer.getKey(key).unparse();
+    return out;
+}
+
+// The document with the changed and new objects appended as an update: the document's own bytes
+// stay as they are and are not written again, which is most of the work of a full rewrite.
+std::string appendUpdate(
+    std::string_view original, const LastXref& last, QPDF& pdf, std::vector<QPDFObjectHandle> objects)
+{
+    std::string out(original);
+    if (out.back() != '\n' && out.back() != '\r')
+        out += '\n';
+    std::map<int, std::pair<long long, int>> entries; // object: offset, generation
+    int highest = 0;
+    for (QPDFObjectHandle& object : objects) {
+        const QPDFObjGen id = object.getObjGen();
+        entries[id.getObj()] = { (long long)out.size(), id.getGen() };
+        highest = std::max(highest, id.getObj());
+        out += std::to_string(id.getObj()) + ' ' + std::to_string(id.getGen()) + " obj\n";
+        if (object.isStream()) {
+            const auto data = object.getRawStreamData();
+            QPDFObjectHandle dict = object.getDict().shallowCopy();
+            dict.replaceKey("/Length", QPDFObjectHandle::newInteger((long long)data->getSize()));
+            out += dict.unparse() + "\nstream\n";
+            out.append(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+            out += "\nendstream\nendobj\n";
+        } else {
+            out += object.unparseResolved() + "\nendobj\n";
+        }
+    }
+    QPDFObjectHandle trailer = pdf.getTrailer();
+    long long size = trailer.getKey("/Size").isInteger() ? trailer.getKey("/Size").getIntValue() : 0;
+    size = std::max<long long>(size, highest + 1);
+    const long long xrefAt = (long long)out.size();
+    // Runs of consecutive object numbers, as both forms of the table want them.
+    std::vector<std::pair<int, int>> runs;
+    for (const auto& [number, entry] : entries)
+        if (!runs.empty() && runs.back().first + runs.back().second == number)
+            ++runs.back().second;
+        else
+            runs.push_back({ number, 1 });
+
+    if (!last.stream) {
+        out += "xref\n";
+        auto entry = entries.begin();
+        for (const auto& [first, count] : runs) {
+            out += std::to_string(first) + ' ' + std::to_string(count) + '\n';
+            for (int i = 0; i < count; ++i, ++entry) {
+                char line[32];
+                std::snprintf(
+                    line, sizeof line, "%010lld %05d n \n", entry->second.first, entry->second.second);
+                out += line;
+            }
+        }
+        out += "trailer\n<< /Size " + std::to_string(size) + trailerKeys(trailer) + " /Prev "
+            + std::to_string(last.offset) + " >>\nstartxref\n" + std::to_string(xrefAt) + "\n%%EOF\n";
+        return out;
+    }
+
+    // The document keeps its table in a stream: the update's table is one too, as the next
+    // object, listing itself.
+    const int self = int(size);
+    entries[self] = { xrefAt, 0 };
+    if (!runs.empty() && runs.back().first + runs.back().second == self)
+        ++runs.back().second;
+    else
+        runs.push_back({ self, 1 });
+    std::string index, data;
+    for (const auto& [first, count] : runs)
+        index += (index.empty() ? "" : " ") + std::to_string(first) + ' ' + std::to_string(count);
+    for (const auto& [number, entry] : entries) {
+        const unsigned long long offset = (unsigned long long)entry.first;
+        data += char(1);
+        for (int shift = 24; shift >= 0; shift -= 8)
+            data += char((offset >> shift) & 0xFF);
+        data += char((entry.second >> 8) & 0xFF);
+        data += char(entry.second & 0xFF);
+    }
+    out += std::to_string(self) + " 0 obj\n<< /Type /XRef /Size " + std::to_string(self + 1)
+        + " /W [1 4 2] /Index [" + index + "]" + trailerKeys(trailer) + " /Prev "
+        + std::to_string(last.offset) + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data
+        + "\nendstream\nendobj\nstartxref\n" + std::to_string(xrefAt) + "\n%%EOF\n";
+    return out;
+}
+
+std::string rewrite(QPDF& pdf)
+{
     QPDFWriter writer(pdf);
     writer.setOutputMemory();
     // The document's own streams are copied as they are: faster, and nothing of it changes.
@@ -261,6 +356,66 @@ std::string stampDocument(QPDF& pdf, const std::string& line, const std::string&
     writer.write();
     const auto buffer = writer.getBufferSharedPointer();
     return std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
+}
+
+std::string stampDocument(
+    std::string_view original, QPDF& pdf, const std::string& line, const std::string& watermark)
+{
+    QPDFPageDocumentHelper document(pdf);
+    const QPDFObjectHandle font = pdf.makeIndirectObject(QPDFObjectHandle::parse(
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"));
+    const QPDFObjectHandle open = QPDFObjectHandle::newStream(&pdf, "q\n");
+    std::vector<QPDFObjectHandle> changed { font, open };
+    // Pages of one size and turn share one stamp stream: a 100-page job grows by one stream.
+    std::map<decltype(Geometry().key()), QPDFObjectHandle> streams;
+    std::map<std::string, QPDFObjectHandle> sharedResources;
+
+    int index = 0;
+    for (QPDFPageObjectHelper& page : document.getAllPages()) {
+        Geometry g = geometryOf(page, index++);
+        // A copy of the page's resources (which may be shared or inherited), so that no object
+        // of the document changes but the page.
+        QPDFObjectHandle resources = page.getAttribute("/Resources", true);
+        if (!resources.isDictionary()) {
+            resources = QPDFObjectHandle::newDictionary();
+            page.getObjectHandle().replaceKey("/Resources", resources);
+        }
+        g.font = resourceName(resources, "/Font", "VxStampF", font);
+        // Pages whose resources come out the same share one object: an update a few hundred
+        // bytes smaller per page where the document repeats them page by page.
+        const std::string text = resources.unparse();
+        auto same = sharedResources.find(text);
+        if (same == sharedResources.end()) {
+            same = sharedResources.emplace(text, pdf.makeIndirectObject(resources)).first;
+            changed.push_back(same->second);
+        }
+        page.getObjectHandle().replaceKey("/Resources", same->second);
+        auto found = streams.find(g.key());
+        if (found == streams.end()) {
+            found = streams
+                        .emplace(g.key(), QPDFObjectHandle::newStream(&pdf, stampContent(g, line, watermark)))
+                        .first;
+            changed.push_back(found->second);
+        }
+
+        std::vector<QPDFObjectHandle> contents { open };
+        for (QPDFObjectHandle& part : page.getPageContents())
+            contents.push_back(part);
+        contents.push_back(found->second);
+        page.getObjectHandle().replaceKey("/Contents", QPDFObjectHandle::newArray(contents));
+        changed.push_back(page.getObjectHandle());
+    }
+    if (index == 0)
+        throw Failure(VXSTAMP_ERR_FORMAT, "the document has no pages");
+
+    // An update appended to the document needs its cross-reference data to be sound, and new
+    // objects that need no encryption; otherwise the whole document is written anew.
+    const LastXref last = lastXref(original);
+    const bool hybrid = pdf.getTrailer().hasKey("/XRefStm");
+    if (last.offset >= 0 && !hybrid && !pdf.isEncrypted() && !pdf.anyWarnings()
+        && original.size() < (1ULL << 31))
+        return appendUpdate(original, last, pdf, changed);
+    return rewrite(pdf);
 }
 
 void setMessage(char* message, size_t size, const std::string& text)
@@ -286,7 +441,8 @@ extern "C" int vxstamp_apply(const void* pdf, size_t size, const char* line, con
         document.setSuppressWarnings(true);
         document.processMemoryFile("document", static_cast<const char*>(pdf), size, "");
         reading = false;
-        const std::string stamped = stampDocument(document, line ? line : "", watermark ? watermark : "");
+        const std::string stamped = stampDocument(std::string_view(static_cast<const char*>(pdf), size),
+            document, line ? line : "", watermark ? watermark : "");
         void* copy = std::malloc(stamped.size());
         if (!copy)
             throw Failure(VXSTAMP_ERR_OTHER, "out of memory");

@@ -133,44 +133,59 @@ void TestPdfStamp::stamped_data()
     QTest::addColumn<QByteArray>("pdf");
     QTest::addColumn<QList<QSizeF>>("printed"); // each page as printed, in points
     QTest::addColumn<QString>("original"); // text of each page; %1 its number
+    // The stamp is appended as an update, the document's own bytes kept in front of it; an
+    // encrypted or damaged document is written anew.
+    QTest::addColumn<bool>("appended");
 
     const QSizeF a4(595, 842);
     const QSizeF a4Across(842, 595);
     const QByteArray portrait = makePdf({ { QPageSize(QPageSize::A4), QPageLayout::Portrait,
         { { QPointF(72, 100), QStringLiteral("Original portrait text") } } } });
-    QTest::newRow("portrait") << portrait << QList<QSizeF> { a4 } << QStringLiteral("Original portrait text");
+    QTest::newRow("portrait") << portrait << QList<QSizeF> { a4 } << QStringLiteral("Original portrait text")
+                              << true;
     QTest::newRow("landscape") << makePdf({ { QPageSize(QPageSize::A4), QPageLayout::Landscape,
         { { QPointF(72, 100), QStringLiteral("Original landscape text") } } } })
-                               << QList<QSizeF> { a4Across } << QStringLiteral("Original landscape text");
+                               << QList<QSizeF> { a4Across } << QStringLiteral("Original landscape text")
+                               << true;
     QTest::newRow("turned 90") << runQpdf(portrait, { QStringLiteral("--rotate=+90") })
-                               << QList<QSizeF> { a4Across } << QStringLiteral("Original portrait text");
+                               << QList<QSizeF> { a4Across } << QStringLiteral("Original portrait text")
+                               << true;
     QTest::newRow("turned 180") << runQpdf(portrait, { QStringLiteral("--rotate=+180") })
-                                << QList<QSizeF> { a4 } << QStringLiteral("Original portrait text");
+                                << QList<QSizeF> { a4 } << QStringLiteral("Original portrait text") << true;
     QTest::newRow("turned 270") << runQpdf(portrait, { QStringLiteral("--rotate=+270") })
-                                << QList<QSizeF> { a4Across } << QStringLiteral("Original portrait text");
+                                << QList<QSizeF> { a4Across } << QStringLiteral("Original portrait text")
+                                << true;
     QTest::newRow("crop box off the origin")
         << onePage("",
                "/MediaBox [0 0 612 792] /CropBox [100 150 500 650] /Resources << /Font << /F1 4 0 R >> >>",
                "BT /F1 14 Tf 120 400 Td (Original cropped page) Tj ET")
-        << QList<QSizeF> { QSizeF(400, 500) } << QStringLiteral("Original cropped page");
+        << QList<QSizeF> { QSizeF(400, 500) } << QStringLiteral("Original cropped page") << true;
     QTest::newRow("turned and cropped, inherited from the page tree")
         << onePage("/Rotate 90 /MediaBox [0 0 612 792] /Resources << /Font << /F1 4 0 R >> >>",
                "/CropBox [50 60 450 560]", "BT /F1 14 Tf 80 300 Td (Original inherited page) Tj ET")
-        << QList<QSizeF> { QSizeF(500, 400) } << QStringLiteral("Original inherited page");
+        << QList<QSizeF> { QSizeF(500, 400) } << QStringLiteral("Original inherited page") << true;
     QTest::newRow("our resource name already taken")
         << onePage("", "/MediaBox [0 0 595 842] /Resources << /Font << /VxStampF 4 0 R >> >>",
                "BT /VxStampF 14 Tf 72 700 Td (Original in Courier) Tj ET")
-        << QList<QSizeF> { a4 } << QStringLiteral("Original in Courier");
+        << QList<QSizeF> { a4 } << QStringLiteral("Original in Courier") << true;
     QTest::newRow("no resources, no content")
         << rawPdf({ "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
                "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>" })
-        << QList<QSizeF> { a4 } << QString();
-    QTest::newRow("100 pages") << makeNumberedPdf(100) << QList<QSizeF>(100, a4) << QStringLiteral("Page %1");
+        << QList<QSizeF> { a4 } << QString() << true;
+    QTest::newRow("100 pages") << makeNumberedPdf(100) << QList<QSizeF>(100, a4) << QStringLiteral("Page %1")
+                               << true;
     QTest::newRow("encrypted, opens without a password")
         << runQpdf(portrait,
                { QStringLiteral("--encrypt"), QString(), QStringLiteral("owner-secret"),
                    QStringLiteral("256"), QStringLiteral("--print=low"), QStringLiteral("--") })
-        << QList<QSizeF> { a4 } << QStringLiteral("Original portrait text");
+        << QList<QSizeF> { a4 } << QStringLiteral("Original portrait text") << false;
+    QTest::newRow("objects and table in streams")
+        << runQpdf(portrait, { QStringLiteral("--object-streams=generate") }) << QList<QSizeF> { a4 }
+        << QStringLiteral("Original portrait text") << true;
+    QByteArray damaged = portrait;
+    damaged.replace(damaged.lastIndexOf("startxref"), 14, "startxref\n999");
+    QTest::newRow("damaged table, rebuilt")
+        << damaged << QList<QSizeF> { a4 } << QStringLiteral("Original portrait text") << false;
 }
 
 void TestPdfStamp::stamped()
@@ -178,11 +193,18 @@ void TestPdfStamp::stamped()
     QFETCH(QByteArray, pdf);
     QFETCH(QList<QSizeF>, printed);
     QFETCH(QString, original);
+    QFETCH(bool, appended);
 
     const PdfStampResult result = StampPdf(pdf, { Line, QStringLiteral("CÓPIA CONTROLADA") });
     QVERIFY2(result.ok(), qPrintable(result.error));
     const QString path = m_dir.filePath(QStringLiteral("%1.pdf").arg(QTest::currentDataTag()));
     writeTestFile(path, result.pdf);
+    QCOMPARE(result.pdf.startsWith(pdf), appended);
+    // A sound file for a strict reader.
+    QProcess check;
+    check.start(QStringLiteral("qpdf"), { QStringLiteral("--check"), path });
+    QVERIFY(check.waitForFinished(120000));
+    QVERIFY2(check.exitCode() == 0, check.readAllStandardError().constData());
     QCOMPARE(result.pdf.contains("/Encrypt"), pdf.contains("/Encrypt"));
 
     const QStringList texts = pageTexts(path);
