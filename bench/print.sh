@@ -4,8 +4,8 @@
 # size. Checks that the printer's output keeps fonts and has no page-sized images. The same
 # document stamped (the example configuration's stamp and watermark) against ours unstamped, both
 # with the queue idle: time, job size, and the output's fonts, images and the stamp's text on
-# every page. Then draws
-# 20 pages at 600 dpi into a file through the QPainter path and reports its peak memory.
+# every page. Then draws 20 pages at 600 dpi into a file through the QPainter path and reports
+# its peak memory.
 # Last line: ratio=<ours / lp>; goals: ratio <= 1.5, job size <= 1.2 x lp's, peak < 400 MB;
 # stamped: time <= 1.3 x unstamped, job size <= unstamped + 5 % + 50 KB.
 set -euo pipefail
