@@ -1,7 +1,9 @@
 // Print benchmark helper: make a text PDF, print it to a CUPS queue through the document
-// printer, or draw it through the QPainter path into a file at a given resolution.
+// printer (stamped or not), or draw it through the QPainter path into a file at a given
+// resolution.
 #include "PdfDocument.h"
 #include "PdfDocumentPrinter.h"
+#include "PdfStamp.h"
 #include "PdfiumLib.h"
 
 #include <QApplication>
@@ -29,11 +31,20 @@ int make(const QString& path, int pages)
             writer.newPage();
         for (int line = 0; line < 60; ++line)
             painter.drawText(QPointF(20, 20 + line * 12),
-                QStringLiteral("Page %1 line %2: the quick brown fox jumps over the lazy dog.").arg(page + 1).arg(line));
+                QStringLiteral("Page %1 line %2: the quick brown fox jumps over the lazy dog.")
+                    .arg(page + 1)
+                    .arg(line));
         painter.drawEllipse(QRectF(300, 600, 150, 100));
     }
     return 0;
 }
+
+// The example configuration's stamp as it comes out for a print; print.sh looks for its id.
+const TPrintStamp BenchStamp {
+    QStringLiteral("Cópia controlada nº 1 de sem limite - Manual do operador - impressa por Ana "
+                   "Souza em 01/03/2026 10:05 - posto-04 - bench-6f1c2b9e-1d2a-4c3b-9a8e"),
+    QStringLiteral("CÓPIA CONTROLADA")
+};
 
 QByteArray readAll(const QString& path)
 {
@@ -51,12 +62,22 @@ int main(int argc, char** argv)
     if (args.size() >= 4 && args[1] == QLatin1String("make"))
         return make(args[2], args[3].toInt());
     InitPDFium();
-    if (args.size() >= 4 && args[1] == QLatin1String("queue")) {
+    const bool stamped = args.size() >= 4 && args[1] == QLatin1String("queue-stamped");
+    if (args.size() >= 4 && (args[1] == QLatin1String("queue") || stamped)) {
         TPdfDocument document(readAll(args[3]));
         QPrinter printer(QPrinterInfo::printerInfo(args[2]), QPrinter::HighResolution);
         QElapsedTimer timer;
         timer.start();
-        TPdfDocumentPrinter(&document, printer).Print();
+        TPdfDocumentPrinter impressora(&document, printer);
+        if (stamped) {
+            const PdfStampResult result = StampPdf(document.bytes(), BenchStamp);
+            if (!result.ok()) {
+                std::fprintf(stderr, "%s\n", qPrintable(result.error));
+                return 1;
+            }
+            impressora.SetStamp(BenchStamp, result.pdf);
+        }
+        impressora.Print();
         std::printf("handed_ms=%lld\n", timer.elapsed());
         return 0;
     }
@@ -72,6 +93,7 @@ int main(int argc, char** argv)
         std::printf("peak_kib=%ld\n", usage.ru_maxrss);
         return 0;
     }
-    std::fprintf(stderr, "usage: bench_print make FILE PAGES | queue PRINTER FILE | file PDF OUT DPI PAGES\n");
+    std::fprintf(stderr,
+        "usage: bench_print make FILE PAGES | queue[-stamped] PRINTER FILE | file PDF OUT DPI PAGES\n");
     return 2;
 }

@@ -5,6 +5,7 @@ set(VEXLO_PROGRAM_DIR lib/vexloged-printer)
 
 install(TARGETS vexloged-printer vexloged-settings vexloged-docservice RUNTIME DESTINATION ${VEXLO_PROGRAM_DIR})
 install(TARGETS vexlo_pdfengine LIBRARY DESTINATION ${VEXLO_PROGRAM_DIR}/x86)
+install(TARGETS vexlo_stamp_module LIBRARY DESTINATION ${VEXLO_PROGRAM_DIR})
 install(CODE "
     file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
     file(CREATE_LINK ../${VEXLO_PROGRAM_DIR}/vexloged-printer
@@ -51,7 +52,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
 # Found at run time, not at link time: Qt's window-system plugins and SVG icon loader, and
-# libcurl, the CUPS library and libcrypto, which the programs load on first use.
+# libcurl, the CUPS library and libcrypto, which the programs load on first use. (libqpdf, which
+# the stamp module links, is found by the library scan.)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6svg6, libcurl4 (>= 7.85.0), libcups2 (>= 2.3), libssl3 (>= 3.0.0)")
 # The Wayland plugin lets the program run natively on a Wayland desktop instead of through XWayland.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cups, qt6-wayland")

@@ -43,6 +43,10 @@ TokenCompany=VEXLO-DEMO-COMPANY-TOKEN
 [settings]
 Passphrase=vexlo-demo1
 CodePage=WINDOWS-1252
+
+[print]
+Stamp=Cópia controlada nº {impressao} de {cota} - {documento} - impressa por {usuario} em {data} - {estacao} - {id}
+Watermark=CÓPIA CONTROLADA
 INI
 
 cat <<TXT

@@ -2,6 +2,7 @@
 
 #include "CodePage.h"
 #include "ServiceAddress.h"
+#include "StampTemplate.h"
 #include "TrimText.h"
 
 #include <QDir>
@@ -76,6 +77,8 @@ AppConfigResult loadAppConfig(const QString& folder)
     const QString codePage = values.value(QStringLiteral("settings/codepage"));
     if (!codePage.isEmpty())
         config.codePage = codePage;
+    config.stamp = values.value(QStringLiteral("print/stamp"));
+    config.watermark = values.value(QStringLiteral("print/watermark"));
 
     if (config.passphrase.isEmpty())
         return { std::nullopt,
@@ -98,6 +101,17 @@ AppConfigResult loadAppConfig(const QString& folder)
             QStringLiteral("The configuration file \"%1\" has a BaseURL in its [service] section that is not "
                            "an http:// or https:// address (such as http://server:9006); the document "
                            "service cannot be reached with it.")
+                .arg(path) };
+    // A stamp that could not be expanded would refuse every print; better said once, at start-up.
+    if (const QString fault = StampTemplateError(config.stamp); !fault.isEmpty())
+        return { std::nullopt,
+            QStringLiteral("The configuration file \"%1\" has a Stamp in its [print] section that cannot be "
+                           "used: %2.")
+                .arg(path, fault) };
+    if (config.watermark.contains(QChar::ReplacementCharacter))
+        return { std::nullopt,
+            QStringLiteral("The configuration file \"%1\" has a Watermark in its [print] section that is not "
+                           "UTF-8 text (save the file as UTF-8).")
                 .arg(path) };
     return { config, {} };
 }

@@ -9,6 +9,10 @@ struct AppConfig {
     QString tokenCompany;
     QString passphrase;
     QString codePage = QStringLiteral("WINDOWS-1252");
+    // [print]: the template of the stamp line on every printed page, and the watermark set
+    // across each page; both empty: pages print as they are.
+    QString stamp;
+    QString watermark;
 };
 
 struct AppConfigResult {

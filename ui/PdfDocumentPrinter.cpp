@@ -3,6 +3,7 @@
 #include "CupsJob.h"
 #include "Log.h"
 #include "PdfDocument.h"
+#include "StampPainter.h"
 #include "VexloError.h"
 
 #include <QPainter>
@@ -63,6 +64,12 @@ int TPdfDocumentPrinter::pageCount() const
     return m_document ? m_document->pageCount() : 0;
 }
 
+void TPdfDocumentPrinter::SetStamp(const TPrintStamp& stamp, QByteArray stampedPdf)
+{
+    m_stamp = stamp;
+    m_stampedPdf = std::move(stampedPdf);
+}
+
 bool TPdfDocumentPrinter::Print()
 {
     return Print(0, pageCount() - 1);
@@ -89,7 +96,11 @@ void TPdfDocumentPrinter::printToQueue(int FromPage, int ToPage)
     options.lastPage = ToPage + 1;
     options.copies = m_printer.copyCount();
     options.sides = sidesOf(m_printer.duplex());
-    m_jobId = SubmitPdfJob(m_printer.printerName(), m_document->bytes(), options);
+    // A stamped print never goes out without its stamp.
+    if (!m_stamp.isEmpty() && m_stampedPdf.isEmpty())
+        throw VexloError(QStringLiteral("The stamped document was not prepared; nothing was printed."));
+    const QByteArrayView pdf = m_stamp.isEmpty() ? m_document->bytes() : QByteArrayView(m_stampedPdf);
+    m_jobId = SubmitPdfJob(m_printer.printerName(), pdf, options);
 }
 
 void TPdfDocumentPrinter::drawPages(int FromPage, int ToPage)
@@ -116,6 +127,7 @@ void TPdfDocumentPrinter::drawPages(int FromPage, int ToPage)
                 m_printer.newPage();
             const QRect target = FitRect(m_document->pageSize(page), box);
             m_document->drawPage(painter, page, target, TPdfDocument::RenderMode::Print);
+            DrawPrintStamp(painter, target, m_document->pageSize(page), m_stamp);
         }
     } catch (...) {
         // The pages drawn so far still print.

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "PrintStamp.h"
+
+#include <QByteArray>
 #include <QRect>
 #include <QSizeF>
 
@@ -25,6 +28,11 @@ public:
     // job the system will not start throws with its reason. True once the job was handed over.
     bool Print(int FromPage, int ToPage);
 
+    // Every page printed carries the stamp. A queue gets stampedPdf, the document stamped
+    // beforehand with StampPdf, so that a document that cannot take the stamp is refused before
+    // the print is counted; pages drawn elsewhere get the stamp painted on.
+    void SetStamp(const TPrintStamp& stamp, QByteArray stampedPdf);
+
     // The CUPS job of the last print; 0 when it went elsewhere.
     int JobId() const { return m_jobId; }
 
@@ -36,4 +44,6 @@ private:
     const TPdfDocument* m_document;
     QPrinter& m_printer;
     int m_jobId = 0;
+    TPrintStamp m_stamp;
+    QByteArray m_stampedPdf;
 };

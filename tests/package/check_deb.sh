@@ -19,7 +19,7 @@ if grep -q '^[EW]:' "$work/lintian.log"; then cat "$work/lintian.log" >&2; fail 
 
 info=$(dpkg-deb -I "$deb")
 depends=$(dpkg-deb -f "$deb" Depends)
-for dep in libqt6widgets6 libqt6pdf6 libcurl4 libcups2 libssl3 qt6-qpa-plugins; do
+for dep in libqt6widgets6 libqt6pdf6 libqpdf29 libcurl4 libcups2 libssl3 qt6-qpa-plugins; do
     grep -q "\b$dep\b" <<<"$depends" || fail "Depends lacks $dep: $depends"
 done
 grep -q '\bqt6-wayland\b' <<<"$(dpkg-deb -f "$deb" Recommends)" || fail "Recommends lacks qt6-wayland"
@@ -46,6 +46,7 @@ for page in vexloged-printer vexloged-settings vexloged-docservice; do
     [ "$(man -M "$root/usr/share/man" -w "$page")" = "$man" ] || fail "man $page does not find the page"
 done
 [ -f "$program/x86/libpdfium.so" ] || fail "engine module missing"
+[ -f "$program/libvexloged-stamp.so" ] || fail "stamp module missing"
 [ "$(readlink "$root/usr/bin/vexloged-printer")" = ../lib/vexloged-printer/vexloged-printer ] || fail "bin link"
 [ "$(readlink "$program/VexloGED.ini")" = /etc/vexloged-printer/VexloGED.ini ] || fail "ini link"
 [ "$(readlink "$program/VexloGED.cfg")" = /var/lib/vexloged-printer/VexloGED.cfg ] || fail "cfg link"
@@ -68,7 +69,7 @@ grep -q '^Exec=vexloged-printer$' "$desktop" || fail "desktop entry does not sta
 
 # Every library the programs and the module need is on this system under the names Depends gives.
 for f in "$program/vexloged-printer" "$program/vexloged-settings" "$program/vexloged-docservice" \
-    "$program/x86/libpdfium.so"; do
+    "$program/x86/libpdfium.so" "$program/libvexloged-stamp.so"; do
     if [[ $(ldd "$f") == *"not found"* ]]; then
         ldd "$f" >&2
         fail "$f needs a library that is not installed"

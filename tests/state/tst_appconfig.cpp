@@ -1,6 +1,7 @@
 #include "AppConfig.h"
 #include "TestFolder.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -10,6 +11,9 @@ private slots:
     void load_data();
     void load();
     void missingFile();
+    void printSection_data();
+    void printSection();
+    void exampleLoads();
 };
 
 void TestAppConfig::load_data()
@@ -93,6 +97,72 @@ void TestAppConfig::missingFile()
     QVERIFY(!result.config);
     QVERIFY(result.error.contains(QStringLiteral("VexloGED.ini")));
     QVERIFY(result.error.contains(QStringLiteral("not found")));
+}
+
+void TestAppConfig::printSection_data()
+{
+    QTest::addColumn<QByteArray>("print");
+    QTest::addColumn<QString>("errorPart"); // empty: loads
+    QTest::addColumn<QString>("stamp");
+    QTest::addColumn<QString>("watermark");
+
+    QTest::newRow("no section") << QByteArray() << QString() << QString() << QString();
+    QTest::newRow("example") << QByteArray(
+        "[print]\nStamp=C\xC3\xB3pia n\xC2\xBA {impressao} de {cota} - {id}\n"
+        "Watermark=C\xC3\x93PIA CONTROLADA\n")
+                             << QString() << QStringLiteral("Cópia nº {impressao} de {cota} - {id}")
+                             << QStringLiteral("CÓPIA CONTROLADA");
+    QTest::newRow("empty keys") << QByteArray("[print]\nStamp=\nWatermark=\n") << QString() << QString()
+                                << QString();
+    QTest::newRow("unknown field") << QByteArray("[print]\nStamp=por {usuario} em {dia}\n") << "{dia}"
+                                   << QString() << QString();
+    QTest::newRow("field not closed")
+        << QByteArray("[print]\nStamp=por {usuario\n") << "not closed" << QString() << QString();
+    QTest::newRow("stamp not UTF-8") << QByteArray("[print]\nStamp=C\xF3pia {id}\n") << "UTF-8" << QString()
+                                     << QString();
+    QTest::newRow("watermark not UTF-8")
+        << QByteArray("[print]\nWatermark=C\xD3PIA\n") << "Watermark" << QString() << QString();
+}
+
+void TestAppConfig::printSection()
+{
+    QFETCH(QByteArray, print);
+    QFETCH(QString, errorPart);
+    QFETCH(QString, stamp);
+    QFETCH(QString, watermark);
+
+    QTemporaryDir dir;
+    writeTestFile(dir.filePath(QStringLiteral("VexloGED.ini")),
+        "[service]\nBaseURL=http://h:9006\n[settings]\nPassphrase=x\n" + print);
+    const AppConfigResult result = loadAppConfig(dir.path());
+    if (errorPart.isEmpty()) {
+        QVERIFY2(result.config, qPrintable(result.error));
+        QCOMPARE(result.config->stamp, stamp);
+        QCOMPARE(result.config->watermark, watermark);
+    } else {
+        QVERIFY(!result.config);
+        // The message names the file, the section and the key.
+        QVERIFY2(result.error.contains(errorPart), qPrintable(result.error));
+        QVERIFY(result.error.contains(dir.path()));
+        QVERIFY(result.error.contains(QStringLiteral("[print]")));
+        QVERIFY(result.error.contains(
+            print.contains("Stamp") ? QStringLiteral("Stamp") : QStringLiteral("Watermark")));
+    }
+}
+
+void TestAppConfig::exampleLoads()
+{
+    // The example, as the package's first configuration is made from it: a passphrase filled in.
+    QFile example(QStringLiteral(VEXLO_SOURCE_DIR "/packaging/VexloGED.ini.example"));
+    QVERIFY(example.open(QIODevice::ReadOnly));
+    QByteArray ini = example.readAll();
+    ini.replace("\nPassphrase=\n", "\nPassphrase=example\n");
+    QTemporaryDir dir;
+    writeTestFile(dir.filePath(QStringLiteral("VexloGED.ini")), ini);
+    const AppConfigResult result = loadAppConfig(dir.path());
+    QVERIFY2(result.config, qPrintable(result.error));
+    QVERIFY(result.config->stamp.startsWith(QStringLiteral("Cópia controlada nº {impressao} de {cota}")));
+    QCOMPARE(result.config->watermark, QStringLiteral("CÓPIA CONTROLADA"));
 }
 
 QTEST_GUILESS_MAIN(TestAppConfig)

@@ -1,0 +1,473 @@
+// The stamp module: the stamp as text of a standard font, added to each page's own content
+// streams with qpdf. The page's content is kept byte for byte, only wrapped in q/Q, so its fonts,
+// vectors and images reach the printer as they were; nothing is rendered.
+#include "StampLayout.h"
+#include "vxstamp.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFExc.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+// Advance widths of Helvetica in 1/1000 em for the WinAnsi codes 32 to 255 (0: no glyph).
+// clang-format off
+const unsigned short HelveticaWidths[224] = {
+    278, 278, 355, 556, 556, 889, 667, 191, 333, 333, 389, 584, 278, 333, 278, 278,
+    556, 556, 556, 556, 556, 556, 556, 556, 556, 556, 278, 278, 584, 584, 584, 556,
+    1015, 667, 667, 722, 722, 667, 611, 778, 722, 278, 500, 667, 556, 833, 722, 778,
+    667, 778, 722, 667, 611, 722, 667, 944, 667, 667, 611, 278, 278, 278, 469, 556,
+    333, 556, 556, 500, 556, 556, 278, 556, 556, 222, 222, 500, 222, 833, 556, 556,
+    556, 556, 333, 500, 278, 556, 500, 722, 500, 500, 500, 334, 260, 334, 584, 0,
+    556, 0, 222, 556, 333, 1000, 556, 556, 333, 1000, 667, 333, 1000, 0, 611, 0,
+    0, 222, 222, 333, 333, 350, 556, 1000, 333, 1000, 500, 333, 944, 0, 500, 667,
+    278, 333, 556, 556, 556, 556, 260, 556, 333, 737, 370, 556, 584, 333, 737, 333,
+    400, 584, 333, 333, 333, 556, 537, 278, 333, 333, 365, 556, 834, 834, 834, 611,
+    667, 667, 667, 667, 667, 667, 1000, 722, 667, 667, 667, 667, 278, 278, 278, 278,
+    722, 722, 778, 778, 778, 778, 778, 584, 778, 722, 722, 722, 722, 667, 667, 611,
+    556, 556, 556, 556, 556, 556, 889, 500, 556, 556, 556, 556, 278, 278, 278, 278,
+    556, 556, 556, 556, 556, 556, 556, 584, 611, 556, 556, 556, 556, 500, 556, 500,
+};
+// clang-format on
+
+struct Failure : std::runtime_error {
+    Failure(int code, const std::string& what)
+        : std::runtime_error(what)
+        , code(code)
+    {
+    }
+    int code;
+};
+
+double widthAt1(const std::string& text)
+{
+    double width = 0;
+    for (const unsigned char c : text)
+        if (c >= 32)
+            width += HelveticaWidths[c - 32];
+    return width / 1000;
+}
+
+std::string pdfString(const std::string& text)
+{
+    std::string out = "(";
+    for (const unsigned char c : text) {
+        if (c == '(' || c == ')' || c == '\\') {
+            out += '\\';
+            out += char(c);
+        } else if (c < 32 || c == 127) {
+            char octal[8];
+            std::snprintf(octal, sizeof octal, "\\%03o", unsigned(c));
+            out += octal;
+        } else {
+            out += char(c);
+        }
+    }
+    return out + ')';
+}
+
+// Numbers as content streams take them: no exponent, at most four decimals.
+std::string num(double value)
+{
+    if (std::abs(value) < 0.00005)
+        return "0";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.4f", value);
+    std::string out = text;
+    while (out.back() == '0')
+        out.pop_back();
+    if (out.back() == '.')
+        out.pop_back();
+    return out;
+}
+
+struct Rect {
+    double llx = 0, lly = 0, urx = 0, ury = 0;
+    double width() const { return urx - llx; }
+    double height() const { return ury - lly; }
+};
+
+bool rectOf(QPDFObjectHandle h, Rect& out)
+{
+    if (!h.isRectangle())
+        return false;
+    const auto r = h.getArrayAsRectangle();
+    // Far beyond any paper (the format's own limit is 14400 units): a damaged box.
+    for (const double v : { r.llx, r.lly, r.urx, r.ury })
+        if (!std::isfinite(v) || std::abs(v) > 1e7)
+            return false;
+    out = { std::min(r.llx, r.urx), std::min(r.lly, r.ury), std::max(r.llx, r.urx), std::max(r.lly, r.ury) };
+    return out.width() > 0 && out.height() > 0;
+}
+
+// What a page's stamp depends on: the visible box, the turn, the unit and the resource names.
+struct Geometry {
+    Rect box;
+    int rotate = 0;
+    double unit = 1;
+    std::string font;
+    auto key() const { return std::make_tuple(box.llx, box.lly, box.urx, box.ury, rotate, unit, font); }
+};
+
+Geometry geometryOf(QPDFPageObjectHelper& page, int index)
+{
+    Geometry g;
+    Rect media;
+    if (!rectOf(page.getAttribute("/MediaBox", false), media))
+        throw Failure(
+            VXSTAMP_ERR_PAGE, "page " + std::to_string(index + 1) + " has no valid size (MediaBox)");
+    g.box = media;
+    Rect crop;
+    if (rectOf(page.getAttribute("/CropBox", false), crop)) {
+        const Rect both { std::max(media.llx, crop.llx), std::max(media.lly, crop.lly),
+            std::min(media.urx, crop.urx), std::min(media.ury, crop.ury) };
+        if (both.width() > 0 && both.height() > 0)
+            g.box = both;
+    }
+    QPDFObjectHandle rotate = page.getAttribute("/Rotate", false);
+    if (rotate.isNumber()) {
+        const long long turn = std::llround(rotate.getNumericValue());
+        g.rotate = int(((turn % 360) + 360) % 360);
+        if (g.rotate % 90 != 0)
+            g.rotate = 0;
+    }
+    QPDFObjectHandle unit = page.getObjectHandle().getKey("/UserUnit");
+    if (unit.isNumber() && unit.getNumericValue() >= 0.01 && unit.getNumericValue() <= 1000)
+        g.unit = unit.getNumericValue();
+    return g;
+}
+
+// A resource name for our object that the page does not use yet, in the page's own resources.
+std::string resourceName(
+    QPDFObjectHandle resources, const char* category, const std::string& stem, QPDFObjectHandle object)
+{
+    QPDFObjectHandle dict = resources.getKey(category);
+    if (!dict.isDictionary())
+        dict = QPDFObjectHandle::newDictionary();
+    else if (dict.isIndirect())
+        dict = dict.shallowCopy(); // shared with other pages: they keep theirs as it is
+    resources.replaceKey(category, dict);
+    for (int n = 0;; ++n) {
+        const std::string name = "/" + stem + (n ? std::to_string(n) : std::string());
+        if (!dict.hasKey(name)) {
+            dict.replaceKey(name, object);
+            return name;
+        }
+    }
+}
+
+// The stamp's content: drawn in points of the page as printed, mapped onto the page's own space.
+std::string stampContent(const Geometry& g, const std::string& line, const std::string& watermark)
+{
+    const Rect& b = g.box;
+    double width = b.width() * g.unit;
+    double height = b.height() * g.unit;
+    std::string cm;
+    switch (g.rotate) {
+    case 90:
+        cm = "0 1 -1 0 " + num(b.urx) + ' ' + num(b.lly);
+        std::swap(width, height);
+        break;
+    case 180:
+        cm = "-1 0 0 -1 " + num(b.urx) + ' ' + num(b.ury);
+        break;
+    case 270:
+        cm = "0 -1 1 0 " + num(b.llx) + ' ' + num(b.ury);
+        std::swap(width, height);
+        break;
+    default:
+        cm = "1 0 0 1 " + num(b.llx) + ' ' + num(b.lly);
+    }
+    std::string out = "\nQ\nq\n" + cm + " cm\n";
+    if (g.unit != 1)
+        out += num(1 / g.unit) + " 0 0 " + num(1 / g.unit) + " 0 0 cm\n";
+    if (!watermark.empty()) {
+        const stamp::WatermarkLayout w = stamp::layoutWatermark(width, height, widthAt1(watermark));
+        const double c = std::cos(w.angle), s = std::sin(w.angle);
+        const double x = width / 2 + c * w.x - s * w.y;
+        const double y = height / 2 + s * w.x + c * w.y;
+        out += "q " + num(stamp::WatermarkGrey) + " G " + num(w.fontSize * stamp::WatermarkStroke)
+            + " w 1 Tr BT " + g.font + ' ' + num(w.fontSize) + " Tf " + num(c) + ' ' + num(s) + ' ' + num(-s)
+            + ' ' + num(c) + ' ' + num(x) + ' ' + num(y) + " Tm " + pdfString(watermark) + " Tj ET Q\n";
+    }
+    if (!line.empty()) {
+        const stamp::LineLayout l = stamp::layoutLine(width, height, widthAt1(line));
+        out += "1 g " + num(l.boxX) + ' ' + num(l.boxY) + ' ' + num(l.boxWidth) + ' ' + num(l.boxHeight)
+            + " re f\n0 g BT " + g.font + ' ' + num(l.fontSize) + " Tf " + num(l.x) + ' ' + num(l.baseline)
+            + " Td " + pdfString(line) + " Tj ET\n";
+    }
+    return out + "Q\n";
+}
+
+// Where the document's last cross-reference section starts, and whether it is a stream; none
+// when the end of the file does not say.
+struct LastXref {
+    long long offset = -1;
+    bool stream = false;
+};
+
+LastXref lastXref(std::string_view file)
+{
+    const size_t at = file.rfind("startxref", std::string_view::npos);
+    if (at == std::string_view::npos || file.size() - at > 4096)
+        return {};
+    size_t i = at + 9;
+    while (i < file.size() && std::isspace(static_cast<unsigned char>(file[i])))
+        ++i;
+    long long offset = 0;
+    const size_t digits = i;
+    while (i < file.size() && std::isdigit(static_cast<unsigned char>(file[i])) && offset < (1LL << 40))
+        offset = offset * 10 + (file[i++] - '0');
+    if (i == digits || offset >= (long long)file.size())
+        return {};
+    std::string_view there = file.substr(size_t(offset), 64);
+    if (there.substr(0, 4) == "xref")
+        return { offset, false };
+    // "N G obj": a cross-reference stream.
+    size_t k = 0;
+    for (int part = 0; part < 2; ++part) {
+        const size_t start = k;
+        while (k < there.size() && std::isdigit(static_cast<unsigned char>(there[k])))
+            ++k;
+        if (k == start || k >= there.size() || !std::isspace(static_cast<unsigned char>(there[k])))
+            return {};
+        while (k < there.size() && std::isspace(static_cast<unsigned char>(there[k])))
+            ++k;
+    }
+    if (there.substr(k, 3) == "obj")
+        return { offset, true };
+    return {};
+}
+
+std::string trailerKeys(QPDFObjectHandle trailer)
+{
+    std::string out;
+    for (const char* key : { "/Root", "/Info", "/ID" })
+        if (trailer.hasKey(key))
+            out += std::string(" ") + key + ' ' + trailer.getKey(key).unparse();
+    return out;
+}
+
+// The document with the changed and new objects appended as an update: the document's own bytes
+// stay as they are and are not written again, which is most of the work of a full rewrite.
+std::string appendUpdate(
+    std::string_view original, const LastXref& last, QPDF& pdf, std::vector<QPDFObjectHandle> objects)
+{
+    std::string out(original);
+    if (out.back() != '\n' && out.back() != '\r')
+        out += '\n';
+    std::map<int, std::pair<long long, int>> entries; // object: offset, generation
+    int highest = 0;
+    for (QPDFObjectHandle& object : objects) {
+        const QPDFObjGen id = object.getObjGen();
+        entries[id.getObj()] = { (long long)out.size(), id.getGen() };
+        highest = std::max(highest, id.getObj());
+        out += std::to_string(id.getObj()) + ' ' + std::to_string(id.getGen()) + " obj\n";
+        if (object.isStream()) {
+            const auto data = object.getRawStreamData();
+            QPDFObjectHandle dict = object.getDict().shallowCopy();
+            dict.replaceKey("/Length", QPDFObjectHandle::newInteger((long long)data->getSize()));
+            out += dict.unparse() + "\nstream\n";
+            out.append(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+            out += "\nendstream\nendobj\n";
+        } else {
+            out += object.unparseResolved() + "\nendobj\n";
+        }
+    }
+    QPDFObjectHandle trailer = pdf.getTrailer();
+    long long size = trailer.getKey("/Size").isInteger() ? trailer.getKey("/Size").getIntValue() : 0;
+    size = std::max<long long>(size, highest + 1);
+    const long long xrefAt = (long long)out.size();
+    // Runs of consecutive object numbers, as both forms of the table want them.
+    std::vector<std::pair<int, int>> runs;
+    for (const auto& [number, entry] : entries)
+        if (!runs.empty() && runs.back().first + runs.back().second == number)
+            ++runs.back().second;
+        else
+            runs.push_back({ number, 1 });
+
+    if (!last.stream) {
+        out += "xref\n";
+        auto entry = entries.begin();
+        for (const auto& [first, count] : runs) {
+            out += std::to_string(first) + ' ' + std::to_string(count) + '\n';
+            for (int i = 0; i < count; ++i, ++entry) {
+                char line[32];
+                std::snprintf(
+                    line, sizeof line, "%010lld %05d n \n", entry->second.first, entry->second.second);
+                out += line;
+            }
+        }
+        out += "trailer\n<< /Size " + std::to_string(size) + trailerKeys(trailer) + " /Prev "
+            + std::to_string(last.offset) + " >>\nstartxref\n" + std::to_string(xrefAt) + "\n%%EOF\n";
+        return out;
+    }
+
+    // The document keeps its table in a stream: the update's table is one too, as the next
+    // object, listing itself.
+    const int self = int(size);
+    entries[self] = { xrefAt, 0 };
+    if (!runs.empty() && runs.back().first + runs.back().second == self)
+        ++runs.back().second;
+    else
+        runs.push_back({ self, 1 });
+    std::string index, data;
+    for (const auto& [first, count] : runs)
+        index += (index.empty() ? "" : " ") + std::to_string(first) + ' ' + std::to_string(count);
+    for (const auto& [number, entry] : entries) {
+        const unsigned long long offset = (unsigned long long)entry.first;
+        data += char(1);
+        for (int shift = 24; shift >= 0; shift -= 8)
+            data += char((offset >> shift) & 0xFF);
+        data += char((entry.second >> 8) & 0xFF);
+        data += char(entry.second & 0xFF);
+    }
+    out += std::to_string(self) + " 0 obj\n<< /Type /XRef /Size " + std::to_string(self + 1)
+        + " /W [1 4 2] /Index [" + index + "]" + trailerKeys(trailer) + " /Prev "
+        + std::to_string(last.offset) + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data
+        + "\nendstream\nendobj\nstartxref\n" + std::to_string(xrefAt) + "\n%%EOF\n";
+    return out;
+}
+
+std::string rewrite(QPDF& pdf)
+{
+    QPDFWriter writer(pdf);
+    writer.setOutputMemory();
+    // The document's own streams are copied as they are: faster, and nothing of it changes.
+    writer.setDecodeLevel(qpdf_dl_none);
+    writer.setCompressStreams(true);
+    writer.setObjectStreamMode(qpdf_o_preserve);
+    writer.setPreserveEncryption(true);
+    writer.write();
+    const auto buffer = writer.getBufferSharedPointer();
+    return std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
+}
+
+std::string stampDocument(
+    std::string_view original, QPDF& pdf, const std::string& line, const std::string& watermark)
+{
+    QPDFPageDocumentHelper document(pdf);
+    const QPDFObjectHandle font = pdf.makeIndirectObject(QPDFObjectHandle::parse(
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"));
+    const QPDFObjectHandle open = QPDFObjectHandle::newStream(&pdf, "q\n");
+    std::vector<QPDFObjectHandle> changed { font, open };
+    // Pages of one size and turn share one stamp stream: a 100-page job grows by one stream.
+    std::map<decltype(Geometry().key()), QPDFObjectHandle> streams;
+    std::map<std::string, QPDFObjectHandle> sharedResources;
+
+    int index = 0;
+    for (QPDFPageObjectHelper& page : document.getAllPages()) {
+        Geometry g = geometryOf(page, index++);
+        // A copy of the page's resources (which may be shared or inherited), so that no object
+        // of the document changes but the page.
+        QPDFObjectHandle resources = page.getAttribute("/Resources", true);
+        if (!resources.isDictionary()) {
+            resources = QPDFObjectHandle::newDictionary();
+            page.getObjectHandle().replaceKey("/Resources", resources);
+        }
+        g.font = resourceName(resources, "/Font", "VxStampF", font);
+        // Pages whose resources come out the same share one object: an update a few hundred
+        // bytes smaller per page where the document repeats them page by page.
+        const std::string text = resources.unparse();
+        auto same = sharedResources.find(text);
+        if (same == sharedResources.end()) {
+            same = sharedResources.emplace(text, pdf.makeIndirectObject(resources)).first;
+            changed.push_back(same->second);
+        }
+        page.getObjectHandle().replaceKey("/Resources", same->second);
+        auto found = streams.find(g.key());
+        if (found == streams.end()) {
+            found = streams
+                        .emplace(g.key(), QPDFObjectHandle::newStream(&pdf, stampContent(g, line, watermark)))
+                        .first;
+            changed.push_back(found->second);
+        }
+
+        std::vector<QPDFObjectHandle> contents { open };
+        for (QPDFObjectHandle& part : page.getPageContents())
+            contents.push_back(part);
+        contents.push_back(found->second);
+        page.getObjectHandle().replaceKey("/Contents", QPDFObjectHandle::newArray(contents));
+        changed.push_back(page.getObjectHandle());
+    }
+    if (index == 0)
+        throw Failure(VXSTAMP_ERR_FORMAT, "the document has no pages");
+
+    // An update appended to the document needs its cross-reference data to be sound, and new
+    // objects that need no encryption; otherwise the whole document is written anew.
+    const LastXref last = lastXref(original);
+    const bool hybrid = pdf.getTrailer().hasKey("/XRefStm");
+    if (last.offset >= 0 && !hybrid && !pdf.isEncrypted() && !pdf.anyWarnings()
+        && original.size() < (1ULL << 31))
+        return appendUpdate(original, last, pdf, changed);
+    return rewrite(pdf);
+}
+
+void setMessage(char* message, size_t size, const std::string& text)
+{
+    if (!message || size == 0)
+        return;
+    const size_t n = std::min(size - 1, text.size());
+    std::memcpy(message, text.data(), n);
+    message[n] = '\0';
+}
+
+} // namespace
+
+extern "C" int vxstamp_apply(const void* pdf, size_t size, const char* line, const char* watermark,
+    void** out, size_t* out_size, char* message, size_t message_size)
+{
+    *out = nullptr;
+    *out_size = 0;
+    setMessage(message, message_size, std::string());
+    bool reading = true;
+    try {
+        QPDF document;
+        document.setSuppressWarnings(true);
+        document.processMemoryFile("document", static_cast<const char*>(pdf), size, "");
+        reading = false;
+        const std::string stamped = stampDocument(std::string_view(static_cast<const char*>(pdf), size),
+            document, line ? line : "", watermark ? watermark : "");
+        void* copy = std::malloc(stamped.size());
+        if (!copy)
+            throw Failure(VXSTAMP_ERR_OTHER, "out of memory");
+        std::memcpy(copy, stamped.data(), stamped.size());
+        *out = copy;
+        *out_size = stamped.size();
+        return VXSTAMP_OK;
+    } catch (const Failure& e) {
+        setMessage(message, message_size, e.what());
+        return e.code;
+    } catch (const QPDFExc& e) {
+        setMessage(message, message_size, e.getMessageDetail());
+        if (e.getErrorCode() == qpdf_e_password)
+            return VXSTAMP_ERR_PASSWORD;
+        return reading ? VXSTAMP_ERR_FORMAT : VXSTAMP_ERR_OTHER;
+    } catch (const std::exception& e) {
+        setMessage(message, message_size, e.what());
+        return reading ? VXSTAMP_ERR_FORMAT : VXSTAMP_ERR_OTHER;
+    } catch (...) {
+        setMessage(message, message_size, "unknown error");
+        return VXSTAMP_ERR_OTHER;
+    }
+}
+
+extern "C" void vxstamp_free(void* data)
+{
+    std::free(data);
+}

@@ -1,0 +1,71 @@
+#include "StampPainter.h"
+
+#include "StampLayout.h"
+#include "StampText.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <cmath>
+
+namespace {
+
+// Fonts are measured and drawn at this pixel size and scaled, so any size is exact.
+constexpr double FontPixels = 100;
+
+QFont stampFont()
+{
+    // The overlay's Helvetica, or the system's metric twin of it.
+    QFont font(QStringLiteral("Helvetica"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(int(FontPixels));
+    return font;
+}
+
+}
+
+void DrawPrintStamp(QPainter& painter, const QRectF& target, QSizeF pagePoints, const TPrintStamp& stamp)
+{
+    if (stamp.isEmpty() || target.isEmpty() || pagePoints.isEmpty())
+        return;
+    const double k = target.width() / pagePoints.width();
+    const double width = pagePoints.width();
+    const double height = pagePoints.height();
+    const QFont font = stampFont();
+    const QFontMetricsF metrics(font, painter.device());
+    const QString line = StampPrintableText(stamp.line);
+    const QString watermark = StampPrintableText(stamp.watermark);
+    // From the page's points (origin bottom left, y up) to the painter's coordinates.
+    const auto at
+        = [&](double x, double y) { return QPointF(target.left() + x * k, target.bottom() - y * k); };
+
+    painter.save();
+    painter.setFont(font);
+    if (!watermark.isEmpty()) {
+        const stamp::WatermarkLayout w
+            = stamp::layoutWatermark(width, height, metrics.horizontalAdvance(watermark) / FontPixels);
+        QPainterPath outline;
+        outline.addText(QPointF(0, 0), font, watermark);
+        painter.save();
+        painter.translate(target.center());
+        painter.rotate(-w.angle * 180 / M_PI);
+        painter.translate(w.x * k, -w.y * k);
+        painter.scale(w.fontSize * k / FontPixels, w.fontSize * k / FontPixels);
+        painter.strokePath(outline,
+            QPen(QColor::fromRgbF(stamp::WatermarkGrey, stamp::WatermarkGrey, stamp::WatermarkGrey),
+                FontPixels * stamp::WatermarkStroke));
+        painter.restore();
+    }
+    if (!line.isEmpty()) {
+        const stamp::LineLayout l
+            = stamp::layoutLine(width, height, metrics.horizontalAdvance(line) / FontPixels);
+        painter.fillRect(
+            QRectF(at(l.boxX, l.boxY + l.boxHeight), QSizeF(l.boxWidth * k, l.boxHeight * k)), Qt::white);
+        painter.setPen(Qt::black);
+        painter.translate(at(l.x, l.baseline));
+        painter.scale(l.fontSize * k / FontPixels, l.fontSize * k / FontPixels);
+        painter.drawText(QPointF(0, 0), line);
+    }
+    painter.restore();
+}

@@ -1,0 +1,327 @@
+// The stamp overlaid on PDFs made here: portrait, landscape, turned, cropped, long and encrypted
+// documents, read back with poppler's tools as a printer's filter would read them.
+#include "PdfFixtures.h"
+#include "PdfStamp.h"
+#include "ProgramFolder.h"
+#include "TestFolder.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestPdfStamp : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void stamped_data();
+    void stamped();
+    void watermarkOverThePage();
+    void refused_data();
+    void refused();
+    void charactersOutsideTheFont();
+    void emptyStampKeepsTheBytes();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+namespace {
+
+const QString Id = QStringLiteral("6f1c2b9e-1d2a-4c3b-9a8e-0f5d6c7b8a91");
+const QString Line
+    = QStringLiteral("Cópia controlada nº 3 de sem limite - Tabela de preços 2026 - impressa por "
+                     "Ana Souza em 01/03/2026 10:05 - posto-04 - ")
+    + Id;
+
+// A PDF written object by object (object 1 the catalog), for what QPdfWriter never writes:
+// crop boxes, attributes inherited from the page tree, pages without resources.
+QByteArray rawPdf(const QList<QByteArray>& objects)
+{
+    QByteArray out = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        offsets << out.size();
+        out += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const qsizetype xref = out.size();
+    out += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (const qsizetype offset : offsets)
+        out += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    out += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
+        + QByteArray::number(xref) + "\n%%EOF\n";
+    return out;
+}
+
+QByteArray stream(const QByteArray& data)
+{
+    return "<< /Length " + QByteArray::number(data.size()) + " >>\nstream\n" + data + "\nendstream";
+}
+
+// One page under a page tree; pagesExtra and pageExtra are added to the two dictionaries.
+QByteArray onePage(const QByteArray& pagesExtra, const QByteArray& pageExtra, const QByteArray& content)
+{
+    return rawPdf({ "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 " + pagesExtra + " >>",
+        "<< /Type /Page /Parent 2 0 R " + pageExtra + " /Contents 5 0 R >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Courier /Encoding /WinAnsiEncoding >>", stream(content) });
+}
+
+QString run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(120000) || process.exitCode() != 0)
+        qWarning("%s failed: %s", qPrintable(program), process.readAllStandardError().constData());
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// The pages as printed (turned, cropped) at one pixel a point, in grey.
+QList<QImage> renderPages(const QString& path)
+{
+    const QString prefix = path + QStringLiteral(".page");
+    run(QStringLiteral("pdftoppm"),
+        { QStringLiteral("-gray"), QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-cropbox"),
+            QStringLiteral("-png"), path, prefix });
+    QList<QImage> pages;
+    const QFileInfo info(prefix);
+    for (const QString& name :
+        QDir(info.path()).entryList({ info.fileName() + QStringLiteral("-*.png") }, QDir::Files, QDir::Name))
+        pages.append(QImage(QDir(info.path()).filePath(name)));
+    return pages;
+}
+
+// The box of the text pixels in the rows from top to bottom (both included).
+QRect inkIn(const QImage& image, int top, int bottom)
+{
+    QRect ink;
+    for (int y = std::max(top, 0); y <= std::min(bottom, image.height() - 1); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 200) // the watermark is lighter
+                ink |= QRect(x, y, 1, 1);
+    return ink;
+}
+
+QStringList pageTexts(const QString& path)
+{
+    QStringList pages
+        = run(QStringLiteral("pdftotext"), { QStringLiteral("-raw"), path, QStringLiteral("-") })
+              .split(u'\f');
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    for (QString& page : pages)
+        page = page.simplified();
+    return pages;
+}
+
+}
+
+Q_DECLARE_METATYPE(QList<QSizeF>)
+
+void TestPdfStamp::initTestCase()
+{
+    // The module is loaded from the program's folder.
+    setProgramFolder(QStringLiteral(VEXLO_PROGRAM_DIR));
+    QVERIFY(m_dir.isValid());
+}
+
+void TestPdfStamp::stamped_data()
+{
+    QTest::addColumn<QByteArray>("pdf");
+    QTest::addColumn<QList<QSizeF>>("printed"); // each page as printed, in points
+    QTest::addColumn<QString>("original"); // text of each page; %1 its number
+    // The stamp is appended as an update, the document's own bytes kept in front of it; an
+    // encrypted or damaged document is written anew.
+    QTest::addColumn<bool>("appended");
+
+    const QSizeF a4(595, 842);
+    const QSizeF a4Across(842, 595);
+    const QByteArray portrait = makePdf({ { QPageSize(QPageSize::A4), QPageLayout::Portrait,
+        { { QPointF(72, 100), QStringLiteral("Original portrait text") } } } });
+    QTest::newRow("portrait") << portrait << QList<QSizeF> { a4 } << QStringLiteral("Original portrait text")
+                              << true;
+    QTest::newRow("landscape") << makePdf({ { QPageSize(QPageSize::A4), QPageLayout::Landscape,
+        { { QPointF(72, 100), QStringLiteral("Original landscape text") } } } })
+                               << QList<QSizeF> { a4Across } << QStringLiteral("Original landscape text")
+                               << true;
+    QTest::newRow("turned 90") << runQpdf(portrait, { QStringLiteral("--rotate=+90") })
+                               << QList<QSizeF> { a4Across } << QStringLiteral("Original portrait text")
+                               << true;
+    QTest::newRow("turned 180") << runQpdf(portrait, { QStringLiteral("--rotate=+180") })
+                                << QList<QSizeF> { a4 } << QStringLiteral("Original portrait text") << true;
+    QTest::newRow("turned 270") << runQpdf(portrait, { QStringLiteral("--rotate=+270") })
+                                << QList<QSizeF> { a4Across } << QStringLiteral("Original portrait text")
+                                << true;
+    QTest::newRow("crop box off the origin")
+        << onePage("",
+               "/MediaBox [0 0 612 792] /CropBox [100 150 500 650] /Resources << /Font << /F1 4 0 R >> >>",
+               "BT /F1 14 Tf 120 400 Td (Original cropped page) Tj ET")
+        << QList<QSizeF> { QSizeF(400, 500) } << QStringLiteral("Original cropped page") << true;
+    QTest::newRow("turned and cropped, inherited from the page tree")
+        << onePage("/Rotate 90 /MediaBox [0 0 612 792] /Resources << /Font << /F1 4 0 R >> >>",
+               "/CropBox [50 60 450 560]", "BT /F1 14 Tf 80 300 Td (Original inherited page) Tj ET")
+        << QList<QSizeF> { QSizeF(500, 400) } << QStringLiteral("Original inherited page") << true;
+    QTest::newRow("our resource name already taken")
+        << onePage("", "/MediaBox [0 0 595 842] /Resources << /Font << /VxStampF 4 0 R >> >>",
+               "BT /VxStampF 14 Tf 72 700 Td (Original in Courier) Tj ET")
+        << QList<QSizeF> { a4 } << QStringLiteral("Original in Courier") << true;
+    QTest::newRow("no resources, no content")
+        << rawPdf({ "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>" })
+        << QList<QSizeF> { a4 } << QString() << true;
+    QTest::newRow("100 pages") << makeNumberedPdf(100) << QList<QSizeF>(100, a4) << QStringLiteral("Page %1")
+                               << true;
+    QTest::newRow("encrypted, opens without a password")
+        << runQpdf(portrait,
+               { QStringLiteral("--encrypt"), QString(), QStringLiteral("owner-secret"),
+                   QStringLiteral("256"), QStringLiteral("--print=low"), QStringLiteral("--") })
+        << QList<QSizeF> { a4 } << QStringLiteral("Original portrait text") << false;
+    QTest::newRow("objects and table in streams")
+        << runQpdf(portrait, { QStringLiteral("--object-streams=generate") }) << QList<QSizeF> { a4 }
+        << QStringLiteral("Original portrait text") << true;
+    QByteArray damaged = portrait;
+    damaged.replace(damaged.lastIndexOf("startxref"), 14, "startxref\n999");
+    QTest::newRow("damaged table, rebuilt")
+        << damaged << QList<QSizeF> { a4 } << QStringLiteral("Original portrait text") << false;
+}
+
+void TestPdfStamp::stamped()
+{
+    QFETCH(QByteArray, pdf);
+    QFETCH(QList<QSizeF>, printed);
+    QFETCH(QString, original);
+    QFETCH(bool, appended);
+
+    const PdfStampResult result = StampPdf(pdf, { Line, QStringLiteral("CÓPIA CONTROLADA") });
+    QVERIFY2(result.ok(), qPrintable(result.error));
+    const QString path = m_dir.filePath(QStringLiteral("%1.pdf").arg(QTest::currentDataTag()));
+    writeTestFile(path, result.pdf);
+    QCOMPARE(result.pdf.startsWith(pdf), appended);
+    // A sound file for a strict reader.
+    QProcess check;
+    check.start(QStringLiteral("qpdf"), { QStringLiteral("--check"), path });
+    QVERIFY(check.waitForFinished(120000));
+    QVERIFY2(check.exitCode() == 0, check.readAllStandardError().constData());
+    QCOMPARE(result.pdf.contains("/Encrypt"), pdf.contains("/Encrypt"));
+
+    const QStringList texts = pageTexts(path);
+    const QList<QImage> pages = renderPages(path);
+    QCOMPARE(texts.size(), printed.size());
+    QCOMPARE(pages.size(), printed.size());
+    for (int i = 0; i < printed.size(); ++i) {
+        const QString where = QStringLiteral("page %1: ").arg(i + 1);
+        QVERIFY2(texts[i].contains(Line), qPrintable(where + texts[i]));
+        QVERIFY2(texts[i].contains(QString(original).replace(QStringLiteral("%1"), QString::number(i + 1))),
+            qPrintable(where + texts[i]));
+
+        // The line is set along the bottom edge of the page as printed, centred, and nothing
+        // else of it shows above that edge's band.
+        const QImage& page = pages[i];
+        QCOMPARE(page.size(), printed[i].toSize());
+        const QRect line = inkIn(page, page.height() - 24, page.height() - 1);
+        QVERIFY2(line.width() > page.width() / 2 && line.height() >= 3, qPrintable(where));
+        QVERIFY2(line.top() > page.height() - 20 && line.bottom() < page.height() - 6, qPrintable(where));
+        QVERIFY2(std::abs(line.center().x() - page.width() / 2) <= 3, qPrintable(where));
+        QVERIFY2(inkIn(page, page.height() - 40, page.height() - 25).isEmpty(), qPrintable(where));
+    }
+
+    // Text stays text: the fonts are there, and nothing was turned into an image.
+    QCOMPARE(run(QStringLiteral("pdfimages"), { QStringLiteral("-list"), path })
+                 .split(u'\n', Qt::SkipEmptyParts)
+                 .size(),
+        2);
+    QVERIFY(run(QStringLiteral("pdffonts"), { path }).contains(QStringLiteral("Helvetica")));
+}
+
+void TestPdfStamp::watermarkOverThePage()
+{
+    // A page white on the left, black on the right: the watermark shows on the white and hides
+    // next to nothing of the black.
+    const QByteArray pdf
+        = onePage("", "/MediaBox [0 0 400 300]", "0 g 0 0 400 300 re f 1 g 0 0 200 300 re f");
+    const PdfStampResult result = StampPdf(pdf, { QString(), QStringLiteral("CÓPIA CONTROLADA") });
+    QVERIFY2(result.ok(), qPrintable(result.error));
+    const QString path = m_dir.filePath(QStringLiteral("watermark.pdf"));
+    writeTestFile(path, result.pdf);
+    run(QStringLiteral("pdftoppm"),
+        { QStringLiteral("-gray"), QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-singlefile"),
+            QStringLiteral("-png"), path, m_dir.filePath(QStringLiteral("watermark")) });
+    const QImage image(m_dir.filePath(QStringLiteral("watermark.png")));
+    QCOMPARE(image.size(), QSize(400, 300));
+    int lightGrey = 0, dark = 0, covered = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const int v = qGray(image.pixel(x, y));
+            if (x < 200) {
+                // On white: light grey, never dark.
+                lightGrey += v > 150 && v < 250;
+                dark += v <= 150;
+            } else {
+                covered += v > 100;
+            }
+        }
+    QVERIFY2(lightGrey > 200, qPrintable(QString::number(lightGrey)));
+    QCOMPARE(dark, 0);
+    // Over black, the outlines cover a few per cent of the page at most.
+    QVERIFY2(covered < 200 * 300 / 20, qPrintable(QString::number(covered)));
+    // Stamped with the watermark alone: no line at the bottom.
+    QVERIFY(!pageTexts(path).value(0).contains(Id));
+}
+
+void TestPdfStamp::refused_data()
+{
+    QTest::addColumn<QByteArray>("pdf");
+    QTest::addColumn<QString>("errorPart");
+
+    QTest::newRow("not a PDF") << QByteArray("<html>Service error</html>")
+                               << QStringLiteral("cannot be read");
+    QTest::newRow("empty") << QByteArray() << QStringLiteral("cannot be read");
+    QTest::newRow("needs a password") << runQpdf(makeNumberedPdf(1),
+        { QStringLiteral("--encrypt"), QStringLiteral("user-secret"), QStringLiteral("owner-secret"),
+            QStringLiteral("256"), QStringLiteral("--") })
+                                      << QStringLiteral("password");
+    QTest::newRow("a page without a size") << rawPdf({ "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", "<< /Type /Page /Parent 2 0 R >>" })
+                                           << QStringLiteral("page 1 has no valid size");
+    QTest::newRow("a page far larger than any paper")
+        << rawPdf({ "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 99999999999 842] >>" })
+        << QStringLiteral("page 1 has no valid size");
+}
+
+void TestPdfStamp::refused()
+{
+    QFETCH(QByteArray, pdf);
+    QFETCH(QString, errorPart);
+    const PdfStampResult result = StampPdf(pdf, { Line, QString() });
+    QVERIFY(!result.ok());
+    QVERIFY(result.pdf.isEmpty());
+    QVERIFY2(result.error.contains(QStringLiteral("stamp cannot be added")), qPrintable(result.error));
+    QVERIFY2(result.error.contains(errorPart), qPrintable(result.error));
+}
+
+void TestPdfStamp::charactersOutsideTheFont()
+{
+    // Letters the stamp's font lacks lose their accents; what has no letters becomes "?".
+    const PdfStampResult result
+        = StampPdf(makeNumberedPdf(1), { QStringLiteral("Ação – Şahin Kraków € ﬁm 文 (a\\b)"), QString() });
+    QVERIFY2(result.ok(), qPrintable(result.error));
+    const QString path = m_dir.filePath(QStringLiteral("characters.pdf"));
+    writeTestFile(path, result.pdf);
+    QVERIFY2(pageTexts(path).value(0).contains(QStringLiteral("Ação – Sahin Kraków € fim ? (a\\b)")),
+        qPrintable(pageTexts(path).value(0)));
+}
+
+void TestPdfStamp::emptyStampKeepsTheBytes()
+{
+    const QByteArray pdf = makeNumberedPdf(2);
+    const PdfStampResult result = StampPdf(pdf, {});
+    QVERIFY(result.ok());
+    QCOMPARE(result.pdf, pdf);
+}
+
+QTEST_MAIN(TestPdfStamp)
+#include "tst_pdfstamp.moc"
