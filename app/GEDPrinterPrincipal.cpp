@@ -10,8 +10,12 @@
 #include "GEDDocumento.h"
 #include "GV.h"
 #include "IdleUpdate.h"
+#include "AppConfig.h"
 #include "LoginAcesso.h"
+#include "Log.h"
+#include "PrintHistory.h"
 #include "PrintJournal.h"
+#include "StampTemplate.h"
 #include "ProgressoDownload.h"
 #include "RepositoryImages.h"
 #include "ServiceGED.h"
@@ -19,6 +23,10 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QSysInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -50,6 +58,8 @@ TfrmGEDPrinterPrincipal::TfrmGEDPrinterPrincipal(QWidget* parent)
     , FEscala(120.0)
     , FAbrirDocumento(AbrirPDFDocumento)
     , FJournal(std::make_unique<TPrintJournal>())
+    , FHistorico(std::make_unique<TPrintHistory>(
+          QFileInfo(FJournal->FilePath()).dir().filePath(QLatin1String(PrintHistoryFileName))))
     , Timer(new QTimer(this))
 {
     setObjectName(QStringLiteral("frmGEDPrinterPrincipal"));
@@ -311,21 +321,74 @@ void TfrmGEDPrinterPrincipal::Imprimir()
     });
     SetStatus(QString());
 
-    // Each print is written down before its job and registered right after it; the rows of its
-    // control record count it at once.
+    // Each print is stamped, written down before its job and registered right after it; the
+    // rows of its control record count it at once, and the history keeps it.
     int feitas = 0;
+    QHash<QString, QString> carimbos;
     TAoImprimir aoImprimir;
+    aoImprimir.Carimbo = [&](const TImpressao& impressao) {
+        const TPrintStamp carimbo = Carimbo(documento, impressao, documento.cota.impressas + feitas + 1);
+        carimbos.insert(impressao.id, carimbo.line);
+        return carimbo;
+    };
     aoImprimir.Anotar = [&](const TImpressao& impressao) {
         FJournal->Anotar(documento.idDocCtrlUsr, documento.cota.impressas + feitas++, impressao);
         ContarImpressao(table, documento.idDocCtrlUsr);
     };
     aoImprimir.Registrar = [&](const TImpressao& impressao) {
-        FJournal->Registrar(impressao.id);
+        const TRegistroImpressao registro = FJournal->Registrar(impressao.id);
+        Historico(documento, impressao, carimbos.value(impressao.id), registro == TRegistroImpressao::Registrada);
         SetStatus(FJournal->TextoPendentes());
         MostrarAvisoDiario();
     };
     FAbrirDocumento(documento.cota.impressas, documento.cota.permitidas, documento.permiteVisualizar,
         documento.permiteSelImpressora, stream.get(), aoImprimir);
+}
+
+// The workstation's stamp for this print, numbered as the record's count once it is counted.
+TPrintStamp TfrmGEDPrinterPrincipal::Carimbo(
+    const TDocumentoPendente& documento, const TImpressao& impressao, int numero) const
+{
+    const AppConfig& config = appConfig();
+    TPrintStamp carimbo;
+    carimbo.watermark = config.watermark;
+    if (config.stamp.isEmpty())
+        return carimbo;
+    StampFields campos;
+    campos.documento = documento.assunto;
+    campos.docId = documento.docId;
+    campos.controle = documento.idDocCtrlUsr;
+    campos.impressao = numero;
+    campos.cota = documento.cota.permitidas;
+    campos.usuario = gv().User().name();
+    campos.email = gv().User().email();
+    campos.estacao = QSysInfo::machineHostName();
+    campos.impressora = impressao.impressora;
+    campos.data = impressao.feitaEm.toLocalTime();
+    campos.id = impressao.id;
+    carimbo.line = ExpandStamp(config.stamp, campos);
+    return carimbo;
+}
+
+void TfrmGEDPrinterPrincipal::Historico(const TDocumentoPendente& documento, const TImpressao& impressao,
+    const QString& carimbo, bool confirmada) const
+{
+    TImpressaoHistorico linha;
+    linha.id = impressao.id;
+    linha.impressaEm = impressao.feitaEm;
+    linha.usuario = gv().User().name();
+    linha.email = gv().User().email();
+    linha.idDocCtrlUsr = documento.idDocCtrlUsr;
+    linha.docId = documento.docId;
+    linha.documento = documento.assunto;
+    linha.paginas = impressao.paginas;
+    linha.copias = impressao.copias;
+    linha.impressora = impressao.impressora;
+    linha.carimbo = carimbo;
+    linha.confirmada = confirmada;
+    const QString erro = FHistorico->Append(linha);
+    if (!erro.isEmpty())
+        qCWarning(lcJournal).noquote() << "print history:" << erro;
 }
 
 // The local count goes up until the next refresh brings the service's own.

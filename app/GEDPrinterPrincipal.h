@@ -14,7 +14,9 @@ class QPushButton;
 class QTimer;
 class TDocumentosGrid;
 class TFDMemTable;
+class TPrintHistory;
 class TPrintJournal;
+struct TDocumentoPendente;
 
 // The program's window: signs the user in and out, lists the documents pending printing and
 // prints the focused one under its rules.
@@ -59,6 +61,9 @@ private:
     void Entrar();
     void Imprimir();
     void ContarImpressao(TFDMemTable* table, int AId_doc_ctrl_usr);
+    TPrintStamp Carimbo(const TDocumentoPendente& documento, const TImpressao& impressao, int numero) const;
+    void Historico(const TDocumentoPendente& documento, const TImpressao& impressao, const QString& carimbo,
+        bool confirmada) const;
     void MostrarAvisoDiario();
     void GetDocumentos();
     void SetStatus(const QString& text);
@@ -73,6 +78,8 @@ private:
     TAbrirDocumento FAbrirDocumento;
     // Prints the service has not yet confirmed.
     std::unique_ptr<TPrintJournal> FJournal;
+    // Every print, so that the id on a sheet finds it; beside the journal.
+    std::unique_ptr<TPrintHistory> FHistorico;
 
     QAction* actFechar;
     QAction* actLogin;

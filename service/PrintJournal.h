@@ -16,6 +16,8 @@ public:
     // Reads the file at once; one that cannot be read is moved aside (see TakeMensagem).
     TPrintJournal();
     explicit TPrintJournal(const QString& filePath);
+
+    const QString& FilePath() const { return FFile.path(); }
     TPrintJournal(const TPrintJournal&) = delete;
     TPrintJournal& operator=(const TPrintJournal&) = delete;
 

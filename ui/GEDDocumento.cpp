@@ -174,13 +174,17 @@ void TfrmGED_Documento::Imprimir(QPrinter& printer)
     impressao.impressora = printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
     impressao.paginas = range ? QStringLiteral("%1-%2").arg(printer.fromPage()).arg(printer.toPage()) : QString();
     impressao.copias = printer.copyCount();
+
+    TPdfDocumentPrinter impressora(FPDFCtrl->document(), printer);
+    // A stamp that cannot be applied refuses the print here, before it counts.
+    if (FAoImprimir.Carimbo)
+        impressora.PrepareStamp(FAoImprimir.Carimbo(impressao));
     if (FAoImprimir.Anotar)
         FAoImprimir.Anotar(impressao);
 
     // Counted whatever the printer gave: part of the job may have reached the printer.
     std::exception_ptr erro;
     try {
-        TPdfDocumentPrinter impressora(FPDFCtrl->document(), printer);
         if (range)
             impressora.Print(printer.fromPage() - 1, printer.toPage() - 1);
         else

@@ -2,6 +2,7 @@
 
 #include "DesignScale.h"
 #include "JournalFile.h"
+#include "PrintStamp.h"
 
 #include <QDialog>
 #include <functional>
@@ -18,6 +19,8 @@ class TPdfControl;
 
 // What the print window tells its caller of each print it makes.
 struct TAoImprimir {
+    // The stamp of the print about to be made; none leaves the pages as they are.
+    std::function<TPrintStamp(const TImpressao&)> Carimbo;
     // Before the job is handed to the printer: from then on the print counts, whatever the
     // printer does with it, so the caller writes it down where no crash can lose it.
     std::function<void(const TImpressao&)> Anotar;

@@ -3,6 +3,7 @@
 #include "CupsJob.h"
 #include "Log.h"
 #include "PdfDocument.h"
+#include "PdfStamp.h"
 #include "StampPainter.h"
 #include "VexloError.h"
 
@@ -70,6 +71,23 @@ void TPdfDocumentPrinter::SetStamp(const TPrintStamp& stamp, QByteArray stampedP
     m_stampedPdf = std::move(stampedPdf);
 }
 
+void TPdfDocumentPrinter::PrepareStamp(const TPrintStamp& stamp)
+{
+    QByteArray stamped;
+    if (!stamp.isEmpty() && toQueue()) {
+        PdfStampResult result = StampPdf(m_document ? m_document->bytes() : QByteArrayView(), stamp);
+        if (!result.ok())
+            throw VexloError(result.error);
+        stamped = std::move(result.pdf);
+    }
+    SetStamp(stamp, std::move(stamped));
+}
+
+bool TPdfDocumentPrinter::toQueue() const
+{
+    return m_printer.outputFormat() == QPrinter::NativeFormat && IsCupsQueue(m_printer.printerName());
+}
+
 bool TPdfDocumentPrinter::Print()
 {
     return Print(0, pageCount() - 1);
@@ -82,7 +100,7 @@ bool TPdfDocumentPrinter::Print(int FromPage, int ToPage)
         outOfRange("FromPage", FromPage);
     if (ToPage < FromPage || ToPage >= pageCount())
         outOfRange("ToPage", ToPage);
-    if (m_printer.outputFormat() == QPrinter::NativeFormat && IsCupsQueue(m_printer.printerName()))
+    if (toQueue())
         printToQueue(FromPage, ToPage);
     else
         drawPages(FromPage, ToPage);

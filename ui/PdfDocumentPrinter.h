@@ -32,12 +32,16 @@ public:
     // beforehand with StampPdf, so that a document that cannot take the stamp is refused before
     // the print is counted; pages drawn elsewhere get the stamp painted on.
     void SetStamp(const TPrintStamp& stamp, QByteArray stampedPdf);
+    // The same, stamping the document now when the pages go to a queue: a stamp that cannot be
+    // applied throws VexloError with the reason, before any job starts.
+    void PrepareStamp(const TPrintStamp& stamp);
 
     // The CUPS job of the last print; 0 when it went elsewhere.
     int JobId() const { return m_jobId; }
 
 private:
     int pageCount() const;
+    bool toQueue() const;
     void printToQueue(int FromPage, int ToPage);
     void drawPages(int FromPage, int ToPage);
 
