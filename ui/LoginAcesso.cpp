@@ -5,6 +5,7 @@
 #include "Dialogs.h"
 #include "ErrorBox.h"
 #include "GV.h"
+#include "JsonValue.h"
 #include "LoginAnswer.h"
 #include "RepositoryImages.h"
 
@@ -18,6 +19,8 @@
 namespace {
 
 const QString kFalhaLogin = QStringLiteral("Usuario ou senha incorreta ...");
+const QString kRespostaIlegivel
+    = QStringLiteral("A resposta do serviço ao login não pôde ser lida: tem mais de %1 níveis aninhados.");
 
 QLabel* newLabel(const QString& text, QLineEdit* buddy, QWidget* parent, int left, int top)
 {
@@ -106,6 +109,12 @@ bool TfrmLogin::SignIn()
     // was answered, so Cancela still reports it.
     if (reading.kind == TLoginAnswerReading::NotAnObject)
         return false;
+    // An answer nested beyond any the service gives is not read; nobody is signed in.
+    if (reading.kind == TLoginAnswerReading::TooDeep) {
+        FLogado = false;
+        TDialogs::ShowMessage(this, kRespostaIlegivel.arg(kMaxJsonDepth));
+        return false;
+    }
     // An object without the token or the user leaves nobody to sign in.
     if (reading.kind == TLoginAnswerReading::Incomplete) {
         FLogado = false;
