@@ -1,6 +1,7 @@
 #include "ServiceGED.h"
 
 #include "GV.h"
+#include "LoginAnswer.h"
 #include "UrlEncoding.h"
 
 #include <exception>
@@ -56,6 +57,35 @@ std::unique_ptr<TConsumoAPI> newClient(tpDados ATipoConsulta, const QString& APa
 }
 
 } // namespace
+
+TLogin TServiceGED::Login(const QString& AUsuario, const QString& ASenha)
+{
+    auto client = newClient(tGedLogin, QString());
+    client->setTokenAuth(QString());
+    if (!client->Login(AUsuario, ASenha))
+        return TLogin::Recusado;
+
+    const TLoginAnswerReading reading = ReadLoginAnswer(client->ResponseString());
+    switch (reading.kind) {
+    case TLoginAnswerReading::NotAnObject:
+        return TLogin::SemObjeto;
+    case TLoginAnswerReading::TooDeep:
+        return TLogin::Ilegivel;
+    case TLoginAnswerReading::Incomplete:
+        return TLogin::Incompleto;
+    case TLoginAnswerReading::Complete:
+        break;
+    }
+    const TLoginAnswer& answer = reading.answer;
+    gv().setTokenAuth(answer.token);
+    TUser& user = gv().User();
+    user.setId(answer.id);
+    user.setName(answer.name);
+    user.setEmail(answer.email);
+    user.setAvatar_url(answer.avatar_url);
+    user.setAdm(answer.adm);
+    return TLogin::Entrou;
+}
 
 std::unique_ptr<TFDMemTable> TServiceGED::GetAPI(tpDados ATipoConsulta, const QString& AParams)
 {

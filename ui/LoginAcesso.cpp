@@ -1,13 +1,12 @@
 #include "LoginAcesso.h"
 
 #include "ActionButton.h"
-#include "ConsumoAPI.h"
 #include "Dialogs.h"
 #include "ErrorBox.h"
 #include "GV.h"
 #include "JsonValue.h"
-#include "LoginAnswer.h"
 #include "RepositoryImages.h"
+#include "ServiceGED.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -91,45 +90,27 @@ void TfrmLogin::actCancelaExecute()
 // One attempt; true when the user is signed in and remembered.
 bool TfrmLogin::SignIn()
 {
-    TConsumoAPI api;
-    api.setBaseURL(gv().BaseURL());
-    api.setTokenCompany(gv().TokenCompany());
-    api.setTipoConsulta(tGedLogin);
-    api.setParams(QString());
     const QString senha = edtSenha->text();
     const QString usuario = edtUsuario->text();
-    FLogado = api.Login(usuario, senha);
-
-    if (!FLogado) {
-        TDialogs::ShowMessage(this, kFalhaLogin);
-        return false;
-    }
-    const TLoginAnswerReading reading = ReadLoginAnswer(api.ResponseString());
+    const TLogin login = TServiceGED::Login(usuario, senha);
     // An answer that is no JSON object changes nothing and the dialog stays open; the attempt
     // was answered, so Cancela still reports it.
-    if (reading.kind == TLoginAnswerReading::NotAnObject)
+    FLogado = login == TLogin::Entrou || login == TLogin::SemObjeto;
+    switch (login) {
+    case TLogin::Entrou:
+        break;
+    case TLogin::SemObjeto:
+        return false;
+    // An object without the token or the user leaves nobody to sign in.
+    case TLogin::Recusado:
+    case TLogin::Incompleto:
+        TDialogs::ShowMessage(this, kFalhaLogin);
         return false;
     // An answer nested beyond any the service gives is not read; nobody is signed in.
-    if (reading.kind == TLoginAnswerReading::TooDeep) {
-        FLogado = false;
+    case TLogin::Ilegivel:
         TDialogs::ShowMessage(this, kRespostaIlegivel.arg(kMaxJsonDepth));
         return false;
     }
-    // An object without the token or the user leaves nobody to sign in.
-    if (reading.kind == TLoginAnswerReading::Incomplete) {
-        FLogado = false;
-        TDialogs::ShowMessage(this, kFalhaLogin);
-        return false;
-    }
-
-    const TLoginAnswer& answer = reading.answer;
-    gv().setTokenAuth(answer.token);
-    TUser& user = gv().User();
-    user.setId(answer.id);
-    user.setName(answer.name);
-    user.setEmail(answer.email);
-    user.setAvatar_url(answer.avatar_url);
-    user.setAdm(answer.adm);
 
     gv().setUser_Name_UltimoAcesso(usuario);
     gv().setUser_Senha_UltimoAcesso(senha);

@@ -145,6 +145,8 @@ void TestLoginAcesso::emptyEditsStillSend()
     QCOMPARE(requestLine(peer.requests().first()), QByteArray("POST /ged/login HTTP/1.1"));
     QVERIFY(
         headerLines(peer.requests().first()).contains("Authorization: Basic " + QByteArray(":").toBase64()));
+    for (const QByteArray& line : headerLines(peer.requests().first()))
+        QVERIFY2(!line.toLower().startsWith("authorization: bearer"), line.constData());
     QCOMPARE(m_messages, QStringList { kFalha });
 }
 
