@@ -1,11 +1,9 @@
 #include "ConsumoAPI.h"
 
+#include "IntegerText.h"
 #include "JsonTable.h"
 #include "JsonValue.h"
 #include "UrlEncoding.h"
-
-#include <QRegularExpression>
-#include <limits>
 
 namespace {
 
@@ -35,20 +33,6 @@ QString routePattern(tpDados kind)
 bool isSafeHeaderValue(const QString& value)
 {
     return !value.contains(u'\r') && !value.contains(u'\n') && !value.contains(QChar(0));
-}
-
-// An optional sign and decimal digits, within 32 bits.
-bool parseId(const QByteArray& text, int& id)
-{
-    static const QRegularExpression pattern(QStringLiteral("^[+-]?[0-9]+$"));
-    if (!pattern.match(QString::fromLatin1(text)).hasMatch())
-        return false;
-    bool ok = false;
-    const qlonglong value = text.toLongLong(&ok);
-    if (!ok || value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
-        return false;
-    id = int(value);
-    return true;
 }
 
 } // namespace
@@ -155,9 +139,8 @@ int TConsumoAPI::Post(const QString& AJSONString)
     if (!send(GetURL(), "POST", AJSONString, true, false))
         return -1;
     const int status = RESTResponse->status;
-    int id = -1;
-    if ((status == 200 || status == 201) && parseId(RESTResponse->header("ID"), id))
-        return id;
+    if (status == 200 || status == 201)
+        return parseInteger(QString::fromLatin1(RESTResponse->header("ID"))).value_or(-1);
     return -1;
 }
 
