@@ -52,10 +52,10 @@ TfrmLogin::TfrmLogin(QWidget* parent)
     newLabel(QStringLiteral("Usuario"), edtUsuario, this, 112, 40)->setObjectName(QStringLiteral("Label1"));
     newLabel(QStringLiteral("Senha"), edtSenha, this, 112, 88)->setObjectName(QStringLiteral("Label2"));
 
-    actOK = new QAction(ImagemAtiva(78), QStringLiteral("OK"), this);
+    actOK = new QAction(ImagemAtiva(kImgOK), QStringLiteral("OK"), this);
     actOK->setObjectName(QStringLiteral("actOK"));
     connect(actOK, &QAction::triggered, this, &TfrmLogin::actOKExecute);
-    actCancela = new QAction(ImagemAtiva(14), QStringLiteral("Cancela"), this);
+    actCancela = new QAction(ImagemAtiva(kImgCancela), QStringLiteral("Cancela"), this);
     actCancela->setObjectName(QStringLiteral("actCancela"));
     connect(actCancela, &QAction::triggered, this, &TfrmLogin::actCancelaExecute);
 
