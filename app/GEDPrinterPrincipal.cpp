@@ -5,6 +5,7 @@
 #include "Dialogs.h"
 #include "DocumentoPendente.h"
 #include "DocumentosGrid.h"
+#include "DownloadStatusText.h"
 #include "ErrorBox.h"
 #include "FDMemTable.h"
 #include "GEDDocumento.h"
@@ -12,7 +13,6 @@
 #include "IdleUpdate.h"
 #include "LoginAcesso.h"
 #include "PrintJournal.h"
-#include "ProgressoDownload.h"
 #include "RepositoryImages.h"
 #include "ServiceGED.h"
 
