@@ -5,6 +5,7 @@
 #include "Dialogs.h"
 #include "DocumentoPendente.h"
 #include "DocumentosGrid.h"
+#include "DownloadStatusText.h"
 #include "ErrorBox.h"
 #include "FDMemTable.h"
 #include "GEDDocumento.h"
@@ -16,7 +17,6 @@
 #include "PrintHistory.h"
 #include "PrintJournal.h"
 #include "StampTemplate.h"
-#include "ProgressoDownload.h"
 #include "RepositoryImages.h"
 #include "ServiceGED.h"
 
@@ -66,13 +66,13 @@ TfrmGEDPrinterPrincipal::TfrmGEDPrinterPrincipal(QWidget* parent)
     Timer->setObjectName(QStringLiteral("Timer"));
     connect(Timer, &QTimer::timeout, this, &TfrmGEDPrinterPrincipal::TimerTimer);
 
-    actFechar = NovaAcao(QStringLiteral("actFechar"), QStringLiteral("Fechar"), 20,
+    actFechar = NovaAcao(QStringLiteral("actFechar"), QStringLiteral("Fechar"), kImgFechar,
         &TfrmGEDPrinterPrincipal::actFecharExecute);
-    actLogin = NovaAcao(
-        QStringLiteral("actLogin"), QStringLiteral("Login"), 84, &TfrmGEDPrinterPrincipal::actLoginExecute);
-    actLogOff = NovaAcao(QStringLiteral("actLogOff"), QStringLiteral("LogOff"), 143,
+    actLogin = NovaAcao(QStringLiteral("actLogin"), QStringLiteral("Login"), kImgLogin,
+        &TfrmGEDPrinterPrincipal::actLoginExecute);
+    actLogOff = NovaAcao(QStringLiteral("actLogOff"), QStringLiteral("LogOff"), kImgLogOff,
         &TfrmGEDPrinterPrincipal::actLogOffExecute);
-    actImprimir = NovaAcao(QStringLiteral("actImprimir"), QStringLiteral("Imprimir"), 59,
+    actImprimir = NovaAcao(QStringLiteral("actImprimir"), QStringLiteral("Imprimir"), kImgImprimir,
         &TfrmGEDPrinterPrincipal::actImprimirExecute);
 
     CriarLayout();

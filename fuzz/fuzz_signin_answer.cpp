@@ -1,61 +1,69 @@
-// The sign-in answer as the sign-in dialog reads it: the request client's text, parsed through
-// TConsumoAPI's JSONValue path, then every key the dialog stores, each as its JSON text without
-// double quotes.
+// The sign-in answer as the client reads it: the request client's text through ReadLoginAnswer,
+// the reader sign-in uses. Answers nested up to and beyond the bound come from the seeds.
 #include "FuzzCheck.h"
 #include "JsonValue.h"
+#include "LoginAnswer.h"
 
 #include <QString>
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
 
 namespace {
 
-// The value's JSON text without its double quotes; empty when the key is missing.
-QString unquotedText(const rapidjson::Value& object, const char* key)
+// Opening brackets outside strings: how deep the text would nest if it were JSON.
+int deepestNesting(const QByteArray& text)
 {
-    if (!object.IsObject())
-        return {};
-    const auto member = object.FindMember(key);
-    if (member == object.MemberEnd())
-        return {};
-    rapidjson::StringBuffer text;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(text);
-    FUZZ_CHECK(member->value.Accept(writer));
-    return QString::fromUtf8(text.GetString(), qsizetype(text.GetSize())).remove(u'"');
-}
-
-const rapidjson::Value& member(const rapidjson::Value& object, const char* key)
-{
-    static const rapidjson::Value none;
-    if (!object.IsObject())
-        return none;
-    const auto found = object.FindMember(key);
-    return found == object.MemberEnd() ? none : found->value;
+    int depth = 0;
+    int deepest = 0;
+    bool inString = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // The answer text is the body decoded as UTF-8; JSONValue parses its UTF-8 form.
+    // The answer text is the body decoded as UTF-8.
     const QString answer = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
-    const auto json = ParseJsonValue(answer.toUtf8());
-    if (!json || !json->IsObject())
-        return 0;
+    const TLoginAnswerReading reading = ReadLoginAnswer(answer);
 
-    const QString token = unquotedText(*json, "token");
-    const rapidjson::Value& user = member(*json, "user");
-    bool ok = false;
-    const int id = unquotedText(user, "id").toInt(&ok);
-    const QString name = unquotedText(user, "name");
-    const QString email = unquotedText(user, "email");
-    const QString avatar = unquotedText(user, "avatar_url");
-    const bool adm = unquotedText(user, "adm") == QLatin1String("true");
-    FUZZ_CHECK(ok || id == 0);
-    FUZZ_CHECK(
-        !token.contains(u'"') && !name.contains(u'"') && !email.contains(u'"') && !avatar.contains(u'"'));
-    (void)adm;
+    // Refused for its depth exactly when it nests beyond the bound before it goes wrong otherwise.
+    if (reading.kind == TLoginAnswerReading::TooDeep)
+        FUZZ_CHECK(deepestNesting(answer.toUtf8()) > kMaxJsonDepth);
+    else if (reading.kind != TLoginAnswerReading::NotAnObject)
+        FUZZ_CHECK(deepestNesting(answer.toUtf8()) <= kMaxJsonDepth);
+
+    if (reading.kind != TLoginAnswerReading::Complete) {
+        FUZZ_CHECK(reading.answer.token.isEmpty() && reading.answer.id == 0 && !reading.answer.adm);
+        return 0;
+    }
+    // What was read is what the object holds, as the generic JSON reading sees it too.
+    const auto json = ParseJsonValue(answer.toUtf8());
+    FUZZ_CHECK(json && json->IsObject());
+    const rapidjson::Value& token = (*json)["token"];
+    if (token.IsString())
+        FUZZ_CHECK(
+            reading.answer.token == QString::fromUtf8(token.GetString(), qsizetype(token.GetStringLength())));
+    const rapidjson::Value& id = (*json)["user"]["id"];
+    if (id.IsInt())
+        FUZZ_CHECK(reading.answer.id == id.GetInt());
+    const rapidjson::Value& adm = (*json)["user"]["adm"];
+    FUZZ_CHECK(reading.answer.adm == (adm.IsTrue() || (adm.IsString() && adm == "true")));
     return 0;
 }

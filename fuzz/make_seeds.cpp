@@ -2,6 +2,7 @@
 // with the project's own code.
 #include "AppConfig.h"
 #include "Encrypt.h"
+#include "JsonValue.h"
 #include "ServiceGED.h"
 #include "UrlEncoding.h"
 
@@ -55,6 +56,14 @@ void signInSeeds()
         R"({"token":"t","user":{"id":"12","name":"Jo\"\\o","email":"","avatar_url":null,"adm":"true"}})");
     seed("signin_answer", QStringLiteral("missing"), R"({"token":"t"})");
     seed("signin_answer", QStringLiteral("nested"), R"({"user":{"id":[[1]],"name":{"a":{"b":[]}}}})");
+    // At the nesting bound and one level beyond it, so that mutations cross it both ways.
+    const auto deepId = [](int depth) {
+        return R"({"token":"t","user":{"id":)" + QByteArray(depth, '[') + QByteArray(depth, ']')
+            + R"(,"name":"n","email":"e","avatar_url":"a","adm":false}})";
+    };
+    seed("signin_answer", QStringLiteral("deep-at-bound"), deepId(kMaxJsonDepth - 2));
+    seed("signin_answer", QStringLiteral("deep-beyond"), deepId(kMaxJsonDepth - 1));
+    seed("signin_answer", QStringLiteral("brackets"), QByteArray(kMaxJsonDepth + 1, '['));
 }
 
 void settingsSeeds()

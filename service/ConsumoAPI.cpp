@@ -1,13 +1,12 @@
 #include "ConsumoAPI.h"
 
+#include "IntegerText.h"
 #include "JsonTable.h"
 #include "JsonValue.h"
 #include "Log.h"
 #include "UrlEncoding.h"
 
 #include <QElapsedTimer>
-#include <QRegularExpression>
-#include <limits>
 
 namespace {
 
@@ -57,20 +56,6 @@ bool isSafeHeaderValue(const QString& value)
     return !value.contains(u'\r') && !value.contains(u'\n') && !value.contains(QChar(0));
 }
 
-// An optional sign and decimal digits, within 32 bits.
-bool parseId(const QByteArray& text, int& id)
-{
-    static const QRegularExpression pattern(QStringLiteral("^[+-]?[0-9]+$"));
-    if (!pattern.match(QString::fromLatin1(text)).hasMatch())
-        return false;
-    bool ok = false;
-    const qlonglong value = text.toLongLong(&ok);
-    if (!ok || value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
-        return false;
-    id = int(value);
-    return true;
-}
-
 } // namespace
 
 TConsumoAPI::TConsumoAPI()
@@ -97,15 +82,13 @@ QString TConsumoAPI::GetPutURL() const
     return FBaseURL + QStringLiteral("/cdp/generico/%1&put=PutBloqueadoHostGator/").arg(FParams);
 }
 
-bool TConsumoAPI::send(const QString& url, const QByteArray& method, const QString& body, bool hasBody,
-    bool isStream, bool isLogin, const QString& usuario, const QString& senha,
-    const TransferProgress& progress)
+bool TConsumoAPI::send(const QString& url, const QByteArray& method, const SendOptions& options)
 {
     FLastTransportFailure = TransportFailure::None;
     FLastStatus = 0;
     const QString operation = operationName(FTipoConsulta, method);
     const QString where = QStringLiteral("%1 %2").arg(QString::fromLatin1(method), loggableAddress(url));
-    if (!isSafeHeaderValue(FTokenCompany) || (!isLogin && !isSafeHeaderValue(FTokenAuth))) {
+    if (!isSafeHeaderValue(FTokenCompany) || (!options.login && !isSafeHeaderValue(FTokenAuth))) {
         FLastTransportFailure = TransportFailure::NotSent;
         qCWarning(lcService).noquote() << operation << "failed:" << where
                                        << "not sent: a token holds a line break";
@@ -116,25 +99,25 @@ bool TConsumoAPI::send(const QString& url, const QByteArray& method, const QStri
     request = RestRequest();
     request.method = method;
     request.address = normalizeAddress(url);
-    request.hasBody = hasBody;
-    request.body = hasBody ? body.toUtf8() : QByteArray();
+    request.hasBody = options.body.has_value();
+    request.body = options.body ? options.body->toUtf8() : QByteArray();
     request.timeoutMs = (method == "GET") ? kLongWaitMs : kShortWaitMs;
-    request.progress = progress;
+    request.progress = options.progress;
 
     auto add = [&](const QByteArray& name, const QByteArray& value) {
         if (!value.isEmpty())
             request.headers.append({ name, value });
     };
     add("User-Agent",
-        percentEncodeHeaderValue(QString::fromLatin1(isStream ? kUserAgentStream : kUserAgent)));
+        percentEncodeHeaderValue(QString::fromLatin1(options.stream ? kUserAgentStream : kUserAgent)));
     add("companytoken", percentEncodeHeaderValue(FTokenCompany));
-    if (isLogin)
-        add("Authorization", "Basic " + (usuario + u':' + senha).toUtf8().toBase64());
+    if (options.login)
+        add("Authorization", "Basic " + (options.usuario + u':' + options.senha).toUtf8().toBase64());
     else
         add("authorization", "Bearer " + FTokenAuth.toUtf8());
     add("Accept", "application/json");
     add("Accept-Charset", method == "DELETE" ? "utf-8, *;q=0.8" : "UTF-8");
-    if (hasBody)
+    if (options.body)
         add("Content-Type", "application/json");
 
     RestResponse answer;
@@ -157,26 +140,32 @@ bool TConsumoAPI::send(const QString& url, const QByteArray& method, const QStri
     if (answer.status >= 500)
         return false;
     *RESTResponse = std::move(answer);
-    if (!isStream)
+    if (!options.stream)
         FResponseString = RESTResponse->text();
     return true;
 }
 
 bool TConsumoAPI::Login(const QString& AUsuario, const QString& ASenha)
 {
-    return send(GetURL(), "POST", QStringLiteral("{}"), true, false, true, AUsuario, ASenha)
-        && RESTResponse->status == 200;
+    SendOptions options = SendOptions::withBody(QStringLiteral("{}"));
+    options.login = true;
+    options.usuario = AUsuario;
+    options.senha = ASenha;
+    return send(GetURL(), "POST", options) && RESTResponse->status == 200;
 }
 
 bool TConsumoAPI::Get()
 {
-    return send(GetURL(), "GET", {}, false, false) && RESTResponse->status == 200;
+    return send(GetURL(), "GET", {}) && RESTResponse->status == 200;
 }
 
 std::unique_ptr<QBuffer> TConsumoAPI::GetStream(const TransferProgress& AProgress)
 {
     auto stream = std::make_unique<QBuffer>();
-    if (send(GetURL(), "GET", {}, false, true, false, {}, {}, AProgress)) {
+    SendOptions options;
+    options.stream = true;
+    options.progress = AProgress;
+    if (send(GetURL(), "GET", options)) {
         if (RESTResponse->status != 200)
             return nullptr;
         stream->setData(RESTResponse->body);
@@ -187,12 +176,11 @@ std::unique_ptr<QBuffer> TConsumoAPI::GetStream(const TransferProgress& AProgres
 
 int TConsumoAPI::Post(const QString& AJSONString)
 {
-    if (!send(GetURL(), "POST", AJSONString, true, false))
+    if (!send(GetURL(), "POST", SendOptions::withBody(AJSONString)))
         return -1;
     const int status = RESTResponse->status;
-    int id = -1;
-    if ((status == 200 || status == 201) && parseId(RESTResponse->header("ID"), id))
-        return id;
+    if (status == 200 || status == 201)
+        return parseInteger(QString::fromLatin1(RESTResponse->header("ID"))).value_or(-1);
     return -1;
 }
 
@@ -203,7 +191,7 @@ int TConsumoAPI::Post(const TFDMemTable& ADataSet)
 
 QString TConsumoAPI::PostResultString(const QString& AJSONString)
 {
-    if (send(GetURL(), "POST", AJSONString, true, false)
+    if (send(GetURL(), "POST", SendOptions::withBody(AJSONString))
         && (RESTResponse->status == 200 || RESTResponse->status == 201))
         return FResponseString;
     return QStringLiteral("erro");
@@ -212,7 +200,7 @@ QString TConsumoAPI::PostResultString(const QString& AJSONString)
 bool TConsumoAPI::Put(const QString& AJSONString)
 {
     // The put address stands in for PUT with a POST.
-    return send(GetPutURL(), "POST", AJSONString, true, false)
+    return send(GetPutURL(), "POST", SendOptions::withBody(AJSONString))
         && (RESTResponse->status == 200 || RESTResponse->status == 201);
 }
 
@@ -223,7 +211,7 @@ bool TConsumoAPI::Put(const TFDMemTable& ADataSet)
 
 QString TConsumoAPI::PutResultString(const QString& AJSONString)
 {
-    if (send(GetURL(), "PUT", AJSONString, true, false)
+    if (send(GetURL(), "PUT", SendOptions::withBody(AJSONString))
         && (RESTResponse->status == 200 || RESTResponse->status == 201))
         return FResponseString;
     return QStringLiteral("erro");
@@ -231,7 +219,7 @@ QString TConsumoAPI::PutResultString(const QString& AJSONString)
 
 QString TConsumoAPI::Delete(const QString& AJSONString)
 {
-    if (send(GetURL(), "DELETE", AJSONString, true, false)
+    if (send(GetURL(), "DELETE", SendOptions::withBody(AJSONString))
         && (RESTResponse->status == 200 || RESTResponse->status == 201))
         return FResponseString;
     return QStringLiteral("erro");

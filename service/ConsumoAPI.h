@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <rapidjson/document.h>
 
 // The request kind; it selects the service route. Ordinals are part of the contract.
@@ -71,11 +72,26 @@ private:
     QString GetPutURL() const;
     std::unique_ptr<rapidjson::Document> GetJSONValue() const;
 
+    // What one request carries besides its address and method.
+    struct SendOptions {
+        std::optional<QString> body; // sent as UTF-8 JSON when given
+        bool stream = false; // a file's bytes: kept as bytes, not as the answer text
+        bool login = false; // Basic credentials (usuario, senha) in place of the bearer token
+        QString usuario;
+        QString senha;
+        TransferProgress progress;
+
+        static SendOptions withBody(const QString& json)
+        {
+            SendOptions options;
+            options.body = json;
+            return options;
+        }
+    };
+
     // Runs one request; false on a transport failure, a sixth redirect, a refused header
     // value or a status of 500 or above.
-    bool send(const QString& url, const QByteArray& method, const QString& body, bool hasBody, bool isStream,
-        bool isLogin = false, const QString& usuario = {}, const QString& senha = {},
-        const TransferProgress& progress = {});
+    bool send(const QString& url, const QByteArray& method, const SendOptions& options);
 
     std::unique_ptr<RestClient> RESTClient;
     std::unique_ptr<RestRequest> RESTRequest;

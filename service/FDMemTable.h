@@ -1,5 +1,7 @@
 #pragma once
 
+#include "IntegerText.h"
+
 #include <QByteArray>
 #include <QString>
 #include <cstddef>
@@ -10,10 +12,6 @@
 
 class CellCodec;
 class TFDMemTable;
-
-// An optional sign and decimal digits, within 32 bits; nothing else (no blanks, no hex).
-// How a cell's text reads as an integer.
-std::optional<int> parseInteger(const QString& text);
 
 enum class TFieldType {
     ftString, // text of at most TFDMemTable::TextSize bytes in the table's code page

@@ -1,5 +1,6 @@
 #include "JsonTable.h"
 
+#include "JsonValue.h"
 #include "VexloError.h"
 
 #include <QHash>
@@ -17,9 +18,6 @@ namespace {
 using rapidjson::Value;
 
 constexpr double kWholeLimit = 1e15; // whole numbers below this have at most 15 digits
-
-// Parsed in place, and iteratively so that a deeply nested answer cannot exhaust the stack.
-constexpr unsigned kParseFlags = rapidjson::kParseInsituFlag | rapidjson::kParseIterativeFlag;
 
 bool keyEquals(const Value& key, const QByteArray& name)
 {
@@ -214,12 +212,16 @@ std::unique_ptr<TFDMemTable> JsonToTable(const QString& json)
 std::unique_ptr<TFDMemTable> JsonToTableUtf8(QByteArray utf8)
 {
     auto table = std::make_unique<TFDMemTable>();
-    rapidjson::Document document;
-    document.ParseInsitu<kParseFlags>(utf8.data());
-    if (document.HasParseError())
+    // Parsed in place. The converter walks nested arrays with a stack of its own, so the answer
+    // needs no nesting bound here: a deep one becomes rows like any other.
+    JsonReadOptions options;
+    options.maxDepth = 0;
+    const JsonReading reading = ReadJsonInPlace(utf8.data(), options);
+    if (!reading.document)
         throw VexloError(QStringLiteral("The service's answer is not valid JSON: %1 (at byte %2).")
-                             .arg(QString::fromUtf8(rapidjson::GetParseError_En(document.GetParseError())))
-                             .arg(document.GetErrorOffset()));
+                             .arg(QString::fromUtf8(rapidjson::GetParseError_En(reading.error)))
+                             .arg(reading.errorOffset));
+    const rapidjson::Document& document = *reading.document;
     Converter converter(*table, std::size_t(utf8.size()));
     if (document.IsArray())
         converter.convertArray(document);

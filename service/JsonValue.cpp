@@ -9,10 +9,13 @@ namespace {
 // Hands the parser's events to the document and stops the parse at the nesting bound.
 class DepthBoundHandler {
 public:
-    explicit DepthBoundHandler(rapidjson::Document& document)
+    DepthBoundHandler(rapidjson::Document& document, int maxDepth)
         : m_document(document)
+        , m_maxDepth(maxDepth)
     {
     }
+
+    bool tooDeep() const { return m_tooDeep; }
 
     bool Null() { return m_document.Null(); }
     bool Bool(bool b) { return m_document.Bool(b); }
@@ -47,28 +50,66 @@ public:
     }
 
 private:
-    bool enter() { return ++m_depth <= kMaxJsonDepth; }
+    bool enter()
+    {
+        m_tooDeep = m_maxDepth > 0 && ++m_depth > m_maxDepth;
+        return !m_tooDeep;
+    }
 
     rapidjson::Document& m_document;
+    int m_maxDepth;
     int m_depth = 0;
+    bool m_tooDeep = false;
 };
+
+constexpr unsigned kIterative = rapidjson::kParseIterativeFlag;
+constexpr unsigned kNumbersAsText = rapidjson::kParseNumbersAsStringsFlag;
+constexpr unsigned kInPlace = rapidjson::kParseInsituFlag;
+
+template<unsigned Flags, typename Stream> JsonReading read(Stream& input, int maxDepth)
+{
+    JsonReading reading;
+    auto document = std::make_unique<rapidjson::Document>();
+    rapidjson::ParseResult result;
+    bool tooDeep = false;
+    auto generate = [&](rapidjson::Document& target) {
+        DepthBoundHandler handler(target, maxDepth);
+        rapidjson::Reader reader;
+        result = reader.Parse<Flags>(input, handler);
+        tooDeep = handler.tooDeep();
+        return !result.IsError();
+    };
+    document->Populate(generate);
+    reading.tooDeep = tooDeep;
+    if (result.IsError()) {
+        reading.error = result.Code();
+        reading.errorOffset = result.Offset();
+        return reading;
+    }
+    reading.document = std::move(document);
+    return reading;
+}
 
 } // namespace
 
+JsonReading ReadJson(const QByteArray& utf8, const JsonReadOptions& options)
+{
+    rapidjson::MemoryStream bytes(utf8.constData(), std::size_t(utf8.size()));
+    rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> input(bytes);
+    if (options.numbersAsText)
+        return read<kIterative | kNumbersAsText>(input, options.maxDepth);
+    return read<kIterative>(input, options.maxDepth);
+}
+
+JsonReading ReadJsonInPlace(char* buffer, const JsonReadOptions& options)
+{
+    rapidjson::InsituStringStream input(buffer);
+    if (options.numbersAsText)
+        return read<kIterative | kInPlace | kNumbersAsText>(input, options.maxDepth);
+    return read<kIterative | kInPlace>(input, options.maxDepth);
+}
+
 std::unique_ptr<rapidjson::Document> ParseJsonValue(const QByteArray& utf8)
 {
-    auto document = std::make_unique<rapidjson::Document>();
-    bool parsed = false;
-    auto generate = [&utf8, &parsed](rapidjson::Document& target) {
-        rapidjson::MemoryStream bytes(utf8.constData(), std::size_t(utf8.size()));
-        rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> input(bytes);
-        DepthBoundHandler handler(target);
-        rapidjson::Reader reader;
-        parsed = !reader.Parse<rapidjson::kParseIterativeFlag>(input, handler).IsError();
-        return parsed;
-    };
-    document->Populate(generate);
-    if (!parsed)
-        return nullptr;
-    return document;
+    return ReadJson(utf8).document;
 }

@@ -1,6 +1,7 @@
 #include "LoginAnswer.h"
 
 #include "FDMemTable.h"
+#include "JsonValue.h"
 
 #include <optional>
 #include <rapidjson/document.h>
@@ -8,9 +9,6 @@
 namespace {
 
 using Value = rapidjson::Value;
-
-// Numbers are kept as the text the answer gave them, which is what id is read from.
-constexpr unsigned kParseFlags = rapidjson::kParseNumbersAsStringsFlag;
 
 const Value* member(const Value& object, const char* name)
 {
@@ -40,11 +38,15 @@ std::optional<QString> textOf(const Value* value)
 TLoginAnswerReading ReadLoginAnswer(const QString& body)
 {
     TLoginAnswerReading reading;
-    rapidjson::Document document;
-    const QByteArray utf8 = body.toUtf8();
-    document.Parse<kParseFlags>(utf8.constData(), size_t(utf8.size()));
-    if (document.HasParseError() || !document.IsObject())
+    // Numbers are kept as the text the answer gave them, which is what id is read from.
+    JsonReadOptions options;
+    options.numbersAsText = true;
+    const JsonReading json = ReadJson(body.toUtf8(), options);
+    if (json.tooDeep)
+        reading.kind = TLoginAnswerReading::TooDeep;
+    if (!json.document || !json.document->IsObject())
         return reading;
+    const rapidjson::Document& document = *json.document;
 
     reading.kind = TLoginAnswerReading::Incomplete;
     const Value* user = member(document, "user");

@@ -15,6 +15,7 @@ struct TLoginAnswer {
 struct TLoginAnswerReading {
     enum Kind {
         NotAnObject, // the answer is no JSON object: nothing is taken from it
+        TooDeep, // nested deeper than kMaxJsonDepth: not read, nothing is taken from it
         Incomplete, // an object without token, user or one of the user's keys
         Complete,
     };
@@ -22,7 +23,8 @@ struct TLoginAnswerReading {
     TLoginAnswer answer; // filled when Complete
 };
 
-// Reads the body of a status-200 sign-in answer. Strings are taken as the strings they are;
+// Reads the body of a status-200 sign-in answer, without recursion and within the nesting
+// bound whatever the answer holds. Strings are taken as the strings they are;
 // id is the integer its text (a number's JSON text, or a string) spells, else 0; adm is true
 // for the literal true and the string "true".
 TLoginAnswerReading ReadLoginAnswer(const QString& body);

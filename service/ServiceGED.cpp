@@ -2,37 +2,23 @@
 
 #include "GV.h"
 #include "Log.h"
+#include "LoginAnswer.h"
 #include "UrlEncoding.h"
 
 #include <exception>
 
 namespace {
 
-// The three fragments go to the service as they stand; it runs them on its own database.
+// The three fragments go to the service as they stand; it runs them on its own database. The
+// entity begins with a blank.
 const char* const kEntity
-    = " ged_doc_ctrl_usr ctrl left outer join ged_documentos doc on doc.doc_id = ctrl.doc_id left outer "
-      "join ged_categorias cat on cat.cat_id = doc.cat_id left outer join ged_categorias catPai on "
-      "catPai.cat_id = cat.cat_id_pai left outer join ged_imagens img on img.doc_id = doc.doc_id left outer "
-      "join ged_empresas_usr eu on eu.id_empresa = ctrl.id_empresa and eu.usuario = ctrl.usuario left outer "
-      "join ged_usuarios_cat uc on uc.id_empresa = ctrl.id_empresa and uc.usuario = ctrl.usuario and "
-      "uc.cat_id = doc.cat_id left outer join get_regra_usuario(eu.id_regra_cad) ru on 1=1 left outer join "
-      "get_regra_usuario(coalesce(uc.id_regra_cad,0)) ruc on 1=1";
+    = R"( ged_doc_ctrl_usr ctrl left outer join ged_documentos doc on doc.doc_id = ctrl.doc_id left outer join ged_categorias cat on cat.cat_id = doc.cat_id left outer join ged_categorias catPai on catPai.cat_id = cat.cat_id_pai left outer join ged_imagens img on img.doc_id = doc.doc_id left outer join ged_empresas_usr eu on eu.id_empresa = ctrl.id_empresa and eu.usuario = ctrl.usuario left outer join ged_usuarios_cat uc on uc.id_empresa = ctrl.id_empresa and uc.usuario = ctrl.usuario and uc.cat_id = doc.cat_id left outer join get_regra_usuario(eu.id_regra_cad) ru on 1=1 left outer join get_regra_usuario(coalesce(uc.id_regra_cad,0)) ruc on 1=1)";
 
 const char* const kFields
-    = "distinct ctrl.id_doc_ctrl_usr, ctrl.doc_id, ctrl.qtde_acesso, ctrl.qtde_impressao, "
-      "cat.cat_id_pai,catPai.cat_descricao as "
-      "cat_descricao_pai,cat.cat_id,cat.cat_descricao,doc.doc_data,doc.assunto,doc.usuario,img.img_id,img."
-      "img_"
-      "tipo,img.diretorio_arquivo,img.nome_arquivo,img.salvo_em_disco,img.zip,iif(coalesce(uc.id_regra_cad,0)"
-      ">"
-      "0,ruc.qtde_impressao,ru.qtde_impressao) as "
-      "qtde_imp_permitida,iif(coalesce(uc.id_regra_cad,0)>0,ruc.permite_visualizar,ru.permite_visualizar) as "
-      "permite_visualizar,iif(coalesce(uc.id_regra_cad,0)>0,ruc.permite_sel_printer,ru.permite_sel_printer) "
-      "as permite_sel_printer";
+    = R"(distinct ctrl.id_doc_ctrl_usr, ctrl.doc_id, ctrl.qtde_acesso, ctrl.qtde_impressao, cat.cat_id_pai,catPai.cat_descricao as cat_descricao_pai,cat.cat_id,cat.cat_descricao,doc.doc_data,doc.assunto,doc.usuario,img.img_id,img.img_tipo,img.diretorio_arquivo,img.nome_arquivo,img.salvo_em_disco,img.zip,iif(coalesce(uc.id_regra_cad,0)>0,ruc.qtde_impressao,ru.qtde_impressao) as qtde_imp_permitida,iif(coalesce(uc.id_regra_cad,0)>0,ruc.permite_visualizar,ru.permite_visualizar) as permite_visualizar,iif(coalesce(uc.id_regra_cad,0)>0,ruc.permite_sel_printer,ru.permite_sel_printer) as permite_sel_printer)";
 
 const char* const kWhere
-    = "(ctrl.id_empresa = %1) and (ctrl.usuario = %2) and (((ctrl.qtde_impressao < ru.qtde_impressao) or "
-      "(ru.qtde_impressao=0)) or ((ctrl.qtde_impressao < ruc.qtde_impressao) or (ruc.qtde_impressao=0)))";
+    = R"((ctrl.id_empresa = %1) and (ctrl.usuario = %2) and (((ctrl.qtde_impressao < ru.qtde_impressao) or (ru.qtde_impressao=0)) or ((ctrl.qtde_impressao < ruc.qtde_impressao) or (ruc.qtde_impressao=0))))";
 
 const char* const kQtdeEntity = " ged_doc_ctrl_usr ctrl";
 const char* const kQtdeFields = "ctrl.qtde_impressao";
@@ -57,6 +43,35 @@ std::unique_ptr<TConsumoAPI> newClient(tpDados ATipoConsulta, const QString& APa
 }
 
 } // namespace
+
+TLogin TServiceGED::Login(const QString& AUsuario, const QString& ASenha)
+{
+    auto client = newClient(tGedLogin, QString());
+    client->setTokenAuth(QString());
+    if (!client->Login(AUsuario, ASenha))
+        return TLogin::Recusado;
+
+    const TLoginAnswerReading reading = ReadLoginAnswer(client->ResponseString());
+    switch (reading.kind) {
+    case TLoginAnswerReading::NotAnObject:
+        return TLogin::SemObjeto;
+    case TLoginAnswerReading::TooDeep:
+        return TLogin::Ilegivel;
+    case TLoginAnswerReading::Incomplete:
+        return TLogin::Incompleto;
+    case TLoginAnswerReading::Complete:
+        break;
+    }
+    const TLoginAnswer& answer = reading.answer;
+    gv().setTokenAuth(answer.token);
+    TUser& user = gv().User();
+    user.setId(answer.id);
+    user.setName(answer.name);
+    user.setEmail(answer.email);
+    user.setAvatar_url(answer.avatar_url);
+    user.setAdm(answer.adm);
+    return TLogin::Entrou;
+}
 
 std::unique_ptr<TFDMemTable> TServiceGED::GetAPI(tpDados ATipoConsulta, const QString& AParams)
 {

@@ -18,11 +18,24 @@ enum class TRegistroImpressao {
     SemResposta, // sent, and no answer came (time-out, dropped connection)
 };
 
+// How a sign-in ended.
+enum class TLogin {
+    Entrou, // the token and the user are in the global state
+    Recusado, // no status-200 answer: refused credentials, no service, a server error
+    SemObjeto, // answered 200 with something that is no JSON object: nothing is taken
+    Incompleto, // a JSON object without the token, the user or one of the user's keys
+    Ilegivel, // nested deeper than kMaxJsonDepth: not read, nothing is taken
+};
+
 // The operations the windows call. Each runs one request through its own TConsumoAPI with the
 // address and tokens the global state holds at that moment; nothing is kept between calls.
 class TServiceGED {
 public:
     TServiceGED() = delete;
+
+    // Signs in with the user's e-mail and password (no bearer token goes out) and, on a
+    // complete answer, puts the token and the user into the global state.
+    static TLogin Login(const QString& AUsuario, const QString& ASenha);
 
     // The converted answer on status 200, else a new closed table; conversion errors reach the caller.
     static std::unique_ptr<TFDMemTable> GetAPI(tpDados ATipoConsulta, const QString& AParams);

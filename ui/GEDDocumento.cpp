@@ -59,7 +59,7 @@ void TfrmGED_Documento::FormCreate()
     actAcoes = new QActionGroup(this);
     actAcoes->setObjectName(QStringLiteral("actAcoes"));
     actAcoes->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
-    actImprimir = new QAction(ImagemAtiva(59), QStringLiteral("Imprimir"), actAcoes);
+    actImprimir = new QAction(ImagemAtiva(kImgImprimir), QStringLiteral("Imprimir"), actAcoes);
     actImprimir->setObjectName(QStringLiteral("actImprimir"));
     addAction(actImprimir);
 

@@ -1,12 +1,12 @@
 #include "LoginAcesso.h"
 
 #include "ActionButton.h"
-#include "ConsumoAPI.h"
 #include "Dialogs.h"
 #include "ErrorBox.h"
 #include "GV.h"
-#include "LoginAnswer.h"
+#include "JsonValue.h"
 #include "RepositoryImages.h"
+#include "ServiceGED.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -18,6 +18,8 @@
 namespace {
 
 const QString kFalhaLogin = QStringLiteral("Usuario ou senha incorreta ...");
+const QString kRespostaIlegivel
+    = QStringLiteral("A resposta do serviço ao login não pôde ser lida: tem mais de %1 níveis aninhados.");
 
 QLabel* newLabel(const QString& text, QLineEdit* buddy, QWidget* parent, int left, int top)
 {
@@ -50,10 +52,10 @@ TfrmLogin::TfrmLogin(QWidget* parent)
     newLabel(QStringLiteral("Usuario"), edtUsuario, this, 112, 40)->setObjectName(QStringLiteral("Label1"));
     newLabel(QStringLiteral("Senha"), edtSenha, this, 112, 88)->setObjectName(QStringLiteral("Label2"));
 
-    actOK = new QAction(ImagemAtiva(78), QStringLiteral("OK"), this);
+    actOK = new QAction(ImagemAtiva(kImgOK), QStringLiteral("OK"), this);
     actOK->setObjectName(QStringLiteral("actOK"));
     connect(actOK, &QAction::triggered, this, &TfrmLogin::actOKExecute);
-    actCancela = new QAction(ImagemAtiva(14), QStringLiteral("Cancela"), this);
+    actCancela = new QAction(ImagemAtiva(kImgCancela), QStringLiteral("Cancela"), this);
     actCancela->setObjectName(QStringLiteral("actCancela"));
     connect(actCancela, &QAction::triggered, this, &TfrmLogin::actCancelaExecute);
 
@@ -88,42 +90,31 @@ void TfrmLogin::actCancelaExecute()
 // One attempt; true when the user is signed in and remembered.
 bool TfrmLogin::SignIn()
 {
-    TConsumoAPI api;
-    api.setBaseURL(gv().BaseURL());
-    api.setTokenCompany(gv().TokenCompany());
-    api.setTipoConsulta(tGedLogin);
-    api.setParams(QString());
     const QString senha = edtSenha->text();
     const QString usuario = edtUsuario->text();
-    FLogado = api.Login(usuario, senha);
-
-    if (!FLogado) {
-        TDialogs::ShowMessage(this, kFalhaLogin);
-        return false;
-    }
-    const TLoginAnswerReading reading = ReadLoginAnswer(api.ResponseString());
+    const TLogin login = TServiceGED::Login(usuario, senha);
     // An answer that is no JSON object changes nothing and the dialog stays open; the attempt
     // was answered, so Cancela still reports it.
-    if (reading.kind == TLoginAnswerReading::NotAnObject)
+    FLogado = login == TLogin::Entrou || login == TLogin::SemObjeto;
+    switch (login) {
+    case TLogin::Entrou:
+        break;
+    case TLogin::SemObjeto:
         return false;
     // An object without the token or the user leaves nobody to sign in.
-    if (reading.kind == TLoginAnswerReading::Incomplete) {
-        FLogado = false;
+    case TLogin::Recusado:
+    case TLogin::Incompleto:
         TDialogs::ShowMessage(this, kFalhaLogin);
+        return false;
+    // An answer nested beyond any the service gives is not read; nobody is signed in.
+    case TLogin::Ilegivel:
+        TDialogs::ShowMessage(this, kRespostaIlegivel.arg(kMaxJsonDepth));
         return false;
     }
 
-    const TLoginAnswer& answer = reading.answer;
-    gv().setTokenAuth(answer.token);
-    TUser& user = gv().User();
-    user.setId(answer.id);
-    user.setName(answer.name);
-    user.setEmail(answer.email);
-    user.setAvatar_url(answer.avatar_url);
-    user.setAdm(answer.adm);
-
+    // The name is remembered for the next sign-in; the password is not, not even in memory.
     gv().setUser_Name_UltimoAcesso(usuario);
-    gv().setUser_Senha_UltimoAcesso(senha);
+    gv().setUser_Senha_UltimoAcesso(QString());
     gv().SaveUltimoAcesso();
     return true;
 }

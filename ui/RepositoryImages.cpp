@@ -173,12 +173,12 @@ void drawDoorArrow(QPainter& p, bool in)
 
 TdmRepository::TdmRepository()
 {
-    FImgAtivas.insert(14, icon(drawCancela));
-    FImgAtivas.insert(20, icon(drawFechar));
-    FImgAtivas.insert(59, icon(drawImprimir));
-    FImgAtivas.insert(78, icon(drawOK));
-    FImgAtivas.insert(84, icon([](QPainter& p) { drawDoorArrow(p, true); }));
-    FImgAtivas.insert(143, icon([](QPainter& p) { drawDoorArrow(p, false); }));
+    FImgAtivas.insert(kImgCancela, icon(drawCancela));
+    FImgAtivas.insert(kImgFechar, icon(drawFechar));
+    FImgAtivas.insert(kImgImprimir, icon(drawImprimir));
+    FImgAtivas.insert(kImgOK, icon(drawOK));
+    FImgAtivas.insert(kImgLogin, icon([](QPainter& p) { drawDoorArrow(p, true); }));
+    FImgAtivas.insert(kImgLogOff, icon([](QPainter& p) { drawDoorArrow(p, false); }));
     dmRepository = this;
 }
 

@@ -47,6 +47,14 @@ private:
 // The instance while one exists, else null (tests may run windows without it).
 extern TdmRepository* dmRepository;
 
+// The indexes of imgAtivas that the windows use.
+inline constexpr int kImgCancela = 14;
+inline constexpr int kImgFechar = 20;
+inline constexpr int kImgImprimir = 59;
+inline constexpr int kImgOK = 78;
+inline constexpr int kImgLogin = 84;
+inline constexpr int kImgLogOff = 143;
+
 // The picture at that index of the shared image list, or a null icon without the module.
 QIcon ImagemAtiva(int index);
 // The module's grid styles, or the designed ones without the module.

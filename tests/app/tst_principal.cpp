@@ -41,6 +41,7 @@ private slots:
     void init();
     void cleanup();
     void cancelAtStartUp();
+    void deepSignInAnswer();
     void printRules_data();
     void printRules();
     void previewAndPrinterFlags();
@@ -191,6 +192,36 @@ void TestPrincipal::print(bool)
 {
     QTest::mouseClick(m_window->findChild<QPushButton*>(QStringLiteral("btnImprimir")), Qt::LeftButton);
     idle();
+}
+
+// A sign-in answer of 200 KB of "[" (a broken service, or anything between on plain http) is
+// refused with a message; the program stays up and the next attempt signs in.
+void TestPrincipal::deepSignInAnswer()
+{
+    RawHttpPeer peer;
+    const QList<QByteArray> json { "Content-Type: application/json" };
+    peer.enqueue(RawHttpPeer::reply(200, QByteArray(200 * 1024, '['), json));
+    peer.enqueue(RawHttpPeer::reply(
+        200, R"({"token":"t2","user":{"id":1,"name":"n","email":"e","avatar_url":"","adm":false}})", json));
+    peer.enqueue(RawHttpPeer::reply(200, "[]", json));
+    gv().setBaseURL(peer.baseUrl());
+    bool openAfterFirst = false;
+    whenModal<TfrmLogin>([&openAfterFirst](TfrmLogin& dialog) {
+        dialog.edtUsuario->setText(QStringLiteral("e"));
+        dialog.edtSenha->setText(QStringLiteral("p"));
+        QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+        openAfterFirst = dialog.isVisible();
+        QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+    });
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QTRY_VERIFY(m_window->Logado());
+    QVERIFY(openAfterFirst);
+    QCOMPARE(m_messages,
+        QStringList { QStringLiteral(
+            "A resposta do serviço ao login não pôde ser lida: tem mais de 512 níveis aninhados.") });
+    QCOMPARE(gv().TokenAuth(), QStringLiteral("t2"));
+    QCOMPARE(peer.requests().size(), 3);
 }
 
 void TestPrincipal::cancelAtStartUp()

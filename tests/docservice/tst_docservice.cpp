@@ -1,5 +1,6 @@
 #include "ConsumoAPI.h"
 #include "DocService.h"
+#include "SignInToken.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -100,7 +101,6 @@ private slots:
 
 private:
     std::unique_ptr<TConsumoAPI> client(tpDados kind, const QString& params, const QString& token) const;
-    QString signInToken(const QString& user);
     QJsonArray query(const QString& params, const QString& token);
     QByteArray databaseDigest() const;
 
@@ -119,14 +119,6 @@ std::unique_ptr<TConsumoAPI> TestDocService::client(
     api->setTipoConsulta(kind);
     api->setParams(params);
     return api;
-}
-
-QString TestDocService::signInToken(const QString& user)
-{
-    auto api = client(tGedLogin, {}, {});
-    if (!api->Login(user, QString::fromLatin1(DocServiceProcess::kDemoPassword)))
-        return {};
-    return QJsonDocument::fromJson(api->ResponseString().toUtf8()).object().value("token").toString();
 }
 
 QJsonArray TestDocService::query(const QString& params, const QString& token)
@@ -158,8 +150,8 @@ void TestDocService::initTestCase()
 {
     QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
     QVERIFY(m_service.baseUrl().startsWith("http://127.0.0.1:"));
-    m_ana = signInToken(DocServiceProcess::kAna);
-    m_bruno = signInToken(DocServiceProcess::kBruno);
+    m_ana = signInToken(m_service, QString::fromLatin1(DocServiceProcess::kAna));
+    m_bruno = signInToken(m_service, QString::fromLatin1(DocServiceProcess::kBruno));
     QVERIFY(!m_ana.isEmpty());
     QVERIFY(!m_bruno.isEmpty());
 }
@@ -556,7 +548,7 @@ void TestDocService::writesRefused()
     QCOMPARE(databaseDigest(), before);
     QCOMPARE(ruleLines(query(pendingParams(1, 1), m_ana)), pendingBefore);
     QVERIFY(!QFile::exists(QDir(m_service.dataDir()).filePath("copy.sqlite3")));
-    QVERIFY(!signInToken(DocServiceProcess::kBruno).isEmpty());
+    QVERIFY(!signInToken(m_service, QString::fromLatin1(DocServiceProcess::kBruno)).isEmpty());
 }
 
 void TestDocService::logWithoutSecrets()

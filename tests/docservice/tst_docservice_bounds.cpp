@@ -1,5 +1,6 @@
 #include "ConsumoAPI.h"
 #include "DocService.h"
+#include "SignInToken.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -113,7 +114,6 @@ private slots:
     void signInFlood();
 
 private:
-    QString signInToken(const QString& user);
     // The honest client's pending-documents query; true when it got its rows.
     bool honestQuery();
     QByteArray rawRequest(
@@ -122,17 +122,6 @@ private:
     DocServiceProcess m_service;
     QString m_ana;
 };
-
-QString TestDocServiceBounds::signInToken(const QString& user)
-{
-    TConsumoAPI api;
-    api.setBaseURL(m_service.baseUrl());
-    api.setTokenCompany(m_service.companyToken());
-    api.setTipoConsulta(tGedLogin);
-    if (!api.Login(user, QString::fromLatin1(DocServiceProcess::kDemoPassword)))
-        return {};
-    return QJsonDocument::fromJson(api.ResponseString().toUtf8()).object().value("token").toString();
-}
 
 bool TestDocServiceBounds::honestQuery()
 {
@@ -158,7 +147,7 @@ void TestDocServiceBounds::initTestCase()
     DocServiceProcess::Options options;
     options.extraArgs = QStringList { "--request-timeout", QString::number(kRequestTimeoutSeconds) };
     QVERIFY2(m_service.start(options), qPrintable(m_service.errorString()));
-    m_ana = signInToken(DocServiceProcess::kAna);
+    m_ana = signInToken(m_service, QString::fromLatin1(DocServiceProcess::kAna));
     QVERIFY(!m_ana.isEmpty());
 }
 

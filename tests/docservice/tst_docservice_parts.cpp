@@ -1,4 +1,7 @@
 #include "DocStore.h"
+#include "IntegerText.h"
+#include "JsonWriter.h"
+#include "LogText.h"
 #include "MiniPdf.h"
 #include "QueryText.h"
 #include "StoragePath.h"
@@ -13,6 +16,7 @@
 #include <QTest>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 namespace fs = std::filesystem;
 
@@ -32,6 +36,10 @@ private slots:
     void demoPdfs_data();
     void demoPdfs();
     void pdfTextEscaping();
+    void answerText_data();
+    void answerText();
+    void integerText_data();
+    void integerText();
 
 private:
     QTemporaryDir m_demoDir;
@@ -228,6 +236,87 @@ void TestDocServiceParts::pdfTextEscaping()
     QPdfDocument pdf;
     QCOMPARE(pdf.load(out.fileName()), QPdfDocument::Error::None);
     QCOMPARE(pdf.getAllText(0).text().trimmed(), QString::fromUtf8("a (b) \\ c ção"));
+}
+
+// Text from the database or a request goes into answers as JSON whatever its bytes, and into
+// the log without control characters.
+void TestDocServiceParts::answerText_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text"); // as a JSON reader reads it back
+    QTest::addColumn<QByteArray>("logged");
+
+    const QString replaced(QChar(0xFFFD));
+    QTest::newRow("plain") << QByteArray("Pol\xC3\xADtica") << QString::fromUtf8("Pol\xC3\xADtica")
+                           << QByteArray("Pol\xC3\xADtica");
+    QTest::newRow("quote, backslash, slash")
+        << QByteArray(R"(a "b" \ c/d)") << QStringLiteral(R"(a "b" \ c/d)")
+        << QByteArray(R"(a "b" \x5C c/d)");
+    QTest::newRow("control characters")
+        << QByteArray("a\nb\x01") << QStringLiteral("a\nb\x01") << QByteArray("a\\x0Ab\\x01");
+    QTest::newRow("stray byte") << QByteArray("a\xFF") << "a" + replaced << QByteArray("a\\xFF");
+    QTest::newRow("overlong slash") << QByteArray("\xC0\xAF") << replaced + replaced
+                                    << QByteArray("\\xC0\\xAF");
+    QTest::newRow("surrogate") << QByteArray("\xED\xA0\x80") << replaced.repeated(3)
+                               << QByteArray("\\xED\\xA0\\x80");
+    QTest::newRow("cut short") << QByteArray("x\xE2\x82") << "x" + replaced + replaced
+                               << QByteArray("x\\xE2\\x82");
+    QTest::newRow("four bytes") << QByteArray("\xF0\x9F\x98\x80") << QString::fromUtf8("\xF0\x9F\x98\x80")
+                                << QByteArray("\xF0\x9F\x98\x80");
+}
+
+void TestDocServiceParts::answerText()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    const std::string_view view(bytes.constData(), static_cast<size_t>(bytes.size()));
+
+    const std::string json = errorJson(view);
+    QJsonParseError error;
+    const QJsonDocument document
+        = QJsonDocument::fromJson(QByteArray(json.data(), qsizetype(json.size())), &error);
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(document.object().value(QStringLiteral("error")).toString(), text);
+
+    const std::string logged = logSafe(view);
+    QTEST(QByteArray(logged.data(), qsizetype(logged.size())), "logged");
+}
+
+void TestDocServiceParts::integerText_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<qlonglong>("min");
+    QTest::addColumn<qlonglong>("max");
+    QTest::addColumn<bool>("read");
+    QTest::addColumn<qlonglong>("value");
+
+    const qlonglong low = std::numeric_limits<qlonglong>::min();
+    const qlonglong high = std::numeric_limits<qlonglong>::max();
+    QTest::newRow("id") << QByteArray("105") << low << high << true << 105LL;
+    QTest::newRow("negative") << QByteArray("-3") << low << high << true << -3LL;
+    QTest::newRow("largest") << QByteArray("9223372036854775807") << low << high << true << high;
+    QTest::newRow("beyond 64 bits") << QByteArray("9223372036854775808") << low << high << false << 0LL;
+    QTest::newRow("plus sign") << QByteArray("+5") << low << high << false << 0LL;
+    QTest::newRow("blank") << QByteArray(" 5") << low << high << false << 0LL;
+    QTest::newRow("trailing text") << QByteArray("5x") << low << high << false << 0LL;
+    QTest::newRow("empty") << QByteArray() << low << high << false << 0LL;
+    QTest::newRow("minus alone") << QByteArray("-") << low << high << false << 0LL;
+    QTest::newRow("port 65535") << QByteArray("65535") << 0LL << 65535LL << true << 65535LL;
+    QTest::newRow("port 65536") << QByteArray("65536") << 0LL << 65535LL << false << 0LL;
+    QTest::newRow("timeout 0") << QByteArray("0") << 1LL << 3600LL << false << 0LL;
+}
+
+void TestDocServiceParts::integerText()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(qlonglong, min);
+    QFETCH(qlonglong, max);
+    QFETCH(bool, read);
+    const auto value
+        = parseInteger(std::string_view(text.constData(), static_cast<size_t>(text.size())), min, max);
+    QCOMPARE(value.has_value(), read);
+    if (read)
+        QTEST(qlonglong(*value), "value");
 }
 
 QTEST_MAIN(TestDocServiceParts)

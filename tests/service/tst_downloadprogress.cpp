@@ -1,8 +1,8 @@
 #include "DocService.h"
 #include "DocumentoPendente.h"
 #include "GV.h"
-#include "LoginAnswer.h"
 #include "ServiceGED.h"
+#include "SignInToken.h"
 
 #include <QTest>
 
@@ -18,15 +18,11 @@ void TestDownloadProgress::progressOfADownload()
 {
     DocServiceProcess service;
     QVERIFY2(service.start(), qPrintable(service.errorString()));
-    TConsumoAPI login;
-    login.setBaseURL(service.baseUrl());
-    login.setTokenCompany(service.companyToken());
-    login.setTipoConsulta(tGedLogin);
-    QVERIFY(login.Login(
-        QString::fromLatin1(DocServiceProcess::kAna), QString::fromLatin1(DocServiceProcess::kDemoPassword)));
+    const QString token = signInToken(service, QString::fromLatin1(DocServiceProcess::kAna));
+    QVERIFY(!token.isEmpty());
     gv().setBaseURL(service.baseUrl());
     gv().setTokenCompany(service.companyToken());
-    gv().setTokenAuth(ReadLoginAnswer(login.ResponseString()).answer.token);
+    gv().setTokenAuth(token);
 
     // The largest demo document: the 240-page manual of control record 105.
     auto table = TServiceGED::GetDocumentosPendentesImpressao(1, 1);

@@ -1,5 +1,6 @@
 #include "DocumentoPendente.h"
 #include "FDMemTable.h"
+#include "JsonValue.h"
 #include "LoginAnswer.h"
 
 #include <QTest>
@@ -90,6 +91,25 @@ void TestLoginAnswer::refused_data()
                             << incomplete;
     QTest::newRow("token an object")
         << R"({"token":{},"user":{"id":1,"name":"n","email":"e","avatar_url":"a","adm":true}})" << incomplete;
+
+    // A broken service, or anything between on plain http, can send these: read without
+    // recursion, and refused beyond the nesting bound.
+    const int tooDeep = TLoginAnswerReading::TooDeep;
+    const auto nested = [](int depth, const QString& inner = {}) {
+        return QString(depth, u'[') + inner + QString(depth, u']');
+    };
+    const auto withId = [](const QString& id) {
+        return R"({"token":"t","user":{"id":)" + id
+            + R"(,"name":"n","email":"e","avatar_url":"a","adm":true}})";
+    };
+    QTest::newRow("200 KB of [") << QString(200 * 1024, u'[') << tooDeep;
+    QTest::newRow("200 KB of [ closed") << nested(100 * 1024) << tooDeep;
+    QTest::newRow("200 KB of {\"a\":") << QStringLiteral(R"({"a":)").repeated(40 * 1024) << tooDeep;
+    QTest::newRow("array at the bound") << nested(kMaxJsonDepth, QStringLiteral("1")) << notObject;
+    QTest::newRow("array one level deeper") << nested(kMaxJsonDepth + 1, QStringLiteral("1")) << tooDeep;
+    // The id two levels down, inside the answer and the user.
+    QTest::newRow("id at the bound") << withId(nested(kMaxJsonDepth - 2)) << incomplete;
+    QTest::newRow("id one level deeper") << withId(nested(kMaxJsonDepth - 1)) << tooDeep;
 }
 
 void TestLoginAnswer::refused()

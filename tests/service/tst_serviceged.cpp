@@ -59,6 +59,8 @@ class TestServiceGED : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
+    void login_data();
+    void login();
     void pendingList_data();
     void pendingList();
     void download();
@@ -89,6 +91,46 @@ void TestServiceGED::initTestCase()
 QString TestServiceGED::signIn(const QString& email)
 {
     return signInToken(m_service, email);
+}
+
+void TestServiceGED::login_data()
+{
+    QTest::addColumn<QString>("email");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<int>("userId");
+
+    const QString senha = QString::fromLatin1(DocServiceProcess::kDemoPassword);
+    QTest::newRow("Ana") << QString::fromLatin1(DocServiceProcess::kAna) << senha << int(TLogin::Entrou) << 1;
+    QTest::newRow("Bruno") << QString::fromLatin1(DocServiceProcess::kBruno) << senha << int(TLogin::Entrou)
+                           << 2;
+    QTest::newRow("wrong password") << QString::fromLatin1(DocServiceProcess::kAna) << QStringLiteral("x")
+                                    << int(TLogin::Recusado) << -1;
+    QTest::newRow("empty") << QString() << QString() << int(TLogin::Recusado) << -1;
+}
+
+// Sign-in through the service operation: the token and the user go into the global state only
+// when the service took the credentials.
+void TestServiceGED::login()
+{
+    QFETCH(QString, email);
+    QFETCH(QString, password);
+    QFETCH(int, userId);
+    pointAt(m_service.baseUrl(), m_service.companyToken(), QStringLiteral("anterior"));
+    gv().User().setId(-1);
+    gv().User().setEmail(QString());
+
+    QTEST(int(TServiceGED::Login(email, password)), "result");
+    QCOMPARE(gv().User().id(), userId);
+    if (userId < 0) {
+        QCOMPARE(gv().TokenAuth(), QStringLiteral("anterior"));
+        return;
+    }
+    QCOMPARE(gv().User().email(), email);
+    QVERIFY(gv().TokenAuth() != u"anterior" && !gv().TokenAuth().isEmpty());
+    // The token it stored is one the service takes.
+    auto table = TServiceGED::GetDocumentosPendentesImpressao(1, userId);
+    QVERIFY(table && table->Active());
 }
 
 void TestServiceGED::pendingList_data()

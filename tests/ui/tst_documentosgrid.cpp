@@ -1,8 +1,8 @@
 #include "DocumentosGrid.h"
 #include "DocumentosModel.h"
+#include "DownloadStatusText.h"
 #include "FDMemTable.h"
 #include "FilterHeader.h"
-#include "ProgressoDownload.h"
 
 #include <QAbstractItemModelTester>
 #include <QLineEdit>

@@ -53,6 +53,8 @@ namespace {
 const QString kSenha = QString::fromLatin1(DocServiceProcess::kDemoPassword);
 const QString kAna = QString::fromLatin1(DocServiceProcess::kAna);
 const QString kFalha = QStringLiteral("Usuario ou senha incorreta ...");
+const QString kIlegivel
+    = QStringLiteral("A resposta do serviço ao login não pôde ser lida: tem mais de 512 níveis aninhados.");
 
 QByteArray loginReply(const QByteArray& json)
 {
@@ -145,6 +147,8 @@ void TestLoginAcesso::emptyEditsStillSend()
     QCOMPARE(requestLine(peer.requests().first()), QByteArray("POST /ged/login HTTP/1.1"));
     QVERIFY(
         headerLines(peer.requests().first()).contains("Authorization: Basic " + QByteArray(":").toBase64()));
+    for (const QByteArray& line : headerLines(peer.requests().first()))
+        QVERIFY2(!line.toLower().startsWith("authorization: bearer"), line.constData());
     QCOMPARE(m_messages, QStringList { kFalha });
 }
 
@@ -232,6 +236,11 @@ void TestLoginAcesso::answersThatSignNobodyIn_data()
     QTest::newRow("no user.email") << QByteArray(
         R"({"token":"t","user":{"id":1,"name":"n","avatar_url":"","adm":false}})")
                                    << false << QStringList { kFalha };
+    // Nested beyond any answer of the service: not read, and said so.
+    QTest::newRow("200 KB of [") << QByteArray(200 * 1024, '[') << false << QStringList { kIlegivel };
+    QTest::newRow("deep user.id") << "{\"token\":\"t\",\"user\":{\"id\":" + QByteArray(100 * 1024, '[')
+            + QByteArray(100 * 1024, ']') + R"(,"name":"n","email":"e","avatar_url":"","adm":false}})"
+                                  << false << QStringList { kIlegivel };
 }
 
 // A status-200 answer that names no token and user stores nothing and leaves the dialog open.

@@ -1,6 +1,6 @@
 #include "ConnectionStream.h"
 
-#include "JsonText.h"
+#include "JsonWriter.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -109,9 +109,7 @@ bool ConnectionStream::account(const char* data, size_t size)
 void ConnectionStream::refuse(int status, std::string_view reason, std::string_view message)
 {
     m_refusal = status;
-    std::string body = "{\"error\":";
-    appendJsonString(body, message);
-    body += '}';
+    const std::string body = errorJson(message);
     std::string answer = "HTTP/1.1 " + std::to_string(status) + " " + std::string(reason)
         + "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size())
         + "\r\nConnection: close\r\n\r\n" + body;

@@ -1,7 +1,8 @@
 #include "DocServer.h"
 
 #include "GuardedServer.h"
-#include "JsonText.h"
+#include "IntegerText.h"
+#include "JsonWriter.h"
 #include "LogText.h"
 #include "QueryText.h"
 #include "Secrets.h"
@@ -19,14 +20,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 thread_local std::optional<Clock::time_point> t_requestStart;
-
-std::string errorJson(std::string_view message)
-{
-    std::string json = "{\"error\":";
-    appendJsonString(json, message);
-    json += '}';
-    return json;
-}
 
 void answerError(httplib::Response& res, int status, std::string_view message)
 {
@@ -47,20 +40,6 @@ bool startsWithWord(std::string_view header, std::string_view word, std::string_
     while (!rest.empty() && rest.front() == ' ')
         rest.remove_prefix(1);
     return true;
-}
-
-std::optional<int64_t> parseId(const std::string& text)
-{
-    if (text.empty() || text.size() > 18)
-        return std::nullopt;
-    size_t i = text[0] == '-' ? 1 : 0;
-    if (i == text.size())
-        return std::nullopt;
-    for (size_t k = i; k < text.size(); ++k) {
-        if (text[k] < '0' || text[k] > '9')
-            return std::nullopt;
-    }
-    return std::stoll(text);
 }
 
 void logRequest(const httplib::Request& req, int status)
@@ -238,15 +217,26 @@ void DocServer::installRoutes()
             answerError(res, 500, "cannot issue a token");
             return;
         }
-        std::string json = "{\"token\":";
-        appendJsonString(json, token);
-        json += ",\"user\":{\"id\":" + std::to_string(user->id) + ",\"name\":";
-        appendJsonString(json, user->name);
-        json += ",\"email\":";
-        appendJsonString(json, user->email);
-        json += ",\"avatar_url\":";
-        appendJsonString(json, user->avatarUrl);
-        json += std::string(",\"adm\":") + (user->adm ? "true" : "false") + "}}";
+        std::string json;
+        StringSink sink(json);
+        JsonWriter writer(sink);
+        writer.StartObject();
+        writer.Key("token");
+        writeText(writer, token);
+        writer.Key("user");
+        writer.StartObject();
+        writer.Key("id");
+        writer.Int64(user->id);
+        writer.Key("name");
+        writeText(writer, user->name);
+        writer.Key("email");
+        writeText(writer, user->email);
+        writer.Key("avatar_url");
+        writeText(writer, user->avatarUrl);
+        writer.Key("adm");
+        writer.Bool(user->adm);
+        writer.EndObject();
+        writer.EndObject();
         res.status = 200;
         res.set_content(json, "application/json");
     });
@@ -309,7 +299,7 @@ void DocServer::installRoutes()
             if (!s)
                 return;
             const QueryItems items = parseQueryText(queryOfTarget(req.target));
-            const auto id = parseId(queryValue(items, "id"));
+            const auto id = parseInteger(queryValue(items, "id"));
             if (!id) {
                 answerError(res, 400, "the id is not a whole number");
                 return;

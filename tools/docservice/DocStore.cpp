@@ -1,7 +1,7 @@
 #include "DocStore.h"
 
 #include "DemoSeed.h"
-#include "JsonText.h"
+#include "JsonWriter.h"
 #include "RuleFunction.h"
 #include "Secrets.h"
 
@@ -126,29 +126,26 @@ private:
     sqlite3* m_db;
 };
 
-void appendColumn(std::string& json, sqlite3_stmt* stmt, int col)
+void writeColumn(JsonWriter& writer, sqlite3_stmt* stmt, int col)
 {
     switch (sqlite3_column_type(stmt, col)) {
     case SQLITE_INTEGER:
-        json += std::to_string(sqlite3_column_int64(stmt, col));
+        writer.Int64(sqlite3_column_int64(stmt, col));
         break;
     case SQLITE_FLOAT: {
         const double value = sqlite3_column_double(stmt, col);
-        if (std::isfinite(value)) {
-            char buf[40];
-            std::snprintf(buf, sizeof buf, "%.17g", value);
-            json += buf;
-        } else {
-            json += "null";
-        }
+        if (std::isfinite(value))
+            writer.Double(value);
+        else
+            writer.Null();
         break;
     }
     case SQLITE_NULL:
-        json += "null";
+        writer.Null();
         break;
     default: {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
-        appendJsonString(json,
+        writeText(writer,
             text ? std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(stmt, col)))
                  : std::string_view());
         break;
@@ -309,26 +306,23 @@ DocStore::QueryOutcome DocStore::runGenericQuery(std::string_view entity, std::s
     // Room for the whole bound at once: growing by copies would hold two results for a moment.
     std::string out;
     out.reserve(kMaxResultBytes + 1024 * 1024);
-    out += '[';
+    StringSink sink(out);
+    JsonWriter writer(sink);
+    writer.StartArray();
     int rc;
-    bool first = true;
     while ((rc = stmt.step()) == SQLITE_ROW) {
-        out += first ? "{" : ",{";
-        first = false;
+        writer.StartObject();
         for (int col = 0; col < columns; ++col) {
-            if (col > 0)
-                out += ',';
             const char* name = sqlite3_column_name(stmt.get(), col);
-            appendJsonString(out, name ? name : "");
-            out += ':';
-            appendColumn(out, stmt.get(), col);
+            writeKey(writer, name ? name : "");
+            writeColumn(writer, stmt.get(), col);
             // Checked per value: one row of wide values must not get far past the bound.
             if (out.size() > kMaxResultBytes) {
                 error = "the result is too large";
                 return QueryOutcome::Refused;
             }
         }
-        out += '}';
+        writer.EndObject();
     }
     if (rc != SQLITE_DONE) {
         error = rc == SQLITE_INTERRUPT ? "the query took too long" : sqlite3_errmsg(db);
@@ -337,7 +331,7 @@ DocStore::QueryOutcome DocStore::runGenericQuery(std::string_view entity, std::s
             ? QueryOutcome::Refused
             : QueryOutcome::Failed;
     }
-    out += ']';
+    writer.EndArray();
     json = std::move(out);
     return QueryOutcome::Rows;
 }

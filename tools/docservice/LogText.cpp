@@ -1,6 +1,6 @@
 #include "LogText.h"
 
-#include "JsonText.h"
+#include "Utf8Text.h"
 
 #include <cstdio>
 
@@ -23,7 +23,7 @@ std::string logSafe(std::string_view text)
             ++i;
             continue;
         }
-        const size_t len = utf8SequenceLength(text, i);
+        const size_t len = decodeUtf8(text, i).length;
         // U+0080..U+009F (C2 80..C2 9F) are control characters too.
         const bool c1 = len == 2 && c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0;
         if (len == 0 || c1) {

@@ -1,5 +1,7 @@
 #include "MiniPdf.h"
 
+#include "Utf8Text.h"
+
 #include <cstdio>
 
 namespace {
@@ -16,21 +18,9 @@ std::string pdfString(std::string_view utf8)
 {
     std::string out = "(";
     for (size_t i = 0; i < utf8.size();) {
-        const auto c = static_cast<unsigned char>(utf8[i]);
-        unsigned code = '?';
-        size_t len = 1;
-        if (c < 0x80) {
-            code = c;
-        } else if ((c & 0xE0) == 0xC0 && i + 1 < utf8.size()) {
-            code = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu);
-            len = 2;
-        } else if ((c & 0xF0) == 0xE0) {
-            code = '?';
-            len = 3;
-        } else if ((c & 0xF8) == 0xF0) {
-            code = '?';
-            len = 4;
-        }
+        const Utf8Char decoded = decodeUtf8(utf8, i);
+        const size_t len = decoded.length ? decoded.length : 1;
+        unsigned code = decoded.length ? static_cast<unsigned>(decoded.code) : '?';
         if (code < 0x20 || (code >= 0x7F && code < 0xA0) || code > 0xFF)
             code = '?';
         if (code == '(' || code == ')' || code == '\\')

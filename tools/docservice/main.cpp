@@ -3,11 +3,13 @@
 #include "DemoSeed.h"
 #include "DocServer.h"
 #include "DocStore.h"
+#include "IntegerText.h"
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <pthread.h>
 #include <string>
 #include <sys/resource.h>
@@ -42,15 +44,6 @@ int fail(const std::string& message)
     std::fprintf(stderr, "vexloged-docservice: %s\n", message.c_str());
     return 1;
 }
-
-bool parseNumber(const std::string& text, long long min, long long max, long long& out)
-{
-    if (text.empty() || text.size() > 12 || text.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    out = std::stoll(text);
-    return out >= min && out <= max;
-}
-
 }
 
 int main(int argc, char** argv)
@@ -58,7 +51,6 @@ int main(int argc, char** argv)
     DocServer::Options options;
     std::string dataDir;
     bool demo = false;
-    long long number = 0;
 
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -68,24 +60,33 @@ int main(int argc, char** argv)
             out = argv[++i];
             return true;
         };
-        std::string text;
+        // The next argument as a number within [min, max]; none when it is missing or is not one.
+        auto number = [&](long long min, long long max) -> std::optional<long long> {
+            std::string text;
+            if (!value(text))
+                return std::nullopt;
+            return parseInteger(text, min, max);
+        };
         if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
         } else if (arg == "--demo") {
             demo = true;
         } else if (arg == "--port") {
-            if (!value(text) || !parseNumber(text, 0, 65535, number))
+            const auto port = number(0, 65535);
+            if (!port)
                 return fail("--port needs a number from 0 to 65535");
-            options.port = static_cast<int>(number);
+            options.port = static_cast<int>(*port);
         } else if (arg == "--token-ttl") {
-            if (!value(text) || !parseNumber(text, 0, 366LL * 24 * 3600, number))
+            const auto seconds = number(0, 366LL * 24 * 3600);
+            if (!seconds)
                 return fail("--token-ttl needs a number of seconds (at most a year)");
-            options.tokenTtlSeconds = number;
+            options.tokenTtlSeconds = *seconds;
         } else if (arg == "--request-timeout") {
-            if (!value(text) || !parseNumber(text, 1, 3600, number))
+            const auto seconds = number(1, 3600);
+            if (!seconds)
                 return fail("--request-timeout needs a number of seconds from 1 to 3600");
-            options.requestTimeoutMs = number * 1000;
+            options.requestTimeoutMs = *seconds * 1000;
         } else if (arg == "--bind") {
             if (!value(options.bindAddress) || options.bindAddress.empty())
                 return fail("--bind needs an address");

@@ -1,4 +1,4 @@
-#include "ProgressoDownload.h"
+#include "DownloadStatusText.h"
 
 #include <QLocale>
 
