@@ -8,6 +8,8 @@
 #include "IdleUpdate.h"
 #include "PdfControl.h"
 #include "PdfDocumentPrinter.h"
+#include "PrintChoices.h"
+#include "PrintDialog.h"
 #include "RepositoryImages.h"
 
 #include <QAction>
@@ -15,7 +17,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLocale>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QScopeGuard>
 #include <QToolButton>
@@ -25,6 +26,8 @@
 namespace {
 
 const QString TextoTampa = QStringLiteral("Para iniciar impressão click no botão imprimir");
+const QString TextoSemDocumento = QStringLiteral("Não foi possível baixar o documento. Feche esta janela e "
+                                                 "tente imprimir de novo; nada foi impresso nem contado.");
 
 bool sameName(const QString& a, const QString& b)
 {
@@ -127,11 +130,12 @@ void TfrmGED_Documento::showEvent(QShowEvent* event)
 void TfrmGED_Documento::FormShow()
 {
     pnlTampaVisao->setVisible(!FPermiteVisualizar);
-    // Without printers the error shows now; the window still opens on the document.
-    RunShowingErrors(this, [this] {
-        if (!FPermiteSelecionaImpressora && !ImpressoraLembradaAtual())
-            DefinirImpressoraPadrao(gv().ImpressoraPadrao());
-    });
+}
+
+void TfrmGED_Documento::AplicarRegraImpressora()
+{
+    if (!FPermiteSelecionaImpressora && !ImpressoraLembradaAtual())
+        DefinirImpressoraPadrao(gv().ImpressoraPadrao());
 }
 
 void TfrmGED_Documento::actImprimirUpdate()
@@ -141,16 +145,23 @@ void TfrmGED_Documento::actImprimirUpdate()
 
 void TfrmGED_Documento::actImprimirExecute()
 {
+    // A failed download leaves nothing to print, and nothing may be counted for it.
+    if (FPDFCtrl->pageCount() == 0) {
+        TDialogs::ShowMessage(this, TextoSemDocumento);
+        return;
+    }
     QPrinter& printer = CurrentPrinter();
+    // Read by the dialog when it is built and each time it opens: 2 copies every time.
+    printer.setCopyCount(2);
     if (!PrintDialog) {
-        PrintDialog = new QPrintDialog(&printer, this);
-        PrintDialog->setObjectName(QStringLiteral("PrintDialog"));
-        PrintDialog->setOptions(QAbstractPrintDialog::PrintPageRange);
         // A new window's dialog starts on all pages, then keeps the user's choice.
         printer.setPrintRange(QPrinter::AllPages);
+        PrintDialog = new TPrintDialog(&printer, this);
+        PrintDialog->setObjectName(QStringLiteral("PrintDialog"));
+        // Printer, range and copies; the paper and the driver's settings stay the queue's own.
+        PrintDialog->setOptions(QAbstractPrintDialog::PrintPageRange);
     }
     PrintDialog->setMinMax(1, FPDFCtrl->pageCount());
-    printer.setCopyCount(2);
     if (TDialogs::ExecPrintDialog(*PrintDialog) != QDialog::Accepted)
         return;
 
@@ -168,16 +179,19 @@ void TfrmGED_Documento::actImprimirExecute()
 
 void TfrmGED_Documento::Imprimir(QPrinter& printer)
 {
+    TPdfDocumentPrinter impressora(FPDFCtrl->document(), printer);
+    const PrintChoices escolha = ReadPrintChoices(printer);
+    // Choices that cannot be printed are said before anything reaches the printer or is counted.
+    if (const QString recusa = impressora.Refusal(escolha); !recusa.isEmpty()) {
+        TDialogs::ShowMessage(this, recusa);
+        return;
+    }
     // Counted whatever the printer gave: part of the job may have reached the printer.
     const auto contar = qScopeGuard([this] {
         FDocumentoImpresso = true;
         ++FQtde_Impressa;
     });
-    TPdfDocumentPrinter impressora(FPDFCtrl->document(), printer);
-    if (printer.printRange() == QPrinter::PageRange)
-        impressora.Print(printer.fromPage() - 1, printer.toPage() - 1);
-    else
-        impressora.Print();
+    impressora.Print(escolha);
 }
 
 bool TfrmGED_Documento::ImpressoraLembradaAtual() const
@@ -212,6 +226,8 @@ bool AbrirPDFDocumento(int AQtde_Impressa, int AQtde_Permitida, bool APermiteVis
     form->setPermiteSelecionaImpressora(APermiteSelecionaImpressora);
     if (APDFStream)
         form->OpenPdfFromStream(*APDFStream);
+    // An error of the printer rule goes to the caller, before the window shows.
+    form->AplicarRegraImpressora();
     form->exec();
     return form->DocumentoImpresso();
 }

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QList>
 #include <QRect>
 #include <QSizeF>
+#include <QString>
 
 class QPrinter;
 class TPdfDocument;
+struct PrintChoices;
 
 // Where a page of pagePoints goes when fitted into box: as large as fits with its shape kept,
 // centred; whole pixels, halves rounded away from zero. Empty for an empty box.
@@ -25,13 +28,21 @@ public:
     // job the system will not start throws with its reason. True once the job was handed over.
     bool Print(int FromPage, int ToPage);
 
+    // The pages, order, copies and sheets of the choices, held within the document. Throws
+    // VexloError with Refusal's text when it has something to say, else as above.
+    bool Print(const PrintChoices& choices);
+    // Why the choices cannot be printed here, in words for the user; empty when they can. Asked
+    // before anything is counted: no page of the document among the chosen ones, or sheets that
+    // only a queue makes (several pages per sheet, both sides) on a file.
+    QString Refusal(const PrintChoices& choices) const;
+
     // The CUPS job of the last print; 0 when it went elsewhere.
     int JobId() const { return m_jobId; }
 
 private:
     int pageCount() const;
-    void printToQueue(int FromPage, int ToPage);
-    void drawPages(int FromPage, int ToPage);
+    bool toQueue() const;
+    void drawPages(const QList<int>& order, int copies, bool collate);
 
     const TPdfDocument* m_document;
     QPrinter& m_printer;
