@@ -54,6 +54,11 @@ void SetQtCupsOption(QPrinter& printer, const QByteArray& name, const QByteArray
     printer.printEngine()->setProperty(CupsOptionsKey, list);
 }
 
+void ClearQtCupsOptions(QPrinter& printer)
+{
+    printer.printEngine()->setProperty(CupsOptionsKey, QStringList());
+}
+
 QPageRanges PrintChoices::pagesWithin(int pageCount) const
 {
     QPageRanges within;

@@ -51,3 +51,4 @@ CupsJobOptions QueueJobOptions(const PrintChoices& choices, int pageCount);
 // publish; printers that print to a file have none.
 QList<QPair<QByteArray, QByteArray>> QtCupsOptions(const QPrinter& printer);
 void SetQtCupsOption(QPrinter& printer, const QByteArray& name, const QByteArray& value);
+void ClearQtCupsOptions(QPrinter& printer);
