@@ -5,6 +5,7 @@
 #include "VexloError.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -93,13 +94,34 @@ int SubmitPdfJob(const QString& printer, QByteArrayView pdf, const CupsJobOption
         fail(printer, "did not tell its settings");
 
     Options job;
-    job.add(
-        "page-ranges", QByteArray::number(options.firstPage) + '-' + QByteArray::number(options.lastPage));
+    // Options of the queue's driver and job options first, so the named attributes below win.
+    for (const auto& [name, value] : options.extra)
+        job.add(name.constData(), value);
     job.add("copies", QByteArray::number(options.copies));
     job.add("fit-to-page", "true");
     job.add("print-scaling", "fit");
-    if (!options.sides.isEmpty())
-        job.add("sides", options.sides.toUtf8());
+    const std::pair<const char*, const QString&> named[] = { { "page-ranges", options.pageRanges },
+        { "sides", options.sides }, { "page-set", options.pageSet }, { "outputorder", options.outputOrder },
+        { "multiple-document-handling", options.multipleDocumentHandling },
+        { "print-color-mode", options.printColorMode } };
+    for (const auto& [name, value] : named) {
+        if (!value.isEmpty())
+            job.add(name, value.toUtf8());
+    }
+    if (!options.mediaMillimetres.isEmpty()) {
+        // PWG sizes are in hundredths of a millimetre.
+        if (const pwg_media_t* media
+            = cups.mediaForSize(int(std::lround(options.mediaMillimetres.width() * 100)),
+                int(std::lround(options.mediaMillimetres.height() * 100))))
+            job.add("media", media->pwg);
+    }
+    if (options.orientationRequested)
+        job.add("orientation-requested", QByteArray::number(options.orientationRequested));
+    if (options.numberUp > 1) {
+        job.add("number-up", QByteArray::number(options.numberUp));
+        if (!options.numberUpLayout.isEmpty())
+            job.add("number-up-layout", options.numberUpLayout.toUtf8());
+    }
 
     int jobId = 0;
     if (cups.createDestJob(http.get(), dest.get(), info.get(), &jobId, "", job.count(), job.get())
@@ -121,11 +143,10 @@ int SubmitPdfJob(const QString& printer, QByteArrayView pdf, const CupsJobOption
     }
     if (cups.finishDestDocument(http.get(), dest.get(), info.get()) != IPP_STATUS_OK)
         fail(printer, "did not take the document");
-    qCInfo(lcPrint).noquote() << QStringLiteral("job %1 sent to \"%2\": pages %3 to %4, %5 copies")
+    qCInfo(lcPrint).noquote() << QStringLiteral("job %1 sent to \"%2\": pages %3, %4 copies")
                                      .arg(jobId)
                                      .arg(printer)
-                                     .arg(options.firstPage)
-                                     .arg(options.lastPage)
+                                     .arg(options.pageRanges.isEmpty() ? QStringLiteral("all") : options.pageRanges)
                                      .arg(options.copies);
     return jobId;
 }

@@ -1,14 +1,27 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
+#include <QPair>
+#include <QSizeF>
 #include <QString>
 
-// What a PDF job asks of a CUPS queue beyond the document itself.
+// What a PDF job asks of a CUPS queue beyond the document itself, as the queue's own job
+// attributes. Empty values leave the queue's default.
 struct CupsJobOptions {
-    int firstPage = 1; // counted from 1, both included
-    int lastPage = 1;
+    QString pageRanges; // "page-ranges", counted from 1: "1-2,5"; empty: all pages
     int copies = 1;
-    QString sides; // IPP "sides" value; empty leaves the queue's default
+    QString sides; // "sides"
+    QString pageSet; // "page-set": odd or even
+    QString outputOrder; // "outputorder": reverse
+    QString multipleDocumentHandling; // "multiple-document-handling": how copies are collated
+    QString printColorMode; // "print-color-mode"
+    QSizeF mediaMillimetres; // "media", by its size; an empty size leaves it out
+    int orientationRequested = 0; // "orientation-requested" (3 to 6); 0 leaves it out
+    int numberUp = 1; // "number-up"
+    QString numberUpLayout; // "number-up-layout"
+    QList<QPair<QByteArray, QByteArray>> extra; // other options, as they are
 };
 
 // True when the name is a CUPS destination that can take a job.

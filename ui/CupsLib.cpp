@@ -20,6 +20,7 @@ const CupsApi* cupsApi()
             library.resolve("cupsCancelDestJob", entries.cancelDestJob, missing);
             library.resolve("cupsLastErrorString", entries.lastErrorString, missing);
             library.resolve("httpClose", entries.closeHttp, missing);
+            library.resolve("pwgMediaForSize", entries.mediaForSize, missing);
         });
     return api;
 }

@@ -19,6 +19,7 @@ struct CupsApi {
     decltype(&cupsCancelDestJob) cancelDestJob = nullptr;
     decltype(&cupsLastErrorString) lastErrorString = nullptr;
     decltype(&::httpClose) closeHttp = nullptr;
+    decltype(&pwgMediaForSize) mediaForSize = nullptr;
 };
 
 inline constexpr char CupsLibraryName[] = "libcups.so.2";

@@ -1,5 +1,6 @@
 #include "CurrentPrinter.h"
 
+#include "PrintChoices.h"
 #include "VexloError.h"
 
 #include <QPrinter>
@@ -52,6 +53,9 @@ void select(QPrinter& printer, const QPrinterInfo& info)
     printer.setColorMode(info.defaultColorMode());
     printer.setPrintRange(QPrinter::AllPages);
     printer.setFromTo(0, 0);
+    printer.setPageOrder(QPrinter::FirstPageFirst);
+    // The dialog's queue options (page set, pages per sheet, driver settings) were the other one's.
+    ClearQtCupsOptions(printer);
 }
 
 }

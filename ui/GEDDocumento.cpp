@@ -9,6 +9,8 @@
 #include "IdleUpdate.h"
 #include "PdfControl.h"
 #include "PdfDocumentPrinter.h"
+#include "PrintChoices.h"
+#include "PrintDialog.h"
 #include "RepositoryImages.h"
 
 #include <QAction>
@@ -16,7 +18,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLocale>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -26,6 +27,8 @@
 namespace {
 
 const QString TextoTampa = QStringLiteral("Para iniciar impressão click no botão imprimir");
+const QString TextoSemDocumento = QStringLiteral("Não foi possível baixar o documento. Feche esta janela e "
+                                                 "tente imprimir de novo; nada foi impresso nem contado.");
 
 bool sameName(const QString& a, const QString& b)
 {
@@ -128,11 +131,12 @@ void TfrmGED_Documento::showEvent(QShowEvent* event)
 void TfrmGED_Documento::FormShow()
 {
     pnlTampaVisao->setVisible(!FPermiteVisualizar);
-    // Without printers the error shows now; the window still opens on the document.
-    RunShowingErrors(this, [this] {
-        if (!FPermiteSelecionaImpressora && !ImpressoraLembradaAtual())
-            DefinirImpressoraPadrao(gv().ImpressoraPadrao());
-    });
+}
+
+void TfrmGED_Documento::AplicarRegraImpressora()
+{
+    if (!FPermiteSelecionaImpressora && !ImpressoraLembradaAtual())
+        DefinirImpressoraPadrao(gv().ImpressoraPadrao());
 }
 
 void TfrmGED_Documento::actImprimirUpdate()
@@ -142,16 +146,23 @@ void TfrmGED_Documento::actImprimirUpdate()
 
 void TfrmGED_Documento::actImprimirExecute()
 {
+    // A failed download leaves nothing to print, and nothing may be counted for it.
+    if (FPDFCtrl->pageCount() == 0) {
+        TDialogs::ShowMessage(this, TextoSemDocumento);
+        return;
+    }
     QPrinter& printer = CurrentPrinter();
+    // Read by the dialog when it is built and each time it opens: 2 copies every time.
+    printer.setCopyCount(2);
     if (!PrintDialog) {
-        PrintDialog = new QPrintDialog(&printer, this);
-        PrintDialog->setObjectName(QStringLiteral("PrintDialog"));
-        PrintDialog->setOptions(QAbstractPrintDialog::PrintPageRange);
         // A new window's dialog starts on all pages, then keeps the user's choice.
         printer.setPrintRange(QPrinter::AllPages);
+        PrintDialog = new TPrintDialog(&printer, this);
+        PrintDialog->setObjectName(QStringLiteral("PrintDialog"));
+        // Printer, range and copies; the paper and the driver's settings stay the queue's own.
+        PrintDialog->setOptions(QAbstractPrintDialog::PrintPageRange);
     }
     PrintDialog->setMinMax(1, FPDFCtrl->pageCount());
-    printer.setCopyCount(2);
     if (TDialogs::ExecPrintDialog(*PrintDialog) != QDialog::Accepted)
         return;
 
@@ -169,13 +180,17 @@ void TfrmGED_Documento::actImprimirExecute()
 
 void TfrmGED_Documento::Imprimir(QPrinter& printer)
 {
-    const bool range = printer.printRange() == QPrinter::PageRange;
-    TImpressao impressao = TImpressao::Nova();
-    impressao.impressora = printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
-    impressao.paginas = range ? QStringLiteral("%1-%2").arg(printer.fromPage()).arg(printer.toPage()) : QString();
-    impressao.copias = printer.copyCount();
-
     TPdfDocumentPrinter impressora(FPDFCtrl->document(), printer);
+    const PrintChoices escolha = ReadPrintChoices(printer);
+    // Choices that cannot be printed are said before anything reaches the printer or is counted.
+    if (const QString recusa = impressora.Refusal(escolha); !recusa.isEmpty()) {
+        TDialogs::ShowMessage(this, recusa);
+        return;
+    }
+    TImpressao impressao = TImpressao::Nova();
+    impressao.impressora = escolha.outputFile.isEmpty() ? escolha.printer : escolha.outputFile;
+    impressao.paginas = escolha.pages.isEmpty() ? QString() : escolha.pagesWithin(FPDFCtrl->pageCount()).toString();
+    impressao.copias = escolha.copies;
     // A stamp that cannot be applied refuses the print here, before it counts.
     if (FAoImprimir.Carimbo)
         impressora.PrepareStamp(FAoImprimir.Carimbo(impressao));
@@ -185,10 +200,7 @@ void TfrmGED_Documento::Imprimir(QPrinter& printer)
     // Counted whatever the printer gave: part of the job may have reached the printer.
     std::exception_ptr erro;
     try {
-        if (range)
-            impressora.Print(printer.fromPage() - 1, printer.toPage() - 1);
-        else
-            impressora.Print();
+        impressora.Print(escolha);
     } catch (...) {
         erro = std::current_exception();
     }
@@ -234,6 +246,8 @@ int AbrirPDFDocumento(int AQtde_Impressa, int AQtde_Permitida, bool APermiteVisu
     form->setAoImprimir(AAoImprimir);
     if (APDFStream)
         form->OpenPdfFromStream(*APDFStream);
+    // An error of the printer rule goes to the caller, before the window shows.
+    form->AplicarRegraImpressora();
     form->exec();
     return form->Impressoes();
 }

@@ -12,10 +12,10 @@ class QActionGroup;
 class QFrame;
 class QIODevice;
 class QLabel;
-class QPrintDialog;
 class QPrinter;
 class QToolButton;
 class TPdfControl;
+class TPrintDialog;
 
 // What the print window tells its caller of each print it makes.
 struct TAoImprimir {
@@ -29,8 +29,9 @@ struct TAoImprimir {
 };
 
 // Runs the document print window for one downloaded document, modally, and answers how many
-// prints were made. APDFStream stays the caller's; null when the download gave no stream at
-// all. Errors of opening the document reach the caller as VexloError.
+// prints were made. APDFStream stays the caller's; null when the download gave no stream at all
+// (the window then prints nothing). Errors of opening the document and of the printer rule reach
+// the caller as VexloError, and the window does not show.
 int AbrirPDFDocumento(int AQtde_Impressa, int AQtde_Permitida, bool APermiteVisualizar,
     bool APermiteSelecionaImpressora, QIODevice* APDFStream, const TAoImprimir& AAoImprimir = {});
 
@@ -59,6 +60,10 @@ public:
 
     void OpenPdfFromStream(QIODevice& AStream);
     void OpenPdfFromFile(const QString& AFileName);
+    // Makes the remembered printer current when the document does not let the user choose one.
+    // Run before the window shows; errors of the printer services (no printer installed, a
+    // printer without settings) throw VexloError.
+    void AplicarRegraImpressora();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -81,7 +86,7 @@ private:
     QLabel* pnlTampaVisao = nullptr;
     QActionGroup* actAcoes = nullptr;
     QAction* actImprimir = nullptr;
-    QPrintDialog* PrintDialog = nullptr;
+    TPrintDialog* PrintDialog = nullptr;
 
     TPdfControl* FPDFCtrl = nullptr;
     bool FDocumentoImpresso = false;

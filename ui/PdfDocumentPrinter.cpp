@@ -4,6 +4,7 @@
 #include "Log.h"
 #include "PdfDocument.h"
 #include "PdfStamp.h"
+#include "PrintChoices.h"
 #include "StampPainter.h"
 #include "VexloError.h"
 
@@ -17,21 +18,6 @@ namespace {
 {
     throw VexloError(
         QStringLiteral("Function argument \"%1\" (%2) out of range").arg(QLatin1String(argument)).arg(value));
-}
-
-QString sidesOf(QPrinter::DuplexMode duplex)
-{
-    switch (duplex) {
-    case QPrinter::DuplexNone:
-        return QStringLiteral("one-sided");
-    case QPrinter::DuplexLongSide:
-        return QStringLiteral("two-sided-long-edge");
-    case QPrinter::DuplexShortSide:
-        return QStringLiteral("two-sided-short-edge");
-    case QPrinter::DuplexAuto:
-        break;
-    }
-    return QString();
 }
 
 }
@@ -83,11 +69,6 @@ void TPdfDocumentPrinter::PrepareStamp(const TPrintStamp& stamp)
     SetStamp(stamp, std::move(stamped));
 }
 
-bool TPdfDocumentPrinter::toQueue() const
-{
-    return m_printer.outputFormat() == QPrinter::NativeFormat && IsCupsQueue(m_printer.printerName());
-}
-
 bool TPdfDocumentPrinter::Print()
 {
     return Print(0, pageCount() - 1);
@@ -100,52 +81,94 @@ bool TPdfDocumentPrinter::Print(int FromPage, int ToPage)
         outOfRange("FromPage", FromPage);
     if (ToPage < FromPage || ToPage >= pageCount())
         outOfRange("ToPage", ToPage);
+    PrintChoices choices = ReadPrintChoices(m_printer);
+    choices.pages = QPageRanges();
+    choices.pages.addRange(FromPage + 1, ToPage + 1);
+    return Print(choices);
+}
+
+bool TPdfDocumentPrinter::toQueue() const
+{
+    return m_printer.outputFormat() == QPrinter::NativeFormat && m_printer.outputFileName().isEmpty()
+        && IsCupsQueue(m_printer.printerName());
+}
+
+QString TPdfDocumentPrinter::Refusal(const PrintChoices& choices) const
+{
+    if (choices.pageOrder(pageCount()).isEmpty()) {
+        const QString chosen = choices.pages.isEmpty() ? QStringLiteral("todas") : choices.pages.toString();
+        const QString set = choices.pageSet == PrintChoices::PageSet::Odd ? QStringLiteral(", só as ímpares")
+            : choices.pageSet == PrintChoices::PageSet::Even              ? QStringLiteral(", só as pares")
+                                                                          : QString();
+        return QStringLiteral(
+            "Nenhuma página do documento (%1 no total) está entre as páginas escolhidas (%2%3). "
+            "Escolha outras páginas.")
+            .arg(pageCount())
+            .arg(chosen, set);
+    }
+    // A queue counts the chosen pages in sheets once it puts several pages on one.
+    if (choices.pagesPerSheet > 1
+        && (choices.pageSet != PrintChoices::PageSet::All
+            || choices.pageOrder(pageCount()).size() != pageCount()))
+        return QStringLiteral("Várias páginas numa folha só se imprimem com o documento inteiro. "
+                              "Escolha todas as páginas ou uma página por folha.");
     if (toQueue())
-        printToQueue(FromPage, ToPage);
-    else
-        drawPages(FromPage, ToPage);
+        return QString();
+    if (choices.pagesPerSheet > 1)
+        return QStringLiteral("A impressão em arquivo não põe várias páginas numa folha. "
+                              "Escolha uma página por folha ou uma impressora.");
+    if (choices.duplex == QPrinter::DuplexLongSide || choices.duplex == QPrinter::DuplexShortSide)
+        return QStringLiteral("A impressão em arquivo não imprime frente e verso. "
+                              "Escolha só a frente ou uma impressora.");
+    return QString();
+}
+
+bool TPdfDocumentPrinter::Print(const PrintChoices& choices)
+{
+    m_jobId = 0;
+    if (const QString refusal = Refusal(choices); !refusal.isEmpty())
+        throw VexloError(refusal);
+    if (toQueue()) {
+        // A stamped print never goes out without its stamp.
+        if (!m_stamp.isEmpty() && m_stampedPdf.isEmpty())
+            throw VexloError(QStringLiteral("The stamped document was not prepared; nothing was printed."));
+        const QByteArrayView pdf = m_stamp.isEmpty() ? m_document->bytes() : QByteArrayView(m_stampedPdf);
+        m_jobId = SubmitPdfJob(m_printer.printerName(), pdf, QueueJobOptions(choices, pageCount()));
+        return true;
+    }
+    // A device that makes no copies of its own gets each one drawn.
+    const int copies = m_printer.supportsMultipleCopies() ? 1 : choices.copies;
+    drawPages(choices.pageOrder(pageCount()), copies, choices.collate);
     return true;
 }
 
-void TPdfDocumentPrinter::printToQueue(int FromPage, int ToPage)
+void TPdfDocumentPrinter::drawPages(const QList<int>& order, int copies, bool collate)
 {
-    CupsJobOptions options;
-    options.firstPage = FromPage + 1;
-    options.lastPage = ToPage + 1;
-    options.copies = m_printer.copyCount();
-    options.sides = sidesOf(m_printer.duplex());
-    // A stamped print never goes out without its stamp.
-    if (!m_stamp.isEmpty() && m_stampedPdf.isEmpty())
-        throw VexloError(QStringLiteral("The stamped document was not prepared; nothing was printed."));
-    const QByteArrayView pdf = m_stamp.isEmpty() ? m_document->bytes() : QByteArrayView(m_stampedPdf);
-    m_jobId = SubmitPdfJob(m_printer.printerName(), pdf, options);
-}
-
-void TPdfDocumentPrinter::drawPages(int FromPage, int ToPage)
-{
+    QList<int> sheets;
+    for (int copy = 0; copy < (collate ? copies : 1); ++copy) {
+        for (const int page : order)
+            sheets.append(QList<int>(collate ? 1 : copies, page));
+    }
+    const QString target
+        = m_printer.outputFileName().isEmpty() ? m_printer.printerName() : m_printer.outputFileName();
     QPainter painter;
     if (!painter.begin(&m_printer)) {
-        const QString target
-            = m_printer.outputFileName().isEmpty() ? m_printer.printerName() : m_printer.outputFileName();
         const QString message = QStringLiteral("The print could not be started on \"%1\"").arg(target);
         qCWarning(lcPrint).noquote() << "print failed:" << message;
         throw VexloError(message);
     }
-    qCInfo(lcPrint).noquote() << QStringLiteral("drawing pages %1 to %2 for \"%3\"")
-                                     .arg(FromPage + 1)
-                                     .arg(ToPage + 1)
-                                     .arg(m_printer.outputFileName().isEmpty() ? m_printer.printerName()
-                                                                               : m_printer.outputFileName());
+    qCInfo(lcPrint).noquote() << QStringLiteral("drawing %1 sheets for \"%2\"").arg(sheets.size()).arg(target);
     // The painter's origin is the printable area's top left. Pages turned against the paper are
     // fitted into the same box: smaller, never cut off.
     const QRect box(QPoint(0, 0), m_printer.pageRect(QPrinter::DevicePixel).size().toSize());
     try {
-        for (int page = FromPage; page <= ToPage; ++page) {
-            if (page > FromPage)
+        for (qsizetype i = 0; i < sheets.size(); ++i) {
+            if (i > 0)
                 m_printer.newPage();
-            const QRect target = FitRect(m_document->pageSize(page), box);
-            m_document->drawPage(painter, page, target, TPdfDocument::RenderMode::Print);
-            DrawPrintStamp(painter, target, m_document->pageSize(page), m_stamp);
+            const int page = sheets[i] - 1;
+            const QRect fitted = FitRect(m_document->pageSize(page), box);
+            m_document->drawPage(painter, page, fitted, TPdfDocument::RenderMode::Print);
+            DrawPrintStamp(painter, fitted, m_document->pageSize(page), m_stamp);
         }
     } catch (...) {
         // The pages drawn so far still print.

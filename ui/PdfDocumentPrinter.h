@@ -3,11 +3,14 @@
 #include "PrintStamp.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QRect>
 #include <QSizeF>
+#include <QString>
 
 class QPrinter;
 class TPdfDocument;
+struct PrintChoices;
 
 // Where a page of pagePoints goes when fitted into box: as large as fits with its shape kept,
 // centred; whole pixels, halves rounded away from zero. Empty for an empty box.
@@ -28,6 +31,14 @@ public:
     // job the system will not start throws with its reason. True once the job was handed over.
     bool Print(int FromPage, int ToPage);
 
+    // The pages, order, copies and sheets of the choices, held within the document. Throws
+    // VexloError with Refusal's text when it has something to say, else as above.
+    bool Print(const PrintChoices& choices);
+    // Why the choices cannot be printed here, in words for the user; empty when they can. Asked
+    // before anything is counted: no page of the document among the chosen ones, or sheets that
+    // only a queue makes (several pages per sheet, both sides) on a file.
+    QString Refusal(const PrintChoices& choices) const;
+
     // Every page printed carries the stamp. A queue gets stampedPdf, the document stamped
     // beforehand with StampPdf, so that a document that cannot take the stamp is refused before
     // the print is counted; pages drawn elsewhere get the stamp painted on.
@@ -35,15 +46,13 @@ public:
     // The same, stamping the document now when the pages go to a queue: a stamp that cannot be
     // applied throws VexloError with the reason, before any job starts.
     void PrepareStamp(const TPrintStamp& stamp);
-
     // The CUPS job of the last print; 0 when it went elsewhere.
     int JobId() const { return m_jobId; }
 
 private:
     int pageCount() const;
     bool toQueue() const;
-    void printToQueue(int FromPage, int ToPage);
-    void drawPages(int FromPage, int ToPage);
+    void drawPages(const QList<int>& order, int copies, bool collate);
 
     const TPdfDocument* m_document;
     QPrinter& m_printer;

@@ -1,13 +1,17 @@
-#include "TestFolder.h"
 #include "PdfFixtures.h"
 
+#include "TestFolder.h"
+
 #include <QBuffer>
+#include <QDir>
 #include <QFont>
+#include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
 
 QByteArray makePdf(const QList<FixturePage>& pages)
 {
@@ -46,6 +50,73 @@ QByteArray makeNumberedPdf(int count)
         pages.append({ QPageSize(QPageSize::A4), QPageLayout::Portrait,
             { { QPointF(72, 72), QStringLiteral("Page %1").arg(i) } } });
     return makePdf(pages);
+}
+
+namespace {
+
+// The square of page N: MarkSize points wide, at left MarkStep * N, MarkTop points from the top.
+constexpr int MarkStep = 40;
+constexpr int MarkSize = 20;
+constexpr int MarkTop = 20;
+// Pictures of the pages at this many dots per inch: a mark is a few dots wide.
+constexpr int MarkDpi = 18;
+
+}
+
+QByteArray makeMarkedPdf(int count)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setResolution(72);
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    QPainter painter(&writer);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(14);
+    painter.setFont(font);
+    for (int n = 1; n <= count; ++n) {
+        if (n > 1)
+            writer.newPage();
+        painter.fillRect(QRect(MarkStep * n, MarkTop, MarkSize, MarkSize), Qt::black);
+        painter.drawText(QPointF(72, 72), QStringLiteral("Page %1").arg(n));
+    }
+    painter.end();
+    return bytes;
+}
+
+QList<int> markedPages(const QString& file)
+{
+    QTemporaryDir dir;
+    QProcess render;
+    render.start(QStringLiteral("pdftoppm"),
+        { QStringLiteral("-r"), QString::number(MarkDpi), QStringLiteral("-gray"), file,
+            dir.filePath(QStringLiteral("p")) });
+    if (!render.waitForFinished(60000) || render.exitStatus() != QProcess::NormalExit
+        || render.exitCode() != 0)
+        qFatal("pdftoppm failed on %s: %s", qPrintable(file), render.readAllStandardError().constData());
+    QList<int> pages;
+    const QStringList pictures
+        = QDir(dir.path()).entryList({ QStringLiteral("p-*.pgm") }, QDir::Files, QDir::Name);
+    for (const QString& name : pictures) {
+        const QImage picture(dir.filePath(name));
+        // The dark dots above the text, whose middle says the page.
+        const int rows = (MarkTop + MarkSize + 8) * MarkDpi / 72;
+        double sum = 0;
+        int dots = 0;
+        for (int y = 0; y < std::min(rows, picture.height()); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                if (qGray(picture.pixel(x, y)) < 100) {
+                    sum += x + 0.5;
+                    ++dots;
+                }
+            }
+        }
+        const double middle = dots ? sum / dots * 72 / MarkDpi : 0;
+        pages.append(dots ? int(std::lround((middle - MarkSize / 2.0) / MarkStep)) : 0);
+    }
+    return pages;
 }
 
 QByteArray runQpdf(const QByteArray& pdf, const QStringList& arguments)

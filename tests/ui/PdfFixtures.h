@@ -18,6 +18,13 @@ struct FixturePage {
 QByteArray makePdf(const QList<FixturePage>& pages);
 // count A4 pages, each with the line "Page N" near its top.
 QByteArray makeNumberedPdf(int count);
+// count A4 pages like makeNumberedPdf, page N also with a black square whose place tells N, so
+// that N can be read from the page's picture when its text cannot be read (a printer's output).
+QByteArray makeMarkedPdf(int count);
+// The numbers of the marked pages in a PDF file, in the file's order; 0 for a page without a
+// mark. Stops the test when the file cannot be rendered.
+QList<int> markedPages(const QString& file);
+
 // The PDF run through qpdf with options (the input and output files follow them); stops the
 // test on error.
 QByteArray runQpdf(const QByteArray& pdf, const QStringList& arguments);

@@ -18,9 +18,11 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <cups/cups.h>
 #include <functional>
 #include <optional>
 
@@ -36,6 +38,9 @@ struct Choice {
     QString file; // print to this file instead
     int from = 0; // a page range when set
     int to = 0;
+    bool reverse = false;
+    int copies = 0; // leave the dialog's when 0
+    bool collate = true;
 };
 
 Choice toPrinter(const QString& printer)
@@ -53,6 +58,8 @@ Choice toFile(const QString& file)
 }
 
 }
+
+Q_DECLARE_METATYPE(Choice)
 
 class TestGEDDocumento : public QObject {
     Q_OBJECT
@@ -73,6 +80,10 @@ private slots:
     void emptyStream_data();
     void emptyStream();
     void refusedDocumentNeverShows();
+    void printerErrorsAtOpening();
+    void drawnChoices_data();
+    void drawnChoices();
+    void pagesNotInDocument();
 
 private:
     using Step = std::function<void(QDialog&)>;
@@ -135,6 +146,10 @@ void TestGEDDocumento::init()
         printer.setPrintRange(choice.from ? QPrinter::PageRange : QPrinter::AllPages);
         if (choice.from)
             printer.setFromTo(choice.from, choice.to);
+        printer.setPageOrder(choice.reverse ? QPrinter::LastPageFirst : QPrinter::FirstPageFirst);
+        if (choice.copies)
+            printer.setCopyCount(choice.copies);
+        printer.setCollateCopies(choice.collate);
         return int(QDialog::Accepted);
     });
 }
@@ -299,16 +314,22 @@ void TestGEDDocumento::rememberedPrinterMissing()
 
 void TestGEDDocumento::choiceAllowedSavesBeforePrinting()
 {
-    // The print fails (the document has no pages); the choice is remembered all the same.
+    // The print is refused (no such pages); the choice is remembered all the same.
     gv().setImpressoraPadrao(Printer1);
-    m_choices.append(toPrinter(Printer2));
-    const bool answer = run(0, 0, true, true, nullptr, { [&](QDialog& window) { print(window); } });
-    QVERIFY(answer);
+    Choice choice = toPrinter(Printer2);
+    choice.from = 4;
+    choice.to = 4;
+    m_choices.append(choice);
+    QByteArray pdf = makeNumberedPdf(1);
+    QBuffer stream(&pdf);
+    stream.open(QIODevice::ReadOnly);
+    const bool answer = run(0, 0, true, true, &stream, { [&](QDialog& window) { print(window); } });
+    QVERIFY(!answer);
+    QCOMPARE(m_messages.size(), 1);
     QCOMPARE(gv().ImpressoraPadrao(), Printer2);
     gv().setImpressoraPadrao(QString());
     gv().LoadUltimoAcesso();
     QCOMPARE(gv().ImpressoraPadrao(), Printer2);
-    QCOMPARE(m_errors, QStringList(QStringLiteral("Function argument \"ToPage\" (-1) out of range")));
 }
 
 void TestGEDDocumento::printToFileRefusedWhenPinned()
@@ -341,13 +362,17 @@ void TestGEDDocumento::emptyStream()
     gv().setImpressoraPadrao(Printer1);
     const bool answer = run(0, 1, true, false, noStream ? nullptr : &stream,
         { [&](QDialog& window) { print(window); },
-            // Counted: the quota of one is used up.
+            // Nothing counted: the quota of one is still there.
             [&](QDialog& window) {
-                QVERIFY(!window.findChild<QAction*>(QStringLiteral("actImprimir"))->isEnabled());
+                QVERIFY(window.findChild<QAction*>(QStringLiteral("actImprimir"))->isEnabled());
             } });
-    QCOMPARE(m_dialogRange, qMakePair(1, 0));
-    QCOMPARE(m_errors, QStringList(QStringLiteral("Function argument \"ToPage\" (-1) out of range")));
-    QVERIFY(answer);
+    QCOMPARE(m_dialogs, 0);
+    QCOMPARE(m_messages,
+        QStringList(
+            QStringLiteral("Não foi possível baixar o documento. Feche esta janela e tente imprimir de "
+                           "novo; nada foi impresso nem contado.")));
+    QVERIFY(m_errors.isEmpty());
+    QVERIFY(!answer);
 }
 
 void TestGEDDocumento::refusedDocumentNeverShows()
@@ -359,6 +384,83 @@ void TestGEDDocumento::refusedDocumentNeverShows()
     QCOMPARE(error, QStringLiteral("File is not a PDF document or is corrupted"));
     QVERIFY(!m_shown);
     QCOMPARE(m_dialogs, 0);
+}
+
+void TestGEDDocumento::printerErrorsAtOpening()
+{
+    // The remembered printer must be made current, and there is none to be had.
+    gv().setImpressoraPadrao(Printer2);
+    DefinirImpressoraPadrao(Printer1);
+    // A scheduler that cannot be reached lists no printer, as on a system with none installed.
+    const QByteArray missing = m_dir->filePath(QStringLiteral("no-cups.sock")).toUtf8();
+    cupsSetServer(missing.constData());
+    const auto restore = qScopeGuard([] { cupsSetServer(nullptr); });
+    QByteArray pdf = makeNumberedPdf(1);
+    QBuffer stream(&pdf);
+    stream.open(QIODevice::ReadOnly);
+    const QString error = errorOf([&] { run(0, 0, true, false, &stream, {}); });
+    QCOMPARE(error, QStringLiteral("There is no default printer currently selected"));
+    QVERIFY(!m_shown);
+    QVERIFY(m_errors.isEmpty());
+    QCOMPARE(m_dialogs, 0);
+}
+
+void TestGEDDocumento::drawnChoices_data()
+{
+    QTest::addColumn<Choice>("choice");
+    QTest::addColumn<QList<int>>("pages"); // as they are in the file
+
+    Choice choice;
+    choice.copies = 1;
+    choice.from = 2;
+    choice.to = 3;
+    QTest::newRow("range") << choice << QList<int> { 2, 3 };
+    choice.reverse = true;
+    QTest::newRow("range reversed") << choice << QList<int> { 3, 2 };
+    choice = Choice();
+    QTest::newRow("the dialog's two copies") << choice << QList<int> { 1, 2, 3, 1, 2, 3 };
+    choice.collate = false;
+    choice.reverse = true;
+    QTest::newRow("two uncollated copies reversed") << choice << QList<int> { 3, 3, 2, 2, 1, 1 };
+}
+
+void TestGEDDocumento::drawnChoices()
+{
+    QFETCH(Choice, choice);
+    QFETCH(QList<int>, pages);
+    const QString file = m_dir->filePath(QStringLiteral("drawn.pdf"));
+    choice.file = file;
+    m_choices.append(choice);
+    QByteArray pdf = makeMarkedPdf(3);
+    QBuffer stream(&pdf);
+    stream.open(QIODevice::ReadOnly);
+    QVERIFY(run(0, 0, true, true, &stream, { [&](QDialog& window) { print(window); } }));
+    QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join('\n')));
+    // Drawn pages are pictures: the marks tell them apart.
+    QCOMPARE(markedPages(file), pages);
+}
+
+void TestGEDDocumento::pagesNotInDocument()
+{
+    Choice choice;
+    choice.file = m_dir->filePath(QStringLiteral("none.pdf"));
+    choice.from = 5;
+    choice.to = 6;
+    m_choices.append(choice);
+    QByteArray pdf = makeNumberedPdf(3);
+    QBuffer stream(&pdf);
+    stream.open(QIODevice::ReadOnly);
+    const bool answer = run(0, 1, true, true, &stream,
+        { [&](QDialog& window) { print(window); },
+            [&](QDialog& window) {
+                QVERIFY(window.findChild<QAction*>(QStringLiteral("actImprimir"))->isEnabled());
+            } });
+    QCOMPARE(m_messages,
+        QStringList(
+            QStringLiteral("Nenhuma página do documento (3 no total) está entre as páginas escolhidas "
+                           "(5-6). Escolha outras páginas.")));
+    QVERIFY(!answer);
+    QVERIFY(!QFileInfo::exists(choice.file));
 }
 
 QTEST_MAIN(TestGEDDocumento)

@@ -4,72 +4,22 @@
 #include "PdfDocumentPrinter.h"
 #include "PdfFixtures.h"
 #include "PdfiumLib.h"
+#include "PrintChoices.h"
+#include "QueueJobs.h"
 
 #include <QDir>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
-#include <cups/cups.h>
 #include <memory>
 
+Q_DECLARE_METATYPE(PrintChoices)
+using Attributes = QMap<QByteArray, QString>;
+
 namespace {
-
-struct IppDelete {
-    void operator()(ipp_t* ipp) const { ippDelete(ipp); }
-};
-using Ipp = std::unique_ptr<ipp_t, IppDelete>;
-
-struct Job {
-    int state = 0;
-    int copies = 0;
-    QString pageRanges;
-    QString format;
-};
-
-Job jobAttributes(int id)
-{
-    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
-    const QByteArray uri = "ipp://localhost/jobs/" + QByteArray::number(id);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.constData());
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-    const Ipp answer(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"));
-    Job job;
-    if (!answer)
-        return job;
-    if (ipp_attribute_t* a = ippFindAttribute(answer.get(), "job-state", IPP_TAG_ENUM))
-        job.state = ippGetInteger(a, 0);
-    if (ipp_attribute_t* a = ippFindAttribute(answer.get(), "copies", IPP_TAG_INTEGER))
-        job.copies = ippGetInteger(a, 0);
-    if (ipp_attribute_t* a = ippFindAttribute(answer.get(), "page-ranges", IPP_TAG_RANGE)) {
-        int upper = 0;
-        const int lower = ippGetRange(a, 0, &upper);
-        job.pageRanges = QStringLiteral("%1-%2").arg(lower).arg(upper);
-    }
-    if (ipp_attribute_t* a = ippFindAttribute(answer.get(), "document-format-supplied", IPP_TAG_MIMETYPE))
-        job.format = QString::fromUtf8(ippGetString(a, 0, nullptr));
-    return job;
-}
-
-// cups-pdf writes into the job owner's home (its "Out" setting) with the job's id in the name.
-QString waitForOutput(int id)
-{
-    const QStringList folders { QDir::homePath() + QStringLiteral("/PDF"),
-        QStringLiteral("/var/spool/cups-pdf/ANONYMOUS") };
-    const QString pattern = QStringLiteral("*job_%1.pdf").arg(id);
-    for (int i = 0; i < 600; ++i) {
-        if (jobAttributes(id).state >= IPP_JSTATE_CANCELED) {
-            for (const QString& folder : folders) {
-                const QStringList found = QDir(folder).entryList({ pattern }, QDir::Files);
-                if (!found.isEmpty())
-                    return QDir(folder).filePath(found.first());
-            }
-        }
-        QTest::qWait(100);
-    }
-    return QString();
-}
 
 QString tool(const QString& program, const QStringList& arguments)
 {
@@ -101,6 +51,11 @@ private slots:
     void rangeChecks();
     void printsToQueue_data();
     void printsToQueue();
+    void readChoices();
+    void choicesReachQueue_data();
+    void choicesReachQueue();
+    void refusals_data();
+    void refusals();
 };
 
 void TestPrintCups::initTestCase()
@@ -165,7 +120,7 @@ void TestPrintCups::printsToQueue_data()
     QTest::addColumn<QString>("ranges");
     QTest::addColumn<bool>("landscape");
     QTest::newRow("pages 2 to 3 of 5") << makeNumberedPdf(5) << 1 << 2 << 1 << 2 << "2-3" << false;
-    QTest::newRow("two copies") << makeNumberedPdf(1) << 0 << 0 << 2 << 1 << "1-1" << false;
+    QTest::newRow("two copies") << makeNumberedPdf(1) << 0 << 0 << 2 << 2 << "1-1" << false;
     FixturePage wide;
     wide.orientation = QPageLayout::Landscape;
     wide.lines = { { QPointF(72, 72), QStringLiteral("Landscape") } };
@@ -191,15 +146,15 @@ void TestPrintCups::printsToQueue()
     const int id = impressora.JobId();
     QVERIFY(id > 0);
 
-    const Job job = jobAttributes(id);
-    QCOMPARE(job.copies, copies);
-    QCOMPARE(job.pageRanges, ranges);
-    QCOMPARE(job.format, QStringLiteral("application/pdf"));
+    const QueueJob job = queueJob(id);
+    QCOMPARE(job["copies"].toInt(), copies);
+    QCOMPARE(job["page-ranges"], ranges);
+    QCOMPARE(job["document-format-supplied"], QStringLiteral("application/pdf"));
 
     const QString output = waitForOutput(id);
     QVERIFY2(!output.isEmpty(), "the virtual printer wrote nothing");
     const auto removeOutput = qScopeGuard([&] { QFile::remove(output); });
-    // One copy whatever the copies: the printer makes them.
+    // Collated copies (the default) are made by the queue's filters for this printer.
     QCOMPARE(pdfPages(output), pages);
     // Text stays text: fonts, and no page-sized pictures.
     QVERIFY(tool(QStringLiteral("pdffonts"), { output }).count(QLatin1Char('\n')) > 2);
@@ -213,6 +168,199 @@ void TestPrintCups::printsToQueue()
     // The paper stays portrait; a landscape page is turned onto it whole, not cut.
     QVERIFY(wh[0].toDouble() < wh[2].toDouble());
     Q_UNUSED(landscape);
+}
+
+void TestPrintCups::readChoices()
+{
+    QPrinter printer(QPrinterInfo::printerInfo(QStringLiteral("VexloPDF")), QPrinter::HighResolution);
+    printer.setPrintRange(QPrinter::PageRange);
+    printer.setPageRanges(QPageRanges::fromString(QStringLiteral("1,3-4")));
+    printer.setPageOrder(QPrinter::LastPageFirst);
+    printer.setCopyCount(3);
+    printer.setCollateCopies(false);
+    printer.setColorMode(QPrinter::GrayScale);
+    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Landscape, QMarginsF()));
+    SetQtCupsOption(printer, "page-set", "even");
+    SetQtCupsOption(printer, "number-up", "4");
+    SetQtCupsOption(printer, "number-up-layout", "btlr");
+    SetQtCupsOption(printer, "job-priority", "40");
+    // Empty values and the dialog's own unchecked range stay behind.
+    SetQtCupsOption(printer, "job-billing", "");
+    SetQtCupsOption(printer, "page-ranges", "1,3-9");
+    SetQtCupsOption(printer, "Resolution", "150dpi");
+
+    const PrintChoices choices = ReadPrintChoices(printer);
+    QCOMPARE(choices.printer, QStringLiteral("VexloPDF"));
+    QVERIFY(choices.outputFile.isEmpty());
+    QCOMPARE(choices.pages.toString(), QStringLiteral("1,3-4"));
+    QCOMPARE(choices.pageSet, PrintChoices::PageSet::Even);
+    QVERIFY(choices.reverse);
+    QCOMPARE(choices.copies, 3);
+    QVERIFY(!choices.collate);
+    QVERIFY(choices.grayscale);
+    QCOMPARE(choices.paper.id(), QPageSize::A5);
+    QCOMPARE(choices.orientation, QPageLayout::Landscape);
+    QCOMPARE(choices.duplex, QPrinter::DuplexNone); // the only one the virtual printer has
+    QCOMPARE(choices.pagesPerSheet, 4);
+    QCOMPARE(choices.pagesPerSheetLayout, QStringLiteral("btlr"));
+    using Options = QList<QPair<QByteArray, QByteArray>>;
+    QCOMPARE(choices.queueOptions, Options({ { "job-priority", "40" }, { "Resolution", "150dpi" } }));
+    QVERIFY(choices.pageOrder(3).isEmpty()); // pages 1 and 3 of three, neither even
+    QCOMPARE(choices.pageOrder(5), QList<int>({ 4 }));
+
+    printer.setPrintRange(QPrinter::AllPages);
+    QVERIFY(ReadPrintChoices(printer).pages.isEmpty());
+}
+
+void TestPrintCups::choicesReachQueue_data()
+{
+    QTest::addColumn<PrintChoices>("choices");
+    QTest::addColumn<Attributes>("attributes");
+    QTest::addColumn<QList<int>>("printed"); // the marked pages of the output, in its order
+    QTest::addColumn<QString>("paper"); // of the output
+
+    const QString a4 = QStringLiteral("595 x 842");
+    PrintChoices choices;
+    choices.pages = QPageRanges::fromString(QStringLiteral("1,3-4"));
+    QTest::newRow("several ranges") << choices << Attributes { { "page-ranges", "1-1,3-4" } }
+                                    << QList<int> { 1, 3, 4 } << a4;
+    choices.pages = QPageRanges::fromString(QStringLiteral("4-9"));
+    QTest::newRow("ranges held within the document")
+        << choices << Attributes { { "page-ranges", "4-5" } } << QList<int> { 4, 5 } << a4;
+
+    choices = PrintChoices();
+    choices.pageSet = PrintChoices::PageSet::Odd;
+    QTest::newRow("odd pages") << choices << Attributes { { "page-ranges", "" }, { "page-set", "odd" } }
+                               << QList<int> { 1, 3, 5 } << a4;
+    choices.pageSet = PrintChoices::PageSet::Even;
+    choices.pages = QPageRanges::fromString(QStringLiteral("2-4"));
+    QTest::newRow("even pages of a range counted in the document")
+        << choices << Attributes { { "page-set", "even" } } << QList<int> { 2, 4 } << a4;
+
+    choices = PrintChoices();
+    choices.reverse = true;
+    QTest::newRow("reverse") << choices << Attributes { { "outputorder", "reverse" } }
+                             << QList<int> { 5, 4, 3, 2, 1 } << a4;
+
+    choices = PrintChoices();
+    choices.pages = QPageRanges::fromString(QStringLiteral("1-2"));
+    choices.copies = 2;
+    QTest::newRow("collated copies") << choices
+                                     << Attributes { { "copies", "2" },
+                                            { "multiple-document-handling",
+                                                "separate-documents-collated-copies" } }
+                                     << QList<int> { 1, 2, 1, 2 } << a4;
+    choices.collate = false;
+    // The printer makes uncollated copies; this one makes none.
+    QTest::newRow("uncollated copies")
+        << choices
+        << Attributes { { "copies", "2" },
+               { "multiple-document-handling", "separate-documents-uncollated-copies" } }
+        << QList<int> { 1, 2 } << a4;
+
+    choices = PrintChoices();
+    choices.grayscale = true;
+    choices.paper = QPageSize(QPageSize::A5);
+    choices.orientation = QPageLayout::Landscape;
+    choices.pagesPerSheet = 2;
+    choices.duplex = QPrinter::DuplexNone;
+    choices.queueOptions = { { "job-priority", "40" } };
+    QTest::newRow("paper, orientation, pages per sheet, colour, job options")
+        << choices
+        << Attributes { { "print-color-mode", "monochrome" }, { "media", "iso_a5_148x210mm" },
+               { "orientation-requested", "landscape" }, { "number-up", "2" }, { "sides", "one-sided" },
+               { "job-priority", "40" } }
+        << QList<int> { 0, 0, 0 } << QStringLiteral("421 x 595"); // A5 as the printer rounds it
+}
+
+void TestPrintCups::choicesReachQueue()
+{
+    QFETCH(PrintChoices, choices);
+    QFETCH(Attributes, attributes);
+    QFETCH(QList<int>, printed);
+    QFETCH(QString, paper);
+    QPrinter printer(QPrinterInfo::printerInfo(QStringLiteral("VexloPDF")), QPrinter::HighResolution);
+    TPdfDocument document(makeMarkedPdf(5));
+    TPdfDocumentPrinter impressora(&document, printer);
+    QVERIFY(impressora.Refusal(choices).isEmpty());
+    QVERIFY(impressora.Print(choices));
+    const int id = impressora.JobId();
+    QVERIFY(id > 0);
+
+    const QueueJob job = queueJob(id);
+    for (auto it = attributes.cbegin(); it != attributes.cend(); ++it)
+        QVERIFY2(job[it.key()] == it.value(),
+            qPrintable(QStringLiteral("%1: %2").arg(QString::fromUtf8(it.key()), job[it.key()])));
+
+    const QString output = waitForOutput(id);
+    QVERIFY2(!output.isEmpty(), "the virtual printer wrote nothing");
+    const auto removeOutput = qScopeGuard([&] { QFile::remove(output); });
+    if (printed.contains(0))
+        QCOMPARE(pdfPages(output), printed.size());
+    else
+        QCOMPARE(markedPages(output), printed);
+    QVERIFY2(
+        tool(QStringLiteral("pdfinfo"), { output }).contains(QStringLiteral("Page size:       ") + paper),
+        qPrintable(tool(QStringLiteral("pdfinfo"), { output })));
+}
+
+void TestPrintCups::refusals_data()
+{
+    QTest::addColumn<PrintChoices>("choices");
+    QTest::addColumn<bool>("toFile");
+    QTest::addColumn<QString>("refusal");
+
+    PrintChoices choices;
+    choices.pages = QPageRanges::fromString(QStringLiteral("7-8"));
+    const QString none
+        = QStringLiteral("Nenhuma página do documento (3 no total) está entre as páginas escolhidas "
+                         "(%1). Escolha outras páginas.");
+    QTest::newRow("pages past the end") << choices << false << none.arg(QStringLiteral("7-8"));
+    choices.pages = QPageRanges::fromString(QStringLiteral("2"));
+    choices.pageSet = PrintChoices::PageSet::Odd;
+    QTest::newRow("no odd page in the range")
+        << choices << true << none.arg(QStringLiteral("2, só as ímpares"));
+    choices = PrintChoices();
+    choices.pagesPerSheet = 2;
+    QTest::newRow("pages per sheet on a queue") << choices << false << QString();
+    QTest::newRow("pages per sheet on a file")
+        << choices << true
+        << QStringLiteral("A impressão em arquivo não põe várias páginas numa folha. "
+                          "Escolha uma página por folha ou uma impressora.");
+    choices.pages = QPageRanges::fromString(QStringLiteral("1-2"));
+    const QString wholeDocument
+        = QStringLiteral("Várias páginas numa folha só se imprimem com o documento "
+                         "inteiro. Escolha todas as páginas ou uma página por folha.");
+    QTest::newRow("pages per sheet with a range") << choices << false << wholeDocument;
+    choices.pages = QPageRanges::fromString(QStringLiteral("1-5"));
+    QTest::newRow("pages per sheet with every page") << choices << false << QString();
+    choices.pageSet = PrintChoices::PageSet::Even;
+    QTest::newRow("pages per sheet with even pages") << choices << false << wholeDocument;
+    choices = PrintChoices();
+    choices.duplex = QPrinter::DuplexLongSide;
+    QTest::newRow("both sides on a file")
+        << choices << true
+        << QStringLiteral(
+               "A impressão em arquivo não imprime frente e verso. Escolha só a frente ou uma impressora.");
+}
+
+void TestPrintCups::refusals()
+{
+    QFETCH(PrintChoices, choices);
+    QFETCH(bool, toFile);
+    QFETCH(QString, refusal);
+    QPrinter printer(QPrinterInfo::printerInfo(QStringLiteral("VexloPDF")), QPrinter::HighResolution);
+    QTemporaryDir dir;
+    if (toFile)
+        printer.setOutputFileName(dir.filePath(QStringLiteral("out.pdf")));
+    TPdfDocument document(makeNumberedPdf(3));
+    TPdfDocumentPrinter impressora(&document, printer);
+    QCOMPARE(impressora.Refusal(choices), refusal);
+    if (refusal.isEmpty())
+        return;
+    QCOMPARE(errorOf([&] { impressora.Print(choices); }), refusal);
+    QCOMPARE(impressora.JobId(), 0);
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("out.pdf"))));
 }
 
 QTEST_MAIN(TestPrintCups)

@@ -125,8 +125,9 @@ void TestPrintStamp::onTheQueue()
     const QString output = waitForOutput(impressora.JobId());
     QVERIFY2(!output.isEmpty(), "the virtual printer wrote nothing");
     const auto removeOutput = qScopeGuard([&] { QFile::remove(output); });
+    // Collated copies are made by the queue: every page of both copies carries the stamp.
     const QStringList pages = pageTexts(output);
-    QCOMPARE(pages.size(), 3);
+    QCOMPARE(pages.size(), 6);
     for (const QString& page : pages)
         QVERIFY2(page.contains(Stamp.line), qPrintable(page));
     // Text stays text: fonts, and no page turned into a picture on the way.
@@ -146,8 +147,9 @@ void TestPrintStamp::drawn()
     // The drawing path paints the stamp itself; it needs no stamped PDF.
     impressora.SetStamp(Stamp, QByteArray());
     QVERIFY(impressora.Print());
+    // Collated copies are made by the queue: every page of both copies carries the stamp.
     const QStringList pages = pageTexts(output);
-    QCOMPARE(pages.size(), 3);
+    QCOMPARE(pages.size(), 6);
     for (const QString& page : pages)
         QVERIFY2(page.contains(Stamp.line), qPrintable(page));
 }
