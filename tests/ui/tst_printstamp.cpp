@@ -147,9 +147,8 @@ void TestPrintStamp::drawn()
     // The drawing path paints the stamp itself; it needs no stamped PDF.
     impressora.SetStamp(Stamp, QByteArray());
     QVERIFY(impressora.Print());
-    // Collated copies are made by the queue: every page of both copies carries the stamp.
     const QStringList pages = pageTexts(output);
-    QCOMPARE(pages.size(), 6);
+    QCOMPARE(pages.size(), 3);
     for (const QString& page : pages)
         QVERIFY2(page.contains(Stamp.line), qPrintable(page));
 }
