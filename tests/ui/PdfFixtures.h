@@ -25,6 +25,10 @@ QByteArray makeMarkedPdf(int count);
 // mark. Stops the test when the file cannot be rendered.
 QList<int> markedPages(const QString& file);
 
+// A PDF written by hand: the objects numbered from 1, the first the catalog, with a
+// cross-reference table; for documents no writer makes (a page without a size).
+QByteArray rawPdf(const QList<QByteArray>& objects);
+
 // The PDF run through qpdf with options (the input and output files follow them); stops the
 // test on error.
 QByteArray runQpdf(const QByteArray& pdf, const QStringList& arguments);

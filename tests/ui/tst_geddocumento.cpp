@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPrintDialog>
@@ -84,6 +85,7 @@ private slots:
     void drawnChoices_data();
     void drawnChoices();
     void pagesNotInDocument();
+    void stampThatCannotBeApplied();
 
 private:
     using Step = std::function<void(QDialog&)>;
@@ -91,7 +93,7 @@ private:
     // other, with the window's event loop going idle in between (when actions update), and
     // then it is closed. Returns the window's answer.
     bool run(int impressa, int permitida, bool visualizar, bool seleciona, QIODevice* stream,
-        const QList<Step>& steps);
+        const QList<Step>& steps, const TAoImprimir& aoImprimir = {});
     void print(QDialog& window);
 
     std::optional<QTemporaryDir> m_dir;
@@ -161,8 +163,8 @@ void TestGEDDocumento::cleanup()
     m_dir.reset();
 }
 
-bool TestGEDDocumento::run(
-    int impressa, int permitida, bool visualizar, bool seleciona, QIODevice* stream, const QList<Step>& steps)
+bool TestGEDDocumento::run(int impressa, int permitida, bool visualizar, bool seleciona, QIODevice* stream,
+    const QList<Step>& steps, const TAoImprimir& aoImprimir)
 {
     QTimer poll;
     poll.setInterval(20);
@@ -180,7 +182,7 @@ bool TestGEDDocumento::run(
         window->close();
     });
     poll.start();
-    return AbrirPDFDocumento(impressa, permitida, visualizar, seleciona, stream);
+    return AbrirPDFDocumento(impressa, permitida, visualizar, seleciona, stream, aoImprimir) > 0;
 }
 
 void TestGEDDocumento::print(QDialog& window)
@@ -461,6 +463,40 @@ void TestGEDDocumento::pagesNotInDocument()
                            "(5-6). Escolha outras páginas.")));
     QVERIFY(!answer);
     QVERIFY(!QFileInfo::exists(choice.file));
+}
+
+// A stamp that cannot be added to the document refuses the print with its reason: nothing goes
+// to the printer, nothing is written down, registered or counted.
+void TestGEDDocumento::stampThatCannotBeApplied()
+{
+    QVERIFY(QFile::link(QStringLiteral(VEXLO_PROGRAM_DIR "/libvexloged-stamp.so"),
+        m_dir->filePath(QStringLiteral("libvexloged-stamp.so"))));
+    // The engine shows a page without a size at a default one; the stamp cannot tell where its
+    // bottom edge is.
+    QByteArray pdf = rawPdf({ "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R >>" });
+    QBuffer stream(&pdf);
+    stream.open(QIODevice::ReadOnly);
+    Choice queue;
+    queue.printer = Printer2;
+    m_choices.append(queue);
+    int carimbos = 0;
+    int anotadas = 0;
+    int registradas = 0;
+    TAoImprimir aoImprimir;
+    aoImprimir.Carimbo = [&](const TImpressao&) {
+        ++carimbos;
+        return TPrintStamp { QStringLiteral("Cópia controlada nº 1"), QString() };
+    };
+    aoImprimir.Anotar = [&](const TImpressao&) { ++anotadas; };
+    aoImprimir.Registrar = [&](const TImpressao&) { ++registradas; };
+    QVERIFY(!run(0, 0, true, true, &stream, { [&](QDialog& window) { print(window); } }, aoImprimir));
+    QCOMPARE(m_dialogs, 1);
+    QCOMPARE(carimbos, 1);
+    QCOMPARE(anotadas, 0);
+    QCOMPARE(registradas, 0);
+    QCOMPARE(m_errors.size(), 1);
+    QVERIFY2(m_errors.first().contains(QStringLiteral("stamp cannot be added")), qPrintable(m_errors.first()));
 }
 
 QTEST_MAIN(TestGEDDocumento)
