@@ -10,6 +10,7 @@ import http.server
 import json
 import os
 import re
+import subprocess
 import sys
 import threading
 import time
@@ -121,11 +122,17 @@ def ids(main):
 
 
 def print_in(doc, pdf_dir):
-    """Prints once in an open document window on the dialog's printer."""
+    """Prints once in an open document window on the dialog's printer; answers the new PDF (not
+    one of an earlier job that the virtual printer was still writing)."""
+    earlier = set(os.listdir(pdf_dir)) if os.path.isdir(pdf_dir) else set()
     started = time.time() - 1
+
+    def new_pdf():
+        found = w.newest_pdf(pdf_dir, started)
+        return found if found and os.path.basename(found) not in earlier else None
     w.click(w.button(doc, "Imprimir"))
     w.confirm_print(w.print_dialog())
-    return w.wait_for("the virtual printer's PDF", lambda: w.newest_pdf(pdf_dir, started), timeout=60)
+    return w.wait_for("the virtual printer's PDF", new_pdf, timeout=60)
 
 
 def print_once(main, doc_id, pdf_dir):
@@ -136,6 +143,27 @@ def print_once(main, doc_id, pdf_dir):
     w.close_window(doc)
     w.wait_for("the document window to close", lambda: w.window("Documento") is None)
     return printed
+
+
+STAMP = re.compile(r"Cópia controlada nº (\d+) de sem limite - Manual do operador - impressa por .+? em "
+                   r"\d\d/\d\d/\d{4} \d\d:\d\d - .+? - ([0-9a-f-]{36})")
+
+
+def check_stamp(printed, number, program_dir):
+    """Every sheet of the print carries its stamp; the id finds its history line. (The virtual
+    printer turns the watermark's outlined letters into shapes, which no text extraction reads.)"""
+    def text():  # once the virtual printer has finished writing the file
+        done = subprocess.run(["pdftotext", "-layout", printed, "-"], capture_output=True, text=True)
+        return done.returncode == 0 and [p for p in done.stdout.split("\f") if p.strip()]
+    pages = w.wait_for("the printed PDF to be whole", text, timeout=60)
+    found = [STAMP.search(" ".join(p.split())) for p in pages]
+    check(pages and all(found), f"every sheet of print {number} carries its stamp")
+    check({int(m.group(1)) for m in found} == {number}, f"the stamp numbers print {number}")
+    print_id = found[0].group(2)
+    with open(os.path.join(program_dir, "VexloGED.history"), encoding="utf-8") as history:
+        lines = [json.loads(line) for line in history if print_id in line]
+    check(len(lines) == 1 and lines[0]["id"] == print_id and lines[0]["id_doc_ctrl_usr"] == 105
+          and lines[0]["confirmada"], "the id on the sheet finds its print in the history")
 
 
 def sign_off_and_in(main, user):
@@ -192,13 +220,15 @@ def run(program, url, company_token, pdf_dir, out_dir):
         w.wait_for("Imprimir disabled on a used quota", lambda: not w.enabled(imprimir))
         w.screenshot(out_dir, "e2e-quota-used.png")
 
-        # Manual do operador (no limit) printed twice in one opening: two prints counted.
+        # Manual do operador (no limit) printed twice in one opening: two prints counted, each
+        # sheet stamped with its own number and id, which finds the print in the history.
         before = service.count(105)
         w.select_row(main, "ID", "105")
         doc = w.open_document(main)
         for n in (1, 2):
-            print_in(doc, pdf_dir)
+            printed = print_in(doc, pdf_dir)
             w.wait_for(f"the service to count print {n}", lambda: service.count(105) == before + n)
+            check_stamp(printed, before + n, os.path.dirname(program))
         w.close_window(doc)
         w.wait_for("the document window to close", lambda: w.window("Documento") is None)
         check(w.cell(main, "Qtde Impressão", "ID", "105").name == str(before + 2), "the list counts both prints")

@@ -30,6 +30,9 @@ url=$(sed -n 's/^listening on //p' "$work/listening")
 token=VEXLO-DEMO-COMPANY-TOKEN
 printf '[service]\nBaseURL=%s\nTokenCompany=%s\n\n[settings]\nPassphrase=e2e-passphrase\n' "$url" "$token" \
     >"$work/program/VexloGED.ini"
+# The stamp of the example configuration.
+sed -n '/^\[print\]/,/^Watermark=/p' "$src/packaging/VexloGED.ini.example" >>"$work/program/VexloGED.ini"
+cp "$bin/libvexloged-stamp.so" "$work/program/"
 "$work/program/vexloged-settings" --dir "$work/program" set-printer VexloPDF-2 >/dev/null
 
 # In the sanitizer build: libxkbcommon-x11 hands strndup names that end at their length, not at a
