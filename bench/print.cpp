@@ -4,7 +4,7 @@
 #include "PdfDocument.h"
 #include "PdfDocumentPrinter.h"
 #include "PdfStamp.h"
-#include "PdfiumLib.h"
+#include "PdfEngineModule.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

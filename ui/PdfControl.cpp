@@ -1,6 +1,6 @@
 #include "PdfControl.h"
 
-#include "PdfiumLib.h"
+#include "PdfEngineModule.h"
 
 #include <QClipboard>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 #include "TestFolder.h"
 #include "ErrorOf.h"
 #include "PdfFixtures.h"
-#include "PdfiumLib.h"
+#include "PdfEngineModule.h"
 #include "PdfControl.h"
 #include "VexloError.h"
 

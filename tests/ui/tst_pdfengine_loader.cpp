@@ -2,7 +2,7 @@
 // nothing loaded yet, failed loads, then a good load.
 #include "TestFolder.h"
 #include "ErrorOf.h"
-#include "PdfiumLib.h"
+#include "PdfEngineModule.h"
 #include "ProgramFolder.h"
 #include "PdfControl.h"
 #include "PdfDocument.h"

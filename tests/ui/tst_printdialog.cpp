@@ -7,7 +7,7 @@
 #include "GEDDocumento.h"
 #include "GV.h"
 #include "PdfFixtures.h"
-#include "PdfiumLib.h"
+#include "PdfEngineModule.h"
 #include "ProgramFolder.h"
 #include "QueueJobs.h"
 

@@ -4,7 +4,7 @@
 #include "PdfDocumentPrinter.h"
 #include "PdfFixtures.h"
 #include "PdfStamp.h"
-#include "PdfiumLib.h"
+#include "PdfEngineModule.h"
 #include "ProgramFolder.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 #include "ErrorOf.h"
 #include "PdfDocument.h"
 #include "PdfFixtures.h"
-#include "PdfiumLib.h"
+#include "PdfEngineModule.h"
 #include "TestFolder.h"
 #include "VexloError.h"
 

@@ -1,6 +1,6 @@
 #include "PdfDocument.h"
 
-#include "PdfiumLib.h"
+#include "PdfEngineModule.h"
 #include "VexloError.h"
 
 #include <QFile>

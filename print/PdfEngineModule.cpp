@@ -1,4 +1,4 @@
-#include "PdfiumLib.h"
+#include "PdfEngineModule.h"
 
 #include "ProgramFolder.h"
 #include "SharedLibrary.h"

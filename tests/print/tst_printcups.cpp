@@ -3,7 +3,7 @@
 #include "PdfDocument.h"
 #include "PdfDocumentPrinter.h"
 #include "PdfFixtures.h"
-#include "PdfiumLib.h"
+#include "PdfEngineModule.h"
 #include "PrintChoices.h"
 #include "QueueJobs.h"
 
