@@ -24,7 +24,7 @@ QPrinterInfo installedPrinter(const QString& name)
 {
     if (!name.isEmpty()) {
         for (const QString& installed : QPrinterInfo::availablePrinterNames()) {
-            if (installed.compare(name, Qt::CaseInsensitive) == 0)
+            if (MesmaImpressora(installed, name))
                 return QPrinterInfo::printerInfo(installed);
         }
     }
@@ -80,4 +80,9 @@ void DefinirImpressoraPadrao(const QString& xNome)
     else
         select(*current, info);
     checked(*current);
+}
+
+bool MesmaImpressora(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
 }

@@ -14,6 +14,10 @@ QPrinter& CurrentPrinter();
 // The current printer's device name.
 QString ImpressoraPadrao();
 
+// Whether two printer names name the same printer: letter case is ignored, as everywhere a
+// printer's name is looked up.
+bool MesmaImpressora(const QString& a, const QString& b);
+
 // Makes the installed printer of that name current, letter case ignored, with the printer's
 // default settings; a name not installed (an empty one included) makes the default current.
 void DefinirImpressoraPadrao(const QString& xNome);

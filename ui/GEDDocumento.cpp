@@ -17,7 +17,6 @@
 #include <QActionGroup>
 #include <QGridLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QPrinter>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -29,12 +28,6 @@ namespace {
 const QString TextoTampa = QStringLiteral("Para iniciar impressão click no botão imprimir");
 const QString TextoSemDocumento = QStringLiteral("Não foi possível baixar o documento. Feche esta janela e "
                                                  "tente imprimir de novo; nada foi impresso nem contado.");
-
-bool sameName(const QString& a, const QString& b)
-{
-    const QLocale locale;
-    return locale.toLower(a) == locale.toLower(b);
-}
 
 }
 
@@ -219,7 +212,7 @@ bool TfrmGED_Documento::ImpressoraLembradaAtual() const
     const QPrinter& printer = CurrentPrinter();
     if (printer.outputFormat() != QPrinter::NativeFormat || !printer.outputFileName().isEmpty())
         return false;
-    return sameName(ImpressoraPadrao(), gv().ImpressoraPadrao());
+    return MesmaImpressora(ImpressoraPadrao(), gv().ImpressoraPadrao());
 }
 
 QString TfrmGED_Documento::ImpressoraPadrao() const
