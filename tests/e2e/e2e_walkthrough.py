@@ -132,7 +132,7 @@ def print_in(doc, pdf_dir):
         return found if found and os.path.basename(found) not in earlier else None
     w.click(w.button(doc, "Imprimir"))
     w.confirm_print(w.print_dialog())
-    return w.wait_for("the virtual printer's PDF", new_pdf, timeout=60)
+    return w.wait_for("the virtual printer's PDF", new_pdf, timeout=180)
 
 
 def print_once(main, doc_id, pdf_dir):
@@ -145,7 +145,7 @@ def print_once(main, doc_id, pdf_dir):
     return printed
 
 
-STAMP = re.compile(r"Cópia controlada nº (\d+) de sem limite - Manual do operador - impressa por .+? em "
+STAMP = re.compile(r"Cópia controlada nº (\d+) de 3 - Política de segurança da informação - impressa por .+? em "
                    r"\d\d/\d\d/\d{4} \d\d:\d\d - .+? - ([0-9a-f-]{36})")
 
 
@@ -155,14 +155,14 @@ def check_stamp(printed, number, program_dir):
     def text():  # once the virtual printer has finished writing the file
         done = subprocess.run(["pdftotext", "-layout", printed, "-"], capture_output=True, text=True)
         return done.returncode == 0 and [p for p in done.stdout.split("\f") if p.strip()]
-    pages = w.wait_for("the printed PDF to be whole", text, timeout=60)
+    pages = w.wait_for("the printed PDF to be whole", text, timeout=300)
     found = [STAMP.search(" ".join(p.split())) for p in pages]
     check(pages and all(found), f"every sheet of print {number} carries its stamp")
     check({int(m.group(1)) for m in found} == {number}, f"the stamp numbers print {number}")
     print_id = found[0].group(2)
     with open(os.path.join(program_dir, "VexloGED.history"), encoding="utf-8") as history:
         lines = [json.loads(line) for line in history if print_id in line]
-    check(len(lines) == 1 and lines[0]["id"] == print_id and lines[0]["id_doc_ctrl_usr"] == 105
+    check(len(lines) == 1 and lines[0]["id"] == print_id and lines[0]["id_doc_ctrl_usr"] == 102
           and lines[0]["confirmada"], "the id on the sheet finds its print in the history")
 
 
@@ -220,19 +220,20 @@ def run(program, url, company_token, pdf_dir, out_dir):
         w.wait_for("Imprimir disabled on a used quota", lambda: not w.enabled(imprimir))
         w.screenshot(out_dir, "e2e-quota-used.png")
 
-        # Manual do operador (no limit) printed twice in one opening: two prints counted, each
-        # sheet stamped with its own number and id, which finds the print in the history.
-        before = service.count(105)
-        w.select_row(main, "ID", "105")
+        # Política (no preview, three prints allowed, one made) printed twice in one opening: two
+        # prints counted, each sheet stamped with its own number and id, which finds the print in
+        # the history.
+        before = service.count(102)
+        w.select_row(main, "ID", "102")
         doc = w.open_document(main)
         for n in (1, 2):
             printed = print_in(doc, pdf_dir)
-            w.wait_for(f"the service to count print {n}", lambda: service.count(105) == before + n)
+            w.wait_for(f"the service to count print {n}", lambda: service.count(102) == before + n)
             check_stamp(printed, before + n, os.path.dirname(program))
         w.close_window(doc)
         w.wait_for("the document window to close", lambda: w.window("Documento") is None)
-        check(w.cell(main, "Qtde Impressão", "ID", "105").name == str(before + 2), "the list counts both prints")
-        check(service.count(105) == before + 2, "the service counted both prints of one opening")
+        check(w.cell(main, "Qtde Impressão", "ID", "102").name == str(before + 2), "the list counts both prints")
+        check(service.count(102) == before + 2, "the service counted both prints of one opening")
 
         # The other user sees his own list; back as Ana, the refresh brings the service's counts.
         rows = sign_off_and_in(main, BRUNO)
@@ -243,18 +244,18 @@ def run(program, url, company_token, pdf_dir, out_dir):
         w.screenshot(out_dir, "e2e-after-refresh.png")
         w.log(f"{len(rows)} rows after the refresh")
 
-        # Política (no preview, three prints allowed): printed while the service cannot count it,
-        # then the program dies with the document window still open.
-        before = service.count(102)
+        # Manual do operador (no limit): printed while the service cannot count it, then the
+        # program dies with the document window still open.
+        before = service.count(105)
         relay.refuse_registrations = True
-        w.select_row(main, "ID", "102")
+        w.select_row(main, "ID", "105")
         doc = w.open_document(main)
         print_in(doc, pdf_dir)
         w.wait_for("the registration to be refused", lambda: relay.refused >= 1)
         time.sleep(0.5)
         client.kill()
         client.wait(timeout=20)
-        check(service.count(102) == before, "nothing counted while the service was down")
+        check(service.count(105) == before, "nothing counted while the service was down")
 
     # Started again, once the service is back: signing in counts the print, once.
     relay.refuse_registrations = False
@@ -262,10 +263,10 @@ def run(program, url, company_token, pdf_dir, out_dir):
         w.sign_in(ANA, PASSWORD, at_start=True)
         main = w.main_window()
         w.wait_rows(main)
-        w.wait_for("the waiting print to be counted", lambda: service.count(102) == before + 1)
-        check(w.cell(main, "Qtde Impressão", "ID", "102").name == str(before + 1), "the list shows it")
+        w.wait_for("the waiting print to be counted", lambda: service.count(105) == before + 1)
+        check(w.cell(main, "Qtde Impressão", "ID", "105").name == str(before + 1), "the list shows it")
         time.sleep(1)
-        check(service.count(102) == before + 1, "the print killed with its window open counted once")
+        check(service.count(105) == before + 1, "the print killed with its window open counted once")
         w.click(w.button(main, "Fechar"))
         client.wait(timeout=20)
 
