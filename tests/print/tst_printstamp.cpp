@@ -30,18 +30,6 @@ QString tool(const QString& program, const QStringList& arguments)
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-QStringList pageTexts(const QString& path)
-{
-    QStringList pages
-        = tool(QStringLiteral("pdftotext"), { QStringLiteral("-raw"), path, QStringLiteral("-") })
-              .split(u'\f');
-    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
-        pages.removeLast();
-    for (QString& page : pages)
-        page = page.simplified();
-    return pages;
-}
-
 int jobCopies(int id)
 {
     ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
@@ -126,7 +114,7 @@ void TestPrintStamp::onTheQueue()
     QVERIFY2(!output.isEmpty(), "the virtual printer wrote nothing");
     const auto removeOutput = qScopeGuard([&] { QFile::remove(output); });
     // Collated copies are made by the queue: every page of both copies carries the stamp.
-    const QStringList pages = pageTexts(output);
+    const QStringList pages = pdfPageTexts(output);
     QCOMPARE(pages.size(), 6);
     for (const QString& page : pages)
         QVERIFY2(page.contains(Stamp.line), qPrintable(page));
@@ -147,7 +135,7 @@ void TestPrintStamp::drawn()
     // The drawing path paints the stamp itself; it needs no stamped PDF.
     impressora.SetStamp(Stamp, QByteArray());
     QVERIFY(impressora.Print());
-    const QStringList pages = pageTexts(output);
+    const QStringList pages = pdfPageTexts(output);
     QCOMPARE(pages.size(), 3);
     for (const QString& page : pages)
         QVERIFY2(page.contains(Stamp.line), qPrintable(page));

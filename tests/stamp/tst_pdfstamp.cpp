@@ -88,18 +88,6 @@ QRect inkIn(const QImage& image, int top, int bottom)
     return ink;
 }
 
-QStringList pageTexts(const QString& path)
-{
-    QStringList pages
-        = run(QStringLiteral("pdftotext"), { QStringLiteral("-raw"), path, QStringLiteral("-") })
-              .split(u'\f');
-    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
-        pages.removeLast();
-    for (QString& page : pages)
-        page = page.simplified();
-    return pages;
-}
-
 }
 
 Q_DECLARE_METATYPE(QList<QSizeF>)
@@ -190,7 +178,7 @@ void TestPdfStamp::stamped()
     QVERIFY2(check.exitCode() == 0, check.readAllStandardError().constData());
     QCOMPARE(result.pdf.contains("/Encrypt"), pdf.contains("/Encrypt"));
 
-    const QStringList texts = pageTexts(path);
+    const QStringList texts = pdfPageTexts(path);
     const QList<QImage> pages = renderPages(path);
     QCOMPARE(texts.size(), printed.size());
     QCOMPARE(pages.size(), printed.size());
@@ -251,7 +239,7 @@ void TestPdfStamp::watermarkOverThePage()
     // Over black, the outlines cover a few per cent of the page at most.
     QVERIFY2(covered < 200 * 300 / 20, qPrintable(QString::number(covered)));
     // Stamped with the watermark alone: no line at the bottom.
-    QVERIFY(!pageTexts(path).value(0).contains(Id));
+    QVERIFY(!pdfPageTexts(path).value(0).contains(Id));
 }
 
 void TestPdfStamp::refused_data()
@@ -294,8 +282,8 @@ void TestPdfStamp::charactersOutsideTheFont()
     QVERIFY2(result.ok(), qPrintable(result.error));
     const QString path = m_dir.filePath(QStringLiteral("characters.pdf"));
     writeTestFile(path, result.pdf);
-    QVERIFY2(pageTexts(path).value(0).contains(QStringLiteral("Ação – Sahin Kraków € fim ? (a\\b)")),
-        qPrintable(pageTexts(path).value(0)));
+    QVERIFY2(pdfPageTexts(path).value(0).contains(QStringLiteral("Ação – Sahin Kraków € fim ? (a\\b)")),
+        qPrintable(pdfPageTexts(path).value(0)));
 }
 
 void TestPdfStamp::emptyStampKeepsTheBytes()

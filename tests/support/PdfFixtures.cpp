@@ -151,3 +151,16 @@ QByteArray rawPdf(const QList<QByteArray>& objects)
         + QByteArray::number(xref) + "\n%%EOF\n";
     return out;
 }
+
+QStringList pdfPageTexts(const QString& path)
+{
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), { QStringLiteral("-raw"), path, QStringLiteral("-") });
+    pdftotext.waitForFinished(60000);
+    QStringList pages = QString::fromUtf8(pdftotext.readAllStandardOutput()).split(u'\f');
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    for (QString& page : pages)
+        page = page.simplified();
+    return pages;
+}

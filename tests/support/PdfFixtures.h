@@ -5,6 +5,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QString>
+#include <QStringList>
 
 // One page of a generated PDF: its size and lines of text, each drawn at a point of the page
 // (in points from the top left).
@@ -28,6 +29,9 @@ QList<int> markedPages(const QString& file);
 // A PDF written by hand: the objects numbered from 1, the first the catalog, with a
 // cross-reference table; for documents no writer makes (a page without a size).
 QByteArray rawPdf(const QList<QByteArray>& objects);
+
+// The text of each page of a PDF file as pdftotext reads it, blanks simplified.
+QStringList pdfPageTexts(const QString& path);
 
 // The PDF run through qpdf with options (the input and output files follow them); stops the
 // test on error.
