@@ -1,6 +1,7 @@
 #include "GEDPrinterPrincipal.h"
 
 #include "ActionButton.h"
+#include "AppConfig.h"
 #include "DesignScale.h"
 #include "Dialogs.h"
 #include "DocumentoPendente.h"
@@ -11,28 +12,27 @@
 #include "GEDDocumento.h"
 #include "GV.h"
 #include "IdleUpdate.h"
-#include "AppConfig.h"
-#include "LoginAcesso.h"
 #include "Log.h"
+#include "LoginAcesso.h"
 #include "PrintHistory.h"
 #include "PrintJournal.h"
-#include "StampTemplate.h"
 #include "RepositoryImages.h"
 #include "ServiceGED.h"
+#include "StampTemplate.h"
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QHash>
-#include <QSysInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QSysInfo>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -337,7 +337,8 @@ void TfrmGEDPrinterPrincipal::Imprimir()
     };
     aoImprimir.Registrar = [&](const TImpressao& impressao) {
         const TRegistroImpressao registro = FJournal->Registrar(impressao.id);
-        Historico(documento, impressao, carimbos.value(impressao.id), registro == TRegistroImpressao::Registrada);
+        Historico(
+            documento, impressao, carimbos.value(impressao.id), registro == TRegistroImpressao::Registrada);
         SetStatus(FJournal->TextoPendentes());
         MostrarAvisoDiario();
     };

@@ -26,8 +26,9 @@ class TfrmGEDPrinterPrincipal : public QMainWindow {
 public:
     // The document print window, answering how many prints it made; tests may answer it in its
     // place.
-    using TAbrirDocumento = std::function<int(int AQtde_Impressa, int AQtde_Permitida, bool APermiteVisualizar,
-        bool APermiteSelecionaImpressora, QIODevice* APDFStream, const TAoImprimir& AAoImprimir)>;
+    using TAbrirDocumento
+        = std::function<int(int AQtde_Impressa, int AQtde_Permitida, bool APermiteVisualizar,
+            bool APermiteSelecionaImpressora, QIODevice* APDFStream, const TAoImprimir& AAoImprimir)>;
 
     explicit TfrmGEDPrinterPrincipal(QWidget* parent = nullptr);
     ~TfrmGEDPrinterPrincipal() override;

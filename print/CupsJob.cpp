@@ -59,8 +59,9 @@ Dest namedDest(const QString& printer)
 
 [[noreturn]] void fail(const QString& printer, const char* what)
 {
-    const QString message = QStringLiteral("The printer \"%1\" %2: %3")
-                                .arg(printer, QLatin1String(what), QString::fromUtf8(api().lastErrorString()));
+    const QString message
+        = QStringLiteral("The printer \"%1\" %2: %3")
+              .arg(printer, QLatin1String(what), QString::fromUtf8(api().lastErrorString()));
     qCWarning(lcPrint).noquote() << "print job failed:" << message;
     throw VexloError(message);
 }
@@ -146,7 +147,8 @@ int SubmitPdfJob(const QString& printer, QByteArrayView pdf, const CupsJobOption
     qCInfo(lcPrint).noquote() << QStringLiteral("job %1 sent to \"%2\": pages %3, %4 copies")
                                      .arg(jobId)
                                      .arg(printer)
-                                     .arg(options.pageRanges.isEmpty() ? QStringLiteral("all") : options.pageRanges)
+                                     .arg(options.pageRanges.isEmpty() ? QStringLiteral("all")
+                                                                       : options.pageRanges)
                                      .arg(options.copies);
     return jobId;
 }

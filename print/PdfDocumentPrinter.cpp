@@ -157,7 +157,8 @@ void TPdfDocumentPrinter::drawPages(const QList<int>& order, int copies, bool co
         qCWarning(lcPrint).noquote() << "print failed:" << message;
         throw VexloError(message);
     }
-    qCInfo(lcPrint).noquote() << QStringLiteral("drawing %1 sheets for \"%2\"").arg(sheets.size()).arg(target);
+    qCInfo(lcPrint).noquote()
+        << QStringLiteral("drawing %1 sheets for \"%2\"").arg(sheets.size()).arg(target);
     // The painter's origin is the printable area's top left. Pages turned against the paper are
     // fitted into the same box: smaller, never cut off.
     const QRect box(QPoint(0, 0), m_printer.pageRect(QPrinter::DevicePixel).size().toSize());

@@ -39,7 +39,8 @@ QString operationName(tpDados kind, const QByteArray& method)
     case tGedLogin:
         return QStringLiteral("sign-in");
     case tGedGenerico:
-        return method == "GET" ? QStringLiteral("query") : QStringLiteral("generic %1").arg(QString::fromLatin1(method));
+        return method == "GET" ? QStringLiteral("query")
+                               : QStringLiteral("generic %1").arg(QString::fromLatin1(method));
     case tGedAdionaImpressaoDocumento:
         return QStringLiteral("print registration");
     case tgedDownLoad:
@@ -90,8 +91,8 @@ bool TConsumoAPI::send(const QString& url, const QByteArray& method, const SendO
     const QString where = QStringLiteral("%1 %2").arg(QString::fromLatin1(method), loggableAddress(url));
     if (!isSafeHeaderValue(FTokenCompany) || (!options.login && !isSafeHeaderValue(FTokenAuth))) {
         FLastTransportFailure = TransportFailure::NotSent;
-        qCWarning(lcService).noquote() << operation << "failed:" << where
-                                       << "not sent: a token holds a line break";
+        qCWarning(lcService).noquote()
+            << operation << "failed:" << where << "not sent: a token holds a line break";
         return false;
     }
 
@@ -125,15 +126,16 @@ bool TConsumoAPI::send(const QString& url, const QByteArray& method, const SendO
     clock.start();
     if (!RESTClient->execute(request, answer)) {
         FLastTransportFailure = RESTClient->lastFailure();
-        qCWarning(lcService).noquote() << operation << "failed:" << where
-                                       << (FLastTransportFailure == TransportFailure::NotSent ? "not sent:"
-                                                                                              : "no answer:")
-                                       << RESTClient->lastFailureReason();
+        qCWarning(lcService).noquote()
+            << operation << "failed:" << where
+            << (FLastTransportFailure == TransportFailure::NotSent ? "not sent:" : "no answer:")
+            << RESTClient->lastFailureReason();
         return false;
     }
     FLastStatus = answer.status;
     if (answer.status < 200 || answer.status >= 300)
-        qCWarning(lcService).noquote() << operation << "failed:" << where << "answered status" << answer.status;
+        qCWarning(lcService).noquote()
+            << operation << "failed:" << where << "answered status" << answer.status;
     else
         qCDebug(lcService).noquote() << operation << where << "answered status" << answer.status << "in"
                                      << clock.elapsed() << "ms," << answer.body.size() << "bytes";

@@ -126,7 +126,8 @@ QString failureReason(const CurlApi& api, CURL* curl, CURLcode code, const char*
         if (osError == ECONNREFUSED)
             return QStringLiteral("connection refused");
         if (osError != 0)
-            return QStringLiteral("cannot connect: %1").arg(QString::fromLocal8Bit(std::strerror(int(osError))));
+            return QStringLiteral("cannot connect: %1")
+                .arg(QString::fromLocal8Bit(std::strerror(int(osError))));
         return QStringLiteral("cannot connect");
     }
     case CURLE_GOT_NOTHING:
@@ -263,8 +264,8 @@ bool RestClient::execute(const RestRequest& request, RestResponse& response)
         if (isRedirect(status) && !location.isEmpty()) {
             // Every hop was answered, but not finally: counted with the unanswered.
             if (redirects == kMaxRedirects)
-                return fail(TransportFailure::NoAnswer,
-                    QStringLiteral("more than %1 redirects").arg(kMaxRedirects));
+                return fail(
+                    TransportFailure::NoAnswer, QStringLiteral("more than %1 redirects").arg(kMaxRedirects));
             char* next = nullptr;
             getinfo(curl, CURLINFO_REDIRECT_URL, &next);
             if (!next)

@@ -28,7 +28,6 @@ namespace {
 const QString TextoTampa = QStringLiteral("Para iniciar impressão click no botão imprimir");
 const QString TextoSemDocumento = QStringLiteral("Não foi possível baixar o documento. Feche esta janela e "
                                                  "tente imprimir de novo; nada foi impresso nem contado.");
-
 }
 
 TfrmGED_Documento::TfrmGED_Documento(QWidget* parent)
@@ -182,7 +181,8 @@ void TfrmGED_Documento::Imprimir(QPrinter& printer)
     }
     TImpressao impressao = TImpressao::Nova();
     impressao.impressora = escolha.outputFile.isEmpty() ? escolha.printer : escolha.outputFile;
-    impressao.paginas = escolha.pages.isEmpty() ? QString() : escolha.pagesWithin(FPDFCtrl->pageCount()).toString();
+    impressao.paginas
+        = escolha.pages.isEmpty() ? QString() : escolha.pagesWithin(FPDFCtrl->pageCount()).toString();
     impressao.copias = escolha.copies;
     // A stamp that cannot be applied refuses the print here, before it counts.
     if (FAoImprimir.Carimbo)

@@ -119,10 +119,10 @@ void TestPrincipal::init()
     m_duringPrint = nullptr;
     m_window = std::make_unique<TfrmGEDPrinterPrincipal>();
     m_printsPerOpening = 1;
-    m_window->setAbrirDocumento([this](int impressas, int permitidas, bool visualizar, bool sel, QIODevice* stream,
-                                    const TAoImprimir& aoImprimir) {
-        m_aberturas.append({ impressas, permitidas, visualizar, sel, stream ? stream->readAll() : QByteArray(),
-            stream != nullptr });
+    m_window->setAbrirDocumento([this](int impressas, int permitidas, bool visualizar, bool sel,
+                                    QIODevice* stream, const TAoImprimir& aoImprimir) {
+        m_aberturas.append({ impressas, permitidas, visualizar, sel,
+            stream ? stream->readAll() : QByteArray(), stream != nullptr });
         if (m_duringPrint)
             m_duringPrint();
         if (!m_aberturas.last().bytes.startsWith("%PDF"))

@@ -1,8 +1,8 @@
 // Documents in the PDF engine module: opening, pages, rendering and text.
 #include "ErrorOf.h"
 #include "PdfDocument.h"
-#include "PdfFixtures.h"
 #include "PdfEngineModule.h"
+#include "PdfFixtures.h"
 #include "TestFolder.h"
 #include "VexloError.h"
 

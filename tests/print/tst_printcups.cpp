@@ -2,8 +2,8 @@
 #include "ErrorOf.h"
 #include "PdfDocument.h"
 #include "PdfDocumentPrinter.h"
-#include "PdfFixtures.h"
 #include "PdfEngineModule.h"
+#include "PdfFixtures.h"
 #include "PrintChoices.h"
 #include "QueueJobs.h"
 

@@ -2,9 +2,9 @@
 #include "ErrorOf.h"
 #include "PdfDocument.h"
 #include "PdfDocumentPrinter.h"
+#include "PdfEngineModule.h"
 #include "PdfFixtures.h"
 #include "PdfStamp.h"
-#include "PdfEngineModule.h"
 #include "ProgramFolder.h"
 
 #include <QDir>

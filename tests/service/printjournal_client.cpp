@@ -20,8 +20,9 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 9) {
-        std::fputs("usage: printjournal_client registrar|reenviar|anotar folder base-url company-token company user "
-                   "id qtde\n",
+        std::fputs(
+            "usage: printjournal_client registrar|reenviar|anotar folder base-url company-token company user "
+            "id qtde\n",
             stderr);
         return 2;
     }

@@ -523,13 +523,14 @@ void TestPrintJournal::takeOverFromSharedJournal()
 {
     const QString shared = QDir(m_folder->path()).filePath(QStringLiteral("shared.journal"));
     const auto entry = [](int usuario, int id, int qtde) {
-        return QJsonObject { { "base_url", "http://127.0.0.1:9006" }, { "id_empresa", 1 }, { "usuario", usuario },
-            { "id_doc_ctrl_usr", id }, { "qtde_impressao", qtde }, { "impressa_em", "2026-03-01T10:00:00.000Z" },
-            { "ultima_tentativa", "erro_servidor" } };
+        return QJsonObject { { "base_url", "http://127.0.0.1:9006" }, { "id_empresa", 1 },
+            { "usuario", usuario }, { "id_doc_ctrl_usr", id }, { "qtde_impressao", qtde },
+            { "impressa_em", "2026-03-01T10:00:00.000Z" }, { "ultima_tentativa", "erro_servidor" } };
     };
     const QJsonArray before { entry(1, 105, 5), entry(2, 203, 3), entry(1, 107, 0) };
     writeTestFile(shared,
-        QJsonDocument(QJsonObject { { "formato", "VexloGED.journal" }, { "versao", 1 }, { "impressoes", before } })
+        QJsonDocument(
+            QJsonObject { { "formato", "VexloGED.journal" }, { "versao", 1 }, { "impressoes", before } })
             .toJson());
     pointAt(QStringLiteral("http://127.0.0.1:9006"), m_ana, 1);
 
@@ -545,7 +546,8 @@ void TestPrintJournal::takeOverFromSharedJournal()
 
     // The same entries again (a copy of the shared file restored): still two prints, not four.
     writeTestFile(shared,
-        QJsonDocument(QJsonObject { { "formato", "VexloGED.journal" }, { "versao", 1 }, { "impressoes", before } })
+        QJsonDocument(
+            QJsonObject { { "formato", "VexloGED.journal" }, { "versao", 1 }, { "impressoes", before } })
             .toJson());
     journal.Assumir(shared);
     QCOMPARE(journal.Pendentes(), 2);

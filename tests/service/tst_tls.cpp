@@ -1,13 +1,11 @@
-#include <httplib.h>
-
 #include "ConsumoAPI.h"
 
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <atomic>
+#include <httplib.h>
 #include <thread>
 
 // A TLS peer whose certificate nobody trusts must not be talked to.
@@ -43,9 +41,11 @@ void TestTls::untrustedCertificateFails()
 
     // The log says that TLS is why, and what the certificate's problem is.
     QTest::ignoreMessage(QtWarningMsg,
-        QRegularExpression(QStringLiteral("^query failed: GET https://127\\.0\\.0\\.1:\\d+/ged/generico/ not sent: "
-                                          "TLS: .*certificate")));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^download failed: .* not sent: TLS: ")));
+        QRegularExpression(
+            QStringLiteral("^query failed: GET https://127\\.0\\.0\\.1:\\d+/ged/generico/ not sent: "
+                           "TLS: .*certificate")));
+    QTest::ignoreMessage(
+        QtWarningMsg, QRegularExpression(QStringLiteral("^download failed: .* not sent: TLS: ")));
     TConsumoAPI api;
     api.setBaseURL(QStringLiteral("https://127.0.0.1:%1").arg(port));
     api.setTipoConsulta(tGedGenerico);

@@ -90,8 +90,9 @@ void TestSettingsTool::showNeverPrintsThePassword()
     const QByteArray saved = file.readAll();
     file.close();
     QVERIFY(saved.contains("\r\nPass=\r\n"));
-    writeTestFile(cfg, QByteArray(saved).replace("\r\nPass=\r\n",
-                           "\r\nPass=" + TEncrypt::EncryptString(kPassword).toLatin1() + "\r\n"));
+    writeTestFile(cfg,
+        QByteArray(saved).replace(
+            "\r\nPass=\r\n", "\r\nPass=" + TEncrypt::EncryptString(kPassword).toLatin1() + "\r\n"));
     const Run run = runTool({ QStringLiteral("--dir"), m_folder, QStringLiteral("show") });
     QCOMPARE(run.exitCode, 0);
     QVERIFY2(run.out.contains(QStringLiteral("User name: joão@empresa.com.br\n")), qPrintable(run.out));

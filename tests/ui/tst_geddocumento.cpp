@@ -6,8 +6,8 @@
 #include "ErrorOf.h"
 #include "GEDDocumento.h"
 #include "GV.h"
-#include "PdfFixtures.h"
 #include "PdfEngineModule.h"
+#include "PdfFixtures.h"
 #include "ProgramFolder.h"
 
 #include <QAction>
@@ -473,8 +473,8 @@ void TestGEDDocumento::stampThatCannotBeApplied()
         m_dir->filePath(QStringLiteral("libvexloged-stamp.so"))));
     // The engine shows a page without a size at a default one; the stamp cannot tell where its
     // bottom edge is.
-    QByteArray pdf = rawPdf({ "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R >>" });
+    QByteArray pdf = rawPdf({ "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", "<< /Type /Page /Parent 2 0 R >>" });
     QBuffer stream(&pdf);
     stream.open(QIODevice::ReadOnly);
     Choice queue;
@@ -496,7 +496,8 @@ void TestGEDDocumento::stampThatCannotBeApplied()
     QCOMPARE(anotadas, 0);
     QCOMPARE(registradas, 0);
     QCOMPARE(m_errors.size(), 1);
-    QVERIFY2(m_errors.first().contains(QStringLiteral("stamp cannot be added")), qPrintable(m_errors.first()));
+    QVERIFY2(
+        m_errors.first().contains(QStringLiteral("stamp cannot be added")), qPrintable(m_errors.first()));
 }
 
 QTEST_MAIN(TestGEDDocumento)

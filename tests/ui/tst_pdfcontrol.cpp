@@ -1,9 +1,9 @@
 // The viewer control on the offscreen platform: opening, painting, keys and selection.
-#include "TestFolder.h"
 #include "ErrorOf.h"
-#include "PdfFixtures.h"
-#include "PdfEngineModule.h"
 #include "PdfControl.h"
+#include "PdfEngineModule.h"
+#include "PdfFixtures.h"
+#include "TestFolder.h"
 #include "VexloError.h"
 
 #include <QApplication>

@@ -1,11 +1,11 @@
 // Loading the PDF engine module. The loader is process-wide, so the cases run in order:
 // nothing loaded yet, failed loads, then a good load.
-#include "TestFolder.h"
 #include "ErrorOf.h"
-#include "PdfEngineModule.h"
-#include "ProgramFolder.h"
 #include "PdfControl.h"
 #include "PdfDocument.h"
+#include "PdfEngineModule.h"
+#include "ProgramFolder.h"
+#include "TestFolder.h"
 #include "VexloError.h"
 
 #include <QBuffer>

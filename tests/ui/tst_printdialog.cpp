@@ -6,8 +6,8 @@
 #include "Dialogs.h"
 #include "GEDDocumento.h"
 #include "GV.h"
-#include "PdfFixtures.h"
 #include "PdfEngineModule.h"
+#include "PdfFixtures.h"
 #include "ProgramFolder.h"
 #include "QueueJobs.h"
 
