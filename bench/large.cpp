@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
@@ -31,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -85,6 +87,8 @@ int run(char** argv)
         + "\"\noutput = \"" + curlOut.toUtf8() + "\"\n";
     QProcess curl;
     QElapsedTimer timer;
+    // Each download starts with nothing of the one before waiting to be written to disk.
+    ::sync();
     timer.start();
     curl.start(QStringLiteral("curl"), { QStringLiteral("-sSf"), QStringLiteral("-K"), QStringLiteral("-") });
     curl.write(curlConfig);
@@ -92,14 +96,17 @@ int run(char** argv)
     if (!curl.waitForFinished(600000) || curl.exitCode() != 0)
         return fail("curl failed: ", QString::fromLocal8Bit(curl.readAllStandardError()));
     const qint64 curlNs = timer.nsecsElapsed();
+    // Removed before the next download, so that the disk does not write curl's copy back meanwhile.
+    const qint64 curlSize = QFileInfo(curlOut).size();
+    QFile::remove(curlOut);
+    ::sync();
 
     // The download as the main window makes it.
     timer.restart();
     std::unique_ptr<QIODevice> stream(TServiceGED::GetArquivoFromFileName(stored).release());
     const qint64 downloadNs = timer.nsecsElapsed();
-    if (!stream || stream->size() != QFile(curlOut).size())
+    if (!stream || stream->size() != curlSize)
         return fail("the download is not the stored file");
-    QFile::remove(curlOut);
 
     // The print window: first page on screen, then one print with the dialog confirmed.
     qint64 firstPageNs = -1;
