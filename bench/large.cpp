@@ -11,8 +11,8 @@
 #include "Dialogs.h"
 #include "GEDDocumento.h"
 #include "GV.h"
-#include "PdfFixtures.h"
 #include "PdfControl.h"
+#include "PdfFixtures.h"
 #include "PdfiumLib.h"
 #include "ProgramFolder.h"
 #include "RestClient.h"
@@ -73,18 +73,19 @@ int run(char** argv)
     config.passphrase = QStringLiteral("bench-large-1");
     setAppConfig(config);
     gv();
-    if (TServiceGED::Login(QString::fromLocal8Bit(argv[4]), QString::fromLocal8Bit(argv[5])) != TLogin::Entrou)
+    if (TServiceGED::Login(QString::fromLocal8Bit(argv[4]), QString::fromLocal8Bit(argv[5]))
+        != TLogin::Entrou)
         return fail("the sign-in did not succeed");
 
     // curl first, with the same address as it goes on the wire and the same tokens (on its
     // standard input, never on a command line).
-    const QString address = gv().BaseURL() + QStringLiteral("/fileserver/download/?nomearquivo=")
-        + escapeQueryValue(stored);
+    const QString address
+        = gv().BaseURL() + QStringLiteral("/fileserver/download/?nomearquivo=") + escapeQueryValue(stored);
     // A backslash in a quoted value of curl's configuration starts an escape.
     const QByteArray wire = wireAddress(normalizeAddress(address)).replace("\\", "\\\\");
-    const QByteArray curlConfig = "url = \"" + wire + "\"\nheader = \"companytoken: "
-        + companyToken.toUtf8() + "\"\nheader = \"authorization: Bearer " + gv().TokenAuth().toUtf8()
-        + "\"\noutput = \"" + curlOut.toUtf8() + "\"\n";
+    const QByteArray curlConfig = "url = \"" + wire + "\"\nheader = \"companytoken: " + companyToken.toUtf8()
+        + "\"\nheader = \"authorization: Bearer " + gv().TokenAuth().toUtf8() + "\"\noutput = \""
+        + curlOut.toUtf8() + "\"\n";
     QProcess curl;
     QElapsedTimer timer;
     // Each download starts with nothing of the one before waiting to be written to disk.
@@ -169,8 +170,7 @@ int run(char** argv)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    if (argc >= 4 && QByteArrayView(argv[1]) == "make")
-        {
+    if (argc >= 4 && QByteArrayView(argv[1]) == "make") {
         const int pages = writeScannedPdf(QString::fromLocal8Bit(argv[2]), std::atoll(argv[3]));
         if (!pages)
             return fail("cannot write ", QString::fromLocal8Bit(argv[2]));

@@ -182,8 +182,8 @@ std::unique_ptr<QIODevice> TConsumoAPI::GetFile(const TransferProgress& AProgres
 {
     std::unique_ptr<QFile> file = OpenPrivateTempFile();
     if (!file) {
-        qCWarning(lcService).noquote() << "download kept in memory: no temporary file could be made in"
-                                       << QDir::tempPath();
+        qCWarning(lcService).noquote()
+            << "download kept in memory: no temporary file could be made in" << QDir::tempPath();
         return GetStream(AProgress);
     }
     SendOptions options;

@@ -5,7 +5,6 @@
 #include "UrlEncoding.h"
 
 #include <QFileDevice>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>

@@ -32,5 +32,5 @@ bool IsCupsQueue(const QString& printer);
 // the paper. Returns the job's id; throws VexloError with CUPS's reason when the queue refuses.
 // progress, when given, hears of the bytes sent so far as they go.
 using JobProgress = std::function<void(qint64 sent, qint64 total)>;
-int SubmitPdfJob(
-    const QString& printer, QByteArrayView pdf, const CupsJobOptions& options, const JobProgress& progress = {});
+int SubmitPdfJob(const QString& printer, QByteArrayView pdf, const CupsJobOptions& options,
+    const JobProgress& progress = {});

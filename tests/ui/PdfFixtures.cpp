@@ -209,8 +209,8 @@ int writeScannedPdf(const QString& path, qint64 megabytes)
         object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents "
             + QByteArray::number(page + 1) + " 0 R /Resources << /XObject << /Im0 "
             + QByteArray::number(page + 2) + " 0 R >> >> >>");
-        object("<< /Length " + QByteArray::number(contents.size()) + " >>\nstream\n" + contents
-            + "\nendstream");
+        object(
+            "<< /Length " + QByteArray::number(contents.size()) + " >>\nstream\n" + contents + "\nendstream");
         const QByteArray& jpeg = pictures[i % Distinct];
         object("<< /Type /XObject /Subtype /Image /Width 1240 /Height 1754 /ColorSpace /DeviceGray "
                "/BitsPerComponent 8 /Filter /DCTDecode /Length "

@@ -2,8 +2,8 @@
 // window on the virtual printer: the job arrives whole, and the download's private file is gone
 // once the window has closed and the stream is released.
 #include "AppConfig.h"
-#include "DocService.h"
 #include "Dialogs.h"
+#include "DocService.h"
 #include "GEDDocumento.h"
 #include "GV.h"
 #include "PdfFixtures.h"
@@ -19,8 +19,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QScopeGuard>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -48,7 +48,7 @@ bool heldByProcess(dev_t device, ino_t inode)
 {
     const QDir fds(QStringLiteral("/proc/self/fd"));
     for (const QString& name : fds.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
-        struct stat st {};
+        struct stat st { };
         if (::stat(QFile::encodeName(fds.filePath(name)).constData(), &st) == 0 && st.st_dev == device
             && st.st_ino == inode)
             return true;
@@ -107,14 +107,15 @@ void TestPrintLarge::scannedDocumentPrintsWhole()
                  QString::fromLatin1(DocServiceProcess::kDemoPassword)),
         TLogin::Entrou);
 
-    std::unique_ptr<QIODevice> stream = TServiceGED::GetArquivoFromFileName(QStringLiteral("digitalizados\\contrato.pdf"));
+    std::unique_ptr<QIODevice> stream
+        = TServiceGED::GetArquivoFromFileName(QStringLiteral("digitalizados\\contrato.pdf"));
     QVERIFY(stream);
     QCOMPARE(stream->size(), size);
     QCOMPARE(stream->pos(), 0);
     // A file of the account's alone, with no name anyone could open.
     auto* file = qobject_cast<QFileDevice*>(stream.get());
     QVERIFY(file);
-    struct stat st {};
+    struct stat st { };
     QCOMPARE(::fstat(file->handle(), &st), 0);
     QCOMPARE(st.st_mode & 0777, mode_t(0600));
     QCOMPARE(st.st_nlink, nlink_t(0));
