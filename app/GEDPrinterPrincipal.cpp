@@ -40,6 +40,7 @@ namespace {
 
 const QString kProcessandoPendentes = QStringLiteral("Aguarde, processando documentos pendentes...");
 const QString kCarregandoDocumento = QStringLiteral("Aguarde, carregando documento para impressão ...");
+const QString kAbrindoDocumento = QStringLiteral("Aguarde, abrindo o documento ...");
 constexpr int kIntervaloAtualizacao = 120000;
 // The download's status text is repainted at most this often.
 constexpr int kIntervaloProgressoMs = 100;
@@ -305,10 +306,13 @@ void TfrmGEDPrinterPrincipal::Imprimir()
     const TDocumentoPendente documento = *DocumentoPendente(*table, row);
 
     FProcessando = true;
-    std::unique_ptr<QBuffer> stream;
+    std::unique_ptr<QIODevice> stream;
     const auto fim = qScopeGuard([&] {
         stream.reset();
         FProcessando = false;
+        // The window is gone: its opening is no longer under way (a print has put its own text).
+        if (pnlStatus->text() == kAbrindoDocumento)
+            pnlStatus->clear();
     });
 
     SetStatus(kCarregandoDocumento);
@@ -319,7 +323,7 @@ void TfrmGEDPrinterPrincipal::Imprimir()
         desdeUltimo.start();
         SetStatus(TextoProgressoDownload(recebidos, total));
     });
-    SetStatus(QString());
+    SetStatus(kAbrindoDocumento);
 
     // Each print is stamped, written down before its job and registered right after it; the
     // rows of its control record count it at once, and the history keeps it.

@@ -73,7 +73,8 @@ bool IsCupsQueue(const QString& printer)
     return !printer.isEmpty() && namedDest(printer) != nullptr;
 }
 
-int SubmitPdfJob(const QString& printer, QByteArrayView pdf, const CupsJobOptions& options)
+int SubmitPdfJob(
+    const QString& printer, QByteArrayView pdf, const CupsJobOptions& options, const JobProgress& progress)
 {
     if (!cupsApi()) {
         const QString message = QStringLiteral("The printer \"%1\" cannot be reached: the printing system's "
@@ -141,6 +142,8 @@ int SubmitPdfJob(const QString& printer, QByteArrayView pdf, const CupsJobOption
             cups.finishDestDocument(http.get(), dest.get(), info.get());
             fail(printer, "stopped taking the document");
         }
+        if (progress)
+            progress(at + length, pdf.size());
     }
     if (cups.finishDestDocument(http.get(), dest.get(), info.get()) != IPP_STATUS_OK)
         fail(printer, "did not take the document");

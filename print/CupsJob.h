@@ -6,6 +6,7 @@
 #include <QPair>
 #include <QSizeF>
 #include <QString>
+#include <functional>
 
 // What a PDF job asks of a CUPS queue beyond the document itself, as the queue's own job
 // attributes. Empty values leave the queue's default.
@@ -29,4 +30,7 @@ bool IsCupsQueue(const QString& printer);
 
 // Sends the PDF bytes as they are as one application/pdf job with an empty title, scaled to fit
 // the paper. Returns the job's id; throws VexloError with CUPS's reason when the queue refuses.
-int SubmitPdfJob(const QString& printer, QByteArrayView pdf, const CupsJobOptions& options);
+// progress, when given, hears of the bytes sent so far as they go.
+using JobProgress = std::function<void(qint64 sent, qint64 total)>;
+int SubmitPdfJob(const QString& printer, QByteArrayView pdf, const CupsJobOptions& options,
+    const JobProgress& progress = {});

@@ -3,10 +3,12 @@
 #include "PdfEngineModule.h"
 #include "VexloError.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <sys/mman.h>
 
 namespace {
 
@@ -40,6 +42,36 @@ TPdfDocument::TPdfDocument(std::unique_ptr<QFile> file, const uchar* data, qint6
     open(data, size);
 }
 
+TPdfDocument::TPdfDocument(void* mapped, qint64 size)
+    : m_mapped(mapped)
+{
+    try {
+        open(mapped, size);
+    } catch (...) {
+        ::munmap(m_mapped, size_t(size));
+        throw;
+    }
+}
+
+std::unique_ptr<TPdfDocument> TPdfDocument::fromStream(QIODevice& stream)
+{
+    const qint64 size = stream.size();
+    if (stream.pos() == 0 && size > 0) {
+        if (auto* file = qobject_cast<QFileDevice*>(&stream); file && file->handle() >= 0) {
+            if (file->isWritable())
+                file->flush();
+            // A mapping of its own, so that it outlives the stream; the kernel pages it in as
+            // the engine reads, and nothing is copied.
+            void* mapped = ::mmap(nullptr, size_t(size), PROT_READ, MAP_SHARED, file->handle(), 0);
+            if (mapped != MAP_FAILED)
+                return std::unique_ptr<TPdfDocument>(new TPdfDocument(mapped, size));
+        }
+        if (auto* buffer = qobject_cast<QBuffer*>(&stream); buffer && buffer->data().size() == size)
+            return std::make_unique<TPdfDocument>(buffer->data());
+    }
+    return std::make_unique<TPdfDocument>(stream.read(size));
+}
+
 std::unique_ptr<TPdfDocument> TPdfDocument::fromFile(const QString& path)
 {
     auto file = std::make_unique<QFile>(path);
@@ -69,6 +101,8 @@ TPdfDocument::~TPdfDocument()
     // Close before the bytes or the mapping go away.
     if (m_doc)
         pdfium().close(m_doc);
+    if (m_mapped)
+        ::munmap(m_mapped, size_t(m_size));
 }
 
 int TPdfDocument::pageCount() const

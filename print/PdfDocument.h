@@ -9,6 +9,7 @@
 #include <memory>
 
 class QFile;
+class QIODevice;
 class QPainter;
 struct vxpdf_document;
 
@@ -31,6 +32,10 @@ public:
     explicit TPdfDocument(QByteArray bytes);
     // Opens a file mapped into memory; same errors.
     static std::unique_ptr<TPdfDocument> fromFile(const QString& path);
+    // Opens the size() bytes from the stream's position, copying nothing where it can: a file
+    // at its start is mapped (and stays mapped after the stream is closed), a buffer at its
+    // start shares its bytes; anything else is read. Same errors.
+    static std::unique_ptr<TPdfDocument> fromStream(QIODevice& stream);
     ~TPdfDocument();
     TPdfDocument(const TPdfDocument&) = delete;
     TPdfDocument& operator=(const TPdfDocument&) = delete;
@@ -63,11 +68,14 @@ public:
 
 private:
     TPdfDocument(std::unique_ptr<QFile> file, const uchar* data, qint64 size);
+    // Takes over a mapping made with mmap.
+    TPdfDocument(void* mapped, qint64 size);
     void open(const void* data, qint64 size);
     bool drawsInBands(int page) const;
 
     QByteArray m_bytes;
     std::unique_ptr<QFile> m_file;
+    void* m_mapped = nullptr; // unmapped when the document closes
     const char* m_data = nullptr;
     qint64 m_size = 0;
     vxpdf_document* m_doc = nullptr;

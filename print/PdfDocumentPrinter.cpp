@@ -133,7 +133,8 @@ bool TPdfDocumentPrinter::Print(const PrintChoices& choices)
         if (!m_stamp.isEmpty() && m_stampedPdf.isEmpty())
             throw VexloError(QStringLiteral("The stamped document was not prepared; nothing was printed."));
         const QByteArrayView pdf = m_stamp.isEmpty() ? m_document->bytes() : QByteArrayView(m_stampedPdf);
-        m_jobId = SubmitPdfJob(m_printer.printerName(), pdf, QueueJobOptions(choices, pageCount()));
+        m_jobId
+            = SubmitPdfJob(m_printer.printerName(), pdf, QueueJobOptions(choices, pageCount()), m_progress);
         return true;
     }
     // A device that makes no copies of its own gets each one drawn.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CupsJob.h"
 #include "PrintStamp.h"
 
 #include <QByteArray>
@@ -46,6 +47,8 @@ public:
     // The same, stamping the document now when the pages go to a queue: a stamp that cannot be
     // applied throws VexloError with the reason, before any job starts.
     void PrepareStamp(const TPrintStamp& stamp);
+    // Told of the bytes handed to a queue as they go.
+    void SetProgress(JobProgress progress) { m_progress = std::move(progress); }
     // The CUPS job of the last print; 0 when it went elsewhere.
     int JobId() const { return m_jobId; }
 
@@ -59,4 +62,5 @@ private:
     int m_jobId = 0;
     TPrintStamp m_stamp;
     QByteArray m_stampedPdf;
+    JobProgress m_progress;
 };

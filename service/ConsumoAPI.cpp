@@ -4,8 +4,10 @@
 #include "JsonTable.h"
 #include "JsonValue.h"
 #include "Log.h"
+#include "PrivateTempFile.h"
 #include "UrlEncoding.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 
 namespace {
@@ -104,6 +106,7 @@ bool TConsumoAPI::send(const QString& url, const QByteArray& method, const SendO
     request.body = options.body ? options.body->toUtf8() : QByteArray();
     request.timeoutMs = (method == "GET") ? kLongWaitMs : kShortWaitMs;
     request.progress = options.progress;
+    request.bodySink = options.sink;
 
     auto add = [&](const QByteArray& name, const QByteArray& value) {
         if (!value.isEmpty())
@@ -138,7 +141,8 @@ bool TConsumoAPI::send(const QString& url, const QByteArray& method, const SendO
             << operation << "failed:" << where << "answered status" << answer.status;
     else
         qCDebug(lcService).noquote() << operation << where << "answered status" << answer.status << "in"
-                                     << clock.elapsed() << "ms," << answer.body.size() << "bytes";
+                                     << clock.elapsed() << "ms,"
+                                     << (options.sink ? options.sink->size() : answer.body.size()) << "bytes";
     if (answer.status >= 500)
         return false;
     *RESTResponse = std::move(answer);
@@ -174,6 +178,29 @@ std::unique_ptr<QBuffer> TConsumoAPI::GetStream(const TransferProgress& AProgres
     }
     stream->open(QIODevice::ReadOnly);
     return stream;
+}
+
+std::unique_ptr<QIODevice> TConsumoAPI::GetFile(const TransferProgress& AProgress)
+{
+    std::unique_ptr<QFile> file = OpenPrivateTempFile();
+    if (!file) {
+        qCWarning(lcService).noquote()
+            << "download kept in memory: no temporary file could be made in" << QDir::tempPath();
+        return GetStream(AProgress);
+    }
+    SendOptions options;
+    options.stream = true;
+    options.progress = AProgress;
+    options.sink = file.get();
+    if (!send(GetURL(), "GET", options) || !file->flush()) {
+        auto empty = std::make_unique<QBuffer>();
+        empty->open(QIODevice::ReadOnly);
+        return empty;
+    }
+    if (RESTResponse->status != 200)
+        return nullptr;
+    file->seek(0);
+    return file;
 }
 
 int TConsumoAPI::Post(const QString& AJSONString)

@@ -33,6 +33,10 @@ public:
     // status, an empty stream when the request failed. AProgress, when given, hears of the
     // bytes as they arrive.
     std::unique_ptr<QBuffer> GetStream(const TransferProgress& AProgress = {});
+    // As GetStream, with the bytes of a 200 answer in a private temporary file (OpenPrivateTempFile)
+    // instead of memory, positioned at the start; in memory when no such file can be made. A
+    // file the disk cannot take fails the request: an empty stream.
+    std::unique_ptr<QIODevice> GetFile(const TransferProgress& AProgress = {});
     int Post(const QString& AJSONString);
     // The table forms send the table as JSON; a table that cannot be converted fails with
     // VexloError before anything is sent.
@@ -80,6 +84,7 @@ private:
         QString usuario;
         QString senha;
         TransferProgress progress;
+        QIODevice* sink = nullptr; // where a 200 answer's bytes go, instead of memory
 
         static SendOptions withBody(const QString& json)
         {

@@ -4,6 +4,7 @@
 #include "CurlLib.h"
 #include "UrlEncoding.h"
 
+#include <QFileDevice>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -28,9 +29,31 @@ private:
     curl_slist* m_list = nullptr;
 };
 
+// Where the body of one answer goes: memory, or the request's sink once the answer is a 200.
+struct BodyState {
+    const CurlApi* api;
+    CURL* curl;
+    QIODevice* sink;
+    QByteArray memory;
+    bool sinkFailed = false;
+};
+
 size_t onBody(char* data, size_t size, size_t count, void* user)
 {
-    static_cast<QByteArray*>(user)->append(data, qsizetype(size * count));
+    auto* state = static_cast<BodyState*>(user);
+    const qint64 length = qint64(size * count);
+    if (state->sink) {
+        long status = 0;
+        state->api->easyGetinfo(state->curl, CURLINFO_RESPONSE_CODE, &status);
+        if (status == 200) {
+            if (state->sink->write(data, length) != length) {
+                state->sinkFailed = true;
+                return 0; // ends the transfer
+            }
+            return size * count;
+        }
+    }
+    state->memory.append(data, qsizetype(length));
     return size * count;
 }
 
@@ -234,7 +257,13 @@ bool RestClient::execute(const RestRequest& request, RestResponse& response)
         setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
         setopt(curl, CURLOPT_LOW_SPEED_TIME, std::max(1L, waitMs / 1000));
 
-        QByteArray body;
+        if (request.bodySink) {
+            // A redirect or a retry starts the file afresh.
+            request.bodySink->seek(0);
+            if (auto* file = qobject_cast<QFileDevice*>(request.bodySink))
+                file->resize(0);
+        }
+        BodyState body { &api, curl, request.bodySink, {} };
         HttpHeaders answerHeaders;
         setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
         setopt(curl, CURLOPT_WRITEDATA, &body);
@@ -250,6 +279,9 @@ bool RestClient::execute(const RestRequest& request, RestResponse& response)
         const CURLcode code = api.easyPerform(curl);
         setopt(curl, CURLOPT_HTTPHEADER, nullptr);
         setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+        if (code != CURLE_OK && body.sinkFailed)
+            return fail(TransportFailure::NoAnswer,
+                QStringLiteral("the answer could not be stored: %1").arg(request.bodySink->errorString()));
         if (code != CURLE_OK) {
             // Not a byte of the request written: the service cannot have acted on it.
             long sentBytes = 0;
@@ -282,7 +314,7 @@ bool RestClient::execute(const RestRequest& request, RestResponse& response)
 
         response.status = int(status);
         response.headers = std::move(answerHeaders);
-        response.body = std::move(body);
+        response.body = std::move(body.memory);
         return true;
     }
 }

@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 
+class QIODevice;
+
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 
 // Bytes of the answer body received so far and its announced size (0 when unknown).
@@ -17,11 +19,15 @@ struct RestRequest {
     QByteArray method = "GET";
     QString address;
     HttpHeaders headers;
-    QByteArray body;
+    QByteArray body; // empty when the body went to the request's bodySink
     bool hasBody = false;
     long timeoutMs = 30000; // resolving, connecting and every wait for answer data
     long sendTimeoutMs = 60000; // sending the request
     TransferProgress progress; // optional; told each time more of the answer body arrives
+    // Optional: the body of a status-200 answer is written here as it arrives instead of being
+    // kept in the response (a large file is never held in memory). A write that fails ends the
+    // request as a transport failure.
+    QIODevice* bodySink = nullptr;
 };
 
 // Why a request got no answer. Whether anything went out matters to a caller that must not
@@ -36,7 +42,7 @@ enum class TransportFailure {
 struct RestResponse {
     int status = 0;
     HttpHeaders headers;
-    QByteArray body;
+    QByteArray body; // empty when the body went to the request's bodySink
 
     // First header of that name, looked up without regard to case; empty when absent.
     QByteArray header(const QByteArray& name) const;

@@ -157,11 +157,11 @@ std::unique_ptr<TFDMemTable> TServiceGED::GetDocumentosPendentesImpressao(int AI
     }
 }
 
-std::unique_ptr<QBuffer> TServiceGED::GetArquivoFromFileName(
+std::unique_ptr<QIODevice> TServiceGED::GetArquivoFromFileName(
     const QString& ANomeArquivo, const TransferProgress& AProgress)
 {
-    return GetAPIResultStream(
-        tgedDownLoad, QStringLiteral("?nomearquivo=%1").arg(escapeQueryValue(ANomeArquivo)), AProgress);
+    return newClient(tgedDownLoad, QStringLiteral("?nomearquivo=%1").arg(escapeQueryValue(ANomeArquivo)))
+        ->GetFile(AProgress);
 }
 
 void TServiceGED::PostAdicionaImpressaoDocumento(int AId_doc_ctrl_usr)

@@ -59,8 +59,9 @@ public:
     static std::unique_ptr<TFDMemTable> GetDocumentosPendentesImpressao(int AID_Empresa, int AUsuario);
     // The stored file's bytes, none, or an empty stream (as GetAPIResultStream). "%", "#", "&" and
     // "+" in the name go escaped, so that the service reads back the name as it is stored.
-    // AProgress, when given, hears of the bytes as they arrive.
-    static std::unique_ptr<QBuffer> GetArquivoFromFileName(
+    // AProgress, when given, hears of the bytes as they arrive. The bytes are in a private
+    // temporary file (TConsumoAPI::GetFile), gone once the stream is released.
+    static std::unique_ptr<QIODevice> GetArquivoFromFileName(
         const QString& ANomeArquivo, const TransferProgress& AProgress = {});
     // Registers one print; the outcome is not reported.
     static void PostAdicionaImpressaoDocumento(int AId_doc_ctrl_usr);

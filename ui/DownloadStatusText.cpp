@@ -29,9 +29,10 @@ QString quantidade(qint64 bytes, const Unidade& unidade)
 
 } // namespace
 
-QString TextoProgressoDownload(qint64 recebidos, qint64 total)
+namespace {
+
+QString progresso(const QString& inicio, qint64 recebidos, qint64 total)
 {
-    const QString inicio = QStringLiteral("Aguarde, carregando documento para impressão ... ");
     if (total > 0) {
         const Unidade unidade = unidadePara(total);
         return inicio
@@ -41,4 +42,16 @@ QString TextoProgressoDownload(qint64 recebidos, qint64 total)
     }
     const Unidade unidade = unidadePara(recebidos);
     return inicio + QStringLiteral("%1 %2").arg(quantidade(recebidos, unidade), QLatin1String(unidade.nome));
+}
+
+} // namespace
+
+QString TextoProgressoDownload(qint64 recebidos, qint64 total)
+{
+    return progresso(QStringLiteral("Aguarde, carregando documento para impressão ... "), recebidos, total);
+}
+
+QString TextoProgressoEnvio(qint64 enviados, qint64 total)
+{
+    return progresso(QStringLiteral("Enviando para a impressora ... "), enviados, total);
 }

@@ -4,6 +4,7 @@
 #include "DesignScale.h"
 #include "Dialogs.h"
 #include "DocumentoPendente.h"
+#include "DownloadStatusText.h"
 #include "ErrorBox.h"
 #include "GV.h"
 #include "IdleUpdate.h"
@@ -15,9 +16,11 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPrinter>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <exception>
@@ -64,6 +67,11 @@ void TfrmGED_Documento::FormCreate()
     btnImprimir->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     btnImprimir->setAccessibleName(actImprimir->text());
     btnImprimir->setGeometry(FEscala.px(280), FEscala.px(9), FEscala.px(145), FEscala.px(25));
+
+    // What a long print is doing, beside the button.
+    lblEtapa = new QLabel(pnlAcoes);
+    lblEtapa->setObjectName(QStringLiteral("lblEtapa"));
+    lblEtapa->setGeometry(FEscala.px(435), FEscala.px(9), FEscala.px(250), FEscala.px(25));
 
     pnlTampaVisao = new QLabel(TextoTampa, this);
     pnlTampaVisao->setObjectName(QStringLiteral("pnlTampaVisao"));
@@ -184,9 +192,17 @@ void TfrmGED_Documento::Imprimir(QPrinter& printer)
     impressao.paginas
         = escolha.pages.isEmpty() ? QString() : escolha.pagesWithin(FPDFCtrl->pageCount()).toString();
     impressao.copias = escolha.copies;
+    // Cleared however the print ends.
+    const auto fim = qScopeGuard([this] { lblEtapa->clear(); });
     // A stamp that cannot be applied refuses the print here, before it counts.
-    if (FAoImprimir.Carimbo)
+    if (FAoImprimir.Carimbo) {
+        MostrarEtapa(QStringLiteral("Preparando o carimbo ..."));
         impressora.PrepareStamp(FAoImprimir.Carimbo(impressao));
+    }
+    MostrarEtapa(QStringLiteral("Enviando para a impressora ..."));
+    impressora.SetProgress([this](qint64 feito, qint64 total) {
+        MostrarEtapa(TextoProgressoEnvio(feito, total), feito == total);
+    });
     if (FAoImprimir.Anotar)
         FAoImprimir.Anotar(impressao);
 
@@ -204,6 +220,16 @@ void TfrmGED_Documento::Imprimir(QPrinter& printer)
         FAoImprimir.Registrar(impressao);
     if (erro)
         std::rethrow_exception(erro);
+}
+
+void TfrmGED_Documento::MostrarEtapa(const QString& texto, bool final)
+{
+    if (!final && FDesdeEtapa.isValid() && FDesdeEtapa.elapsed() < 100)
+        return;
+    FDesdeEtapa.start();
+    lblEtapa->setText(texto);
+    // Only painting: a click or key waits until the print is handed over.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 bool TfrmGED_Documento::ImpressoraLembradaAtual() const

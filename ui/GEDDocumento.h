@@ -5,6 +5,7 @@
 #include "PrintStamp.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <functional>
 
 class QAction;
@@ -75,6 +76,9 @@ private:
     void actImprimirUpdate();
     void actImprimirExecute();
     void Imprimir(QPrinter& printer);
+    // Says what the print is doing and paints it at once; at most every tenth of a second
+    // unless final.
+    void MostrarEtapa(const QString& texto, bool final = true);
     bool ImpressoraLembradaAtual() const;
     QString ImpressoraPadrao() const;
     void DefinirImpressoraPadrao(const QString& xNome);
@@ -84,6 +88,7 @@ private:
     QFrame* pnlAcoes = nullptr;
     QToolButton* btnImprimir = nullptr;
     QLabel* pnlTampaVisao = nullptr;
+    QLabel* lblEtapa = nullptr;
     QActionGroup* actAcoes = nullptr;
     QAction* actImprimir = nullptr;
     TPrintDialog* PrintDialog = nullptr;
@@ -97,4 +102,5 @@ private:
     bool FPermiteVisualizar = false;
     bool FPermiteSelecionaImpressora = false;
     bool FShown = false;
+    QElapsedTimer FDesdeEtapa;
 };

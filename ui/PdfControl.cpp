@@ -66,7 +66,7 @@ void TPdfControl::OpenPdfFromStream(QIODevice& stream)
     const qint64 size = stream.size();
     if (size >= 1) {
         try {
-            m_document = std::make_unique<TPdfDocument>(stream.read(size));
+            m_document = TPdfDocument::fromStream(stream);
         } catch (...) {
             goToPage(0, false);
             throw;

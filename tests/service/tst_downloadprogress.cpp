@@ -50,7 +50,7 @@ void TestDownloadProgress::progressOfADownload()
 
     auto plain = TServiceGED::GetArquivoFromFileName(ArquivoDaLinha(*table, row));
     QVERIFY(plain);
-    QCOMPARE(plain->data(), stream->data());
+    QCOMPARE(plain->readAll(), stream->readAll());
 
     // A listener that fails ends the transfer as a failed request: an empty stream.
     auto failed = TServiceGED::GetArquivoFromFileName(

@@ -4,13 +4,16 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QFont>
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 
 QByteArray makePdf(const QList<FixturePage>& pages)
@@ -163,4 +166,74 @@ QStringList pdfPageTexts(const QString& path)
     for (QString& page : pages)
         page = page.simplified();
     return pages;
+}
+
+namespace {
+
+// A grey page as a scanner gives it: paper grain everywhere and rows of darker marks.
+QByteArray scannedPage(quint32 seed)
+{
+    QImage image(1240, 1754, QImage::Format_Grayscale8);
+    QRandomGenerator random(seed);
+    for (int y = 0; y < image.height(); ++y) {
+        uchar* line = image.scanLine(y);
+        const bool textRow = (y / 24) % 2 == 1 && y > 120 && y < 1640;
+        for (int x = 0; x < image.width(); ++x) {
+            const int grain = int(random.bounded(64));
+            const bool mark = textRow && x > 100 && x < 1140 && random.bounded(3) == 0;
+            line[x] = uchar(mark ? 40 + grain : 180 + grain);
+        }
+    }
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 80);
+    return jpeg;
+}
+
+}
+
+int writeScannedPdf(const QString& path, qint64 megabytes)
+{
+    constexpr int Distinct = 6;
+    QList<QByteArray> pictures;
+    for (int i = 0; i < Distinct; ++i)
+        pictures.append(scannedPage(quint32(1000 + i)));
+    const int pages = int(std::max<qint64>(1, megabytes * 1024 * 1024 / pictures.first().size()));
+
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return 0;
+    QList<qint64> offsets;
+    auto object = [&](const QByteArray& text) {
+        offsets.append(file.pos());
+        file.write(QByteArray::number(offsets.size()) + " 0 obj\n" + text + "\nendobj\n");
+    };
+    file.write("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n");
+    // 1 catalog, 2 page tree, then for each page: the page, its contents, its picture.
+    object("<< /Type /Catalog /Pages 2 0 R >>");
+    QByteArray kids;
+    for (int i = 0; i < pages; ++i)
+        kids += QByteArray::number(3 + 3 * i) + " 0 R ";
+    object("<< /Type /Pages /Count " + QByteArray::number(pages) + " /Kids [" + kids + "] >>");
+    const QByteArray contents = "q 595 0 0 842 0 0 cm /Im0 Do Q";
+    for (int i = 0; i < pages; ++i) {
+        const int page = 3 + 3 * i;
+        object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents "
+            + QByteArray::number(page + 1) + " 0 R /Resources << /XObject << /Im0 "
+            + QByteArray::number(page + 2) + " 0 R >> >> >>");
+        object(
+            "<< /Length " + QByteArray::number(contents.size()) + " >>\nstream\n" + contents + "\nendstream");
+        const QByteArray& jpeg = pictures[i % Distinct];
+        object("<< /Type /XObject /Subtype /Image /Width 1240 /Height 1754 /ColorSpace /DeviceGray "
+               "/BitsPerComponent 8 /Filter /DCTDecode /Length "
+            + QByteArray::number(jpeg.size()) + " >>\nstream\n" + jpeg + "\nendstream");
+    }
+    const qint64 xref = file.pos();
+    file.write("xref\n0 " + QByteArray::number(offsets.size() + 1) + "\n0000000000 65535 f \n");
+    for (const qint64 offset : offsets)
+        file.write(QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n");
+    file.write("trailer\n<< /Size " + QByteArray::number(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
+        + QByteArray::number(xref) + "\n%%EOF\n");
+    return file.flush() ? pages : 0;
 }

@@ -36,3 +36,8 @@ QStringList pdfPageTexts(const QString& path);
 // The PDF run through qpdf with options (the input and output files follow them); stops the
 // test on error.
 QByteArray runQpdf(const QByteArray& pdf, const QStringList& arguments);
+
+// Writes a scanned-like PDF of about megabytes MB to path: A4 pages, each one grey JPEG of
+// noisy paper with rows of darker marks (a few distinct pictures taken in turn, each page its
+// own copy). Answers the page count; 0 when the file cannot be written.
+int writeScannedPdf(const QString& path, qint64 megabytes);
