@@ -44,10 +44,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const TLoginAnswerReading reading = ReadLoginAnswer(answer);
 
     // Refused for its depth exactly when it nests beyond the bound before it goes wrong otherwise.
+    // The reader ends at a NUL, as the text it is given does.
+    QByteArray read = answer.toUtf8();
+    if (const qsizetype nul = read.indexOf('\0'); nul >= 0)
+        read.truncate(nul);
     if (reading.kind == TLoginAnswerReading::TooDeep)
-        FUZZ_CHECK(deepestNesting(answer.toUtf8()) > kMaxJsonDepth);
+        FUZZ_CHECK(deepestNesting(read) > kMaxJsonDepth);
     else if (reading.kind != TLoginAnswerReading::NotAnObject)
-        FUZZ_CHECK(deepestNesting(answer.toUtf8()) <= kMaxJsonDepth);
+        FUZZ_CHECK(deepestNesting(read) <= kMaxJsonDepth);
 
     if (reading.kind != TLoginAnswerReading::Complete) {
         FUZZ_CHECK(reading.answer.token.isEmpty() && reading.answer.id == 0 && !reading.answer.adm);
