@@ -12,6 +12,7 @@
 # the highest. Last line: the worst ratio of each column.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/lib/demo_service.sh
 BUILD_DIR=${BUILD_DIR:-build-bench}
 bin=$BUILD_DIR/bin
 sizes=${SIZES:-10 50 200 500}
@@ -47,15 +48,7 @@ trap cleanup EXIT
 mkdir -m 700 "$work/runtime"
 export XDG_RUNTIME_DIR=$work/runtime
 
-"$bin/vexloged-docservice" --demo --data "$work/data" --port 0 >"$work/listening" 2>"$work/service.log" &
-service=$!
-for _ in $(seq 100); do
-    grep -q "listening on" "$work/listening" 2>/dev/null && break
-    kill -0 "$service" 2>/dev/null || { echo "large: the service did not start" >&2; exit 1; }
-    sleep 0.1
-done
-url=$(sed -n 's/^listening on //p' "$work/listening")
-[ -n "$url" ] || { echo "large: the service did not start" >&2; exit 1; }
+start_demo_service large
 mkdir -p "$work/data/storage/bench"
 
 now() { date +%s%N; }

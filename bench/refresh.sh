@@ -6,6 +6,7 @@
 # Last line: ratio=<ours / curl>; goal <= 2.0.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/lib/demo_service.sh
 BUILD_DIR=${BUILD_DIR:-build-bench}
 bin=$BUILD_DIR/bin
 runs=${RUNS:-9}
@@ -28,15 +29,7 @@ trap cleanup EXIT
 mkdir -m 700 "$work/runtime"
 export XDG_RUNTIME_DIR=$work/runtime
 
-"$bin/vexloged-docservice" --demo --data "$work/data" --port 0 >"$work/listening" 2>"$work/service.log" &
-service=$!
-for _ in $(seq 100); do
-    grep -q "listening on" "$work/listening" 2>/dev/null && break
-    kill -0 "$service" 2>/dev/null || { echo "refresh: the service did not start" >&2; exit 1; }
-    sleep 0.1
-done
-url=$(sed -n 's/^listening on //p' "$work/listening")
-[ -n "$url" ] || { echo "refresh: the service did not start" >&2; exit 1; }
+start_demo_service refresh
 "$bin/bench_refresh" seed "$work/data/docservice.sqlite3" "$rows"
 
 # One process: the first list (with the sign-in) untimed, then ours and curl in turns.
