@@ -310,9 +310,6 @@ void TfrmGEDPrinterPrincipal::Imprimir()
     const auto fim = qScopeGuard([&] {
         stream.reset();
         FProcessando = false;
-        // The window is gone: its opening is no longer under way (a print has put its own text).
-        if (pnlStatus->text() == kAbrindoDocumento)
-            pnlStatus->clear();
     });
 
     SetStatus(kCarregandoDocumento);
@@ -346,6 +343,12 @@ void TfrmGEDPrinterPrincipal::Imprimir()
         SetStatus(FJournal->TextoPendentes());
         MostrarAvisoDiario();
     };
+    // Once an event loop runs again (the print window's, or this one's after an opening error),
+    // the document is no longer being opened; a print may have put its own text meanwhile.
+    QTimer::singleShot(0, this, [this] {
+        if (pnlStatus->text() == kAbrindoDocumento)
+            pnlStatus->clear();
+    });
     FAbrirDocumento(documento.cota.impressas, documento.cota.permitidas, documento.permiteVisualizar,
         documento.permiteSelImpressora, stream.get(), aoImprimir);
 }
