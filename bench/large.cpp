@@ -4,16 +4,18 @@
 //   bench_large run BASEURL COMPANYTOKEN EMAIL PASSWORD STOREDNAME QUEUE CURLOUT
 //       signs in, downloads the stored file with curl (same address and tokens, into CURLOUT)
 //       and through the service operation as the main window does, opens it in the print
-//       window as the main window does, times its first page on screen, prints it once to
-//       QUEUE through the window's print action with the dialog answered, and prints:
+//       window as the main window does, times its first page on screen, prints it once, stamped
+//       as the example configuration stamps prints, to QUEUE through the window's print action
+//       with the dialog answered, and prints:
 //       curl_us= download_us= firstpage_us= page_width= handover_us= job= pages= peak_kib=
 #include "AppConfig.h"
 #include "Dialogs.h"
 #include "GEDDocumento.h"
 #include "GV.h"
 #include "PdfControl.h"
-#include "PdfFixtures.h"
 #include "PdfEngineModule.h"
+#include "PdfFixtures.h"
+#include "PdfStamp.h"
 #include "ProgramFolder.h"
 #include "RestClient.h"
 #include "ServiceGED.h"
@@ -66,6 +68,9 @@ int run(char** argv)
     if (!folder.isValid())
         return fail("no temporary folder");
     setProgramFolder(folder.path());
+    // The stamp module is looked for in the program's folder.
+    QFile::link(QCoreApplication::applicationDirPath() + u'/' + QLatin1String(StampModuleName),
+        folder.filePath(QLatin1String(StampModuleName)));
     setPDFiumDllDir(QCoreApplication::applicationDirPath() + QStringLiteral("/x86"));
     AppConfig config;
     config.baseUrl = baseUrl;
@@ -154,7 +159,14 @@ int run(char** argv)
     });
     poll.start();
     timer.restart();
-    AbrirPDFDocumento(0, 0, true, true, stream.get());
+    TAoImprimir aoImprimir;
+    aoImprimir.Carimbo = [](const TImpressao&) {
+        return TPrintStamp { QStringLiteral("Cópia controlada nº 1 de sem limite - Contrato digitalizado - "
+                                            "impressa por Ana Souza em 01/03/2026 10:05 - "
+                                            "6f1c2b9e-1d2a-4c3b-9a8e-0f5d6c7b8a91"),
+            QStringLiteral("CÓPIA CONTROLADA") };
+    };
+    AbrirPDFDocumento(0, 0, true, true, stream.get(), aoImprimir);
     stream.reset();
     if (answeredNs < 0 || confirmedNs < 0)
         return fail("the print was not made");

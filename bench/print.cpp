@@ -75,7 +75,7 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "%s\n", qPrintable(result.error));
                 return 1;
             }
-            impressora.SetStamp(BenchStamp, result.pdf);
+            impressora.SetStamp(BenchStamp, result);
         }
         impressora.Print();
         std::printf("handed_ms=%lld\n", timer.elapsed());

@@ -73,8 +73,8 @@ bool IsCupsQueue(const QString& printer)
     return !printer.isEmpty() && namedDest(printer) != nullptr;
 }
 
-int SubmitPdfJob(
-    const QString& printer, QByteArrayView pdf, const CupsJobOptions& options, const JobProgress& progress)
+int SubmitPdfJob(const QString& printer, const QList<QByteArrayView>& pdf, const CupsJobOptions& options,
+    const JobProgress& progress)
 {
     if (!cupsApi()) {
         const QString message = QStringLiteral("The printer \"%1\" cannot be reached: the printing system's "
@@ -134,16 +134,24 @@ int SubmitPdfJob(
         cups.cancelDestJob(http.get(), dest.get(), jobId);
         fail(printer, "did not accept the document");
     }
+    qint64 total = 0;
+    for (const QByteArrayView piece : pdf)
+        total += piece.size();
+    qint64 sent = 0;
     constexpr qsizetype Chunk = 64 * 1024;
-    for (qsizetype at = 0; at < pdf.size(); at += Chunk) {
-        const qsizetype length = std::min(Chunk, pdf.size() - at);
-        if (cups.writeRequestData(http.get(), pdf.data() + at, size_t(length)) != HTTP_STATUS_CONTINUE) {
-            // Finishing reads the server's answer, so the reason below is the server's.
-            cups.finishDestDocument(http.get(), dest.get(), info.get());
-            fail(printer, "stopped taking the document");
+    for (const QByteArrayView piece : pdf) {
+        for (qsizetype at = 0; at < piece.size(); at += Chunk) {
+            const qsizetype length = std::min(Chunk, piece.size() - at);
+            if (cups.writeRequestData(http.get(), piece.data() + at, size_t(length))
+                != HTTP_STATUS_CONTINUE) {
+                // Finishing reads the server's answer, so the reason below is the server's.
+                cups.finishDestDocument(http.get(), dest.get(), info.get());
+                fail(printer, "stopped taking the document");
+            }
+            sent += length;
+            if (progress)
+                progress(sent, total);
         }
-        if (progress)
-            progress(at + length, pdf.size());
     }
     if (cups.finishDestDocument(http.get(), dest.get(), info.get()) != IPP_STATUS_OK)
         fail(printer, "did not take the document");

@@ -28,9 +28,10 @@ struct CupsJobOptions {
 // True when the name is a CUPS destination that can take a job.
 bool IsCupsQueue(const QString& printer);
 
-// Sends the PDF bytes as they are as one application/pdf job with an empty title, scaled to fit
-// the paper. Returns the job's id; throws VexloError with CUPS's reason when the queue refuses.
+// Sends the PDF bytes as they are, given as pieces that follow one another (a document and an
+// update appended to it), as one application/pdf job with an empty title, scaled to fit the
+// paper. Returns the job's id; throws VexloError with CUPS's reason when the queue refuses.
 // progress, when given, hears of the bytes sent so far as they go.
 using JobProgress = std::function<void(qint64 sent, qint64 total)>;
-int SubmitPdfJob(const QString& printer, QByteArrayView pdf, const CupsJobOptions& options,
+int SubmitPdfJob(const QString& printer, const QList<QByteArrayView>& pdf, const CupsJobOptions& options,
     const JobProgress& progress = {});

@@ -51,20 +51,19 @@ int TPdfDocumentPrinter::pageCount() const
     return m_document ? m_document->pageCount() : 0;
 }
 
-void TPdfDocumentPrinter::SetStamp(const TPrintStamp& stamp, QByteArray stampedPdf)
+void TPdfDocumentPrinter::SetStamp(const TPrintStamp& stamp, PdfStampResult stamped)
 {
     m_stamp = stamp;
-    m_stampedPdf = std::move(stampedPdf);
+    m_stamped = std::move(stamped);
 }
 
 void TPdfDocumentPrinter::PrepareStamp(const TPrintStamp& stamp)
 {
-    QByteArray stamped;
+    PdfStampResult stamped;
     if (!stamp.isEmpty() && toQueue()) {
-        PdfStampResult result = StampPdf(m_document ? m_document->bytes() : QByteArrayView(), stamp);
-        if (!result.ok())
-            throw VexloError(result.error);
-        stamped = std::move(result.pdf);
+        stamped = StampPdf(m_document ? m_document->bytes() : QByteArrayView(), stamp);
+        if (!stamped.ok())
+            throw VexloError(stamped.error);
     }
     SetStamp(stamp, std::move(stamped));
 }
@@ -130,9 +129,10 @@ bool TPdfDocumentPrinter::Print(const PrintChoices& choices)
         throw VexloError(refusal);
     if (toQueue()) {
         // A stamped print never goes out without its stamp.
-        if (!m_stamp.isEmpty() && m_stampedPdf.isEmpty())
+        if (!m_stamp.isEmpty() && (!m_stamped.ok() || m_stamped.pdf.isEmpty()))
             throw VexloError(QStringLiteral("The stamped document was not prepared; nothing was printed."));
-        const QByteArrayView pdf = m_stamp.isEmpty() ? m_document->bytes() : QByteArrayView(m_stampedPdf);
+        const QList<QByteArrayView> pdf = m_stamp.isEmpty() ? QList<QByteArrayView> { m_document->bytes() }
+                                                            : m_stamped.pieces(m_document->bytes());
         m_jobId
             = SubmitPdfJob(m_printer.printerName(), pdf, QueueJobOptions(choices, pageCount()), m_progress);
         return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CupsJob.h"
+#include "PdfStamp.h"
 #include "PrintStamp.h"
 
 #include <QByteArray>
@@ -40,10 +41,10 @@ public:
     // only a queue makes (several pages per sheet, both sides) on a file.
     QString Refusal(const PrintChoices& choices) const;
 
-    // Every page printed carries the stamp. A queue gets stampedPdf, the document stamped
+    // Every page printed carries the stamp. A queue gets stamped, the document stamped
     // beforehand with StampPdf, so that a document that cannot take the stamp is refused before
     // the print is counted; pages drawn elsewhere get the stamp painted on.
-    void SetStamp(const TPrintStamp& stamp, QByteArray stampedPdf);
+    void SetStamp(const TPrintStamp& stamp, PdfStampResult stamped);
     // The same, stamping the document now when the pages go to a queue: a stamp that cannot be
     // applied throws VexloError with the reason, before any job starts.
     void PrepareStamp(const TPrintStamp& stamp);
@@ -61,6 +62,6 @@ private:
     QPrinter& m_printer;
     int m_jobId = 0;
     TPrintStamp m_stamp;
-    QByteArray m_stampedPdf;
+    PdfStampResult m_stamped;
     JobProgress m_progress;
 };

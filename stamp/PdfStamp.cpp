@@ -41,13 +41,20 @@ QString reasonOf(int code, const QString& detail)
 
 }
 
+QList<QByteArrayView> PdfStampResult::pieces(QByteArrayView original) const
+{
+    if (!appended)
+        return { pdf };
+    return { original, pdf };
+}
+
 PdfStampResult StampPdf(QByteArrayView pdf, const TPrintStamp& stamp)
 {
     if (stamp.isEmpty())
-        return { pdf.toByteArray(), {} };
+        return { {}, true, {} };
     const StampApi* api = stampApi();
     if (!api)
-        return { {},
+        return { {}, false,
             QStringLiteral(
                 "The stamp cannot be added to the document: the stamp module %1 could not be loaded.")
                 .arg(QLatin1String(StampModuleName)) };
@@ -55,13 +62,14 @@ PdfStampResult StampPdf(QByteArrayView pdf, const TPrintStamp& stamp)
     const QByteArray watermark = StampWinAnsi(StampPrintableText(stamp.watermark));
     void* out = nullptr;
     size_t size = 0;
+    int appended = 0;
     char message[512];
     const int code = api->apply(pdf.data(), size_t(pdf.size()), line.constData(), watermark.constData(), &out,
-        &size, message, sizeof message);
+        &size, &appended, message, sizeof message);
     const std::unique_ptr<void, decltype(api->free)> owned(out, api->free);
     if (code != VXSTAMP_OK)
-        return { {},
+        return { {}, false,
             QStringLiteral("The stamp cannot be added to the document: %1.")
                 .arg(reasonOf(code, QString::fromUtf8(message))) };
-    return { QByteArray(static_cast<const char*>(out), qsizetype(size)), {} };
+    return { QByteArray(static_cast<const char*>(out), qsizetype(size)), appended != 0, {} };
 }

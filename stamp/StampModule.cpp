@@ -263,19 +263,21 @@ std::string trailerKeys(QPDFObjectHandle trailer)
     return out;
 }
 
-// The document with the changed and new objects appended as an update: the document's own bytes
-// stay as they are and are not written again, which is most of the work of a full rewrite.
-std::string appendUpdate(
+// The changed and new objects as an update to append to the document: the document's own bytes
+// stay as they are and are neither written again nor copied, which is most of the work of a full
+// rewrite. Offsets count from the start of the document.
+std::string appendedUpdate(
     std::string_view original, const LastXref& last, QPDF& pdf, std::vector<QPDFObjectHandle> objects)
 {
-    std::string out(original);
-    if (out.back() != '\n' && out.back() != '\r')
+    std::string out;
+    if (original.back() != '\n' && original.back() != '\r')
         out += '\n';
+    const long long base = (long long)original.size();
     std::map<int, std::pair<long long, int>> entries; // object: offset, generation
     int highest = 0;
     for (QPDFObjectHandle& object : objects) {
         const QPDFObjGen id = object.getObjGen();
-        entries[id.getObj()] = { (long long)out.size(), id.getGen() };
+        entries[id.getObj()] = { base + (long long)out.size(), id.getGen() };
         highest = std::max(highest, id.getObj());
         out += std::to_string(id.getObj()) + ' ' + std::to_string(id.getGen()) + " obj\n";
         if (object.isStream()) {
@@ -292,7 +294,7 @@ std::string appendUpdate(
     QPDFObjectHandle trailer = pdf.getTrailer();
     long long size = trailer.getKey("/Size").isInteger() ? trailer.getKey("/Size").getIntValue() : 0;
     size = std::max<long long>(size, highest + 1);
-    const long long xrefAt = (long long)out.size();
+    const long long xrefAt = base + (long long)out.size();
     // Runs of consecutive object numbers, as both forms of the table want them.
     std::vector<std::pair<int, int>> runs;
     for (const auto& [number, entry] : entries)
@@ -358,7 +360,12 @@ std::string rewrite(QPDF& pdf)
     return std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
 }
 
-std::string stampDocument(
+struct Stamped {
+    std::string bytes;
+    bool appended = false; // bytes follow the original's
+};
+
+Stamped stampDocument(
     std::string_view original, QPDF& pdf, const std::string& line, const std::string& watermark)
 {
     QPDFPageDocumentHelper document(pdf);
@@ -414,8 +421,8 @@ std::string stampDocument(
     const bool hybrid = pdf.getTrailer().hasKey("/XRefStm");
     if (last.offset >= 0 && !hybrid && !pdf.isEncrypted() && !pdf.anyWarnings()
         && original.size() < (1ULL << 31))
-        return appendUpdate(original, last, pdf, changed);
-    return rewrite(pdf);
+        return { appendedUpdate(original, last, pdf, changed), true };
+    return { rewrite(pdf), false };
 }
 
 void setMessage(char* message, size_t size, const std::string& text)
@@ -430,10 +437,11 @@ void setMessage(char* message, size_t size, const std::string& text)
 } // namespace
 
 extern "C" int vxstamp_apply(const void* pdf, size_t size, const char* line, const char* watermark,
-    void** out, size_t* out_size, char* message, size_t message_size)
+    void** out, size_t* out_size, int* appended, char* message, size_t message_size)
 {
     *out = nullptr;
     *out_size = 0;
+    *appended = 0;
     setMessage(message, message_size, std::string());
     bool reading = true;
     try {
@@ -441,14 +449,15 @@ extern "C" int vxstamp_apply(const void* pdf, size_t size, const char* line, con
         document.setSuppressWarnings(true);
         document.processMemoryFile("document", static_cast<const char*>(pdf), size, "");
         reading = false;
-        const std::string stamped = stampDocument(std::string_view(static_cast<const char*>(pdf), size),
-            document, line ? line : "", watermark ? watermark : "");
-        void* copy = std::malloc(stamped.size());
+        const Stamped stamped = stampDocument(std::string_view(static_cast<const char*>(pdf), size), document,
+            line ? line : "", watermark ? watermark : "");
+        void* copy = std::malloc(stamped.bytes.size());
         if (!copy)
             throw Failure(VXSTAMP_ERR_OTHER, "out of memory");
-        std::memcpy(copy, stamped.data(), stamped.size());
+        std::memcpy(copy, stamped.bytes.data(), stamped.bytes.size());
         *out = copy;
-        *out_size = stamped.size();
+        *out_size = stamped.bytes.size();
+        *appended = stamped.appended;
         return VXSTAMP_OK;
     } catch (const Failure& e) {
         setMessage(message, message_size, e.what());

@@ -25,11 +25,13 @@ enum {
 };
 
 /* Stamps every page of the PDF. line and watermark are NUL-terminated text in the WinAnsi
-   encoding (either may be empty). On success *out holds the new PDF, *out_size bytes, released
-   with vxstamp_free. Otherwise message receives what failed, NUL-terminated. Encrypted documents
-   that open without a password keep their encryption. */
+   encoding (either may be empty). On success *out holds *out_size bytes, released with
+   vxstamp_free: when *appended is non-zero, an incremental update that follows the input's own
+   bytes (the stamped PDF is the input, then these), otherwise the whole new PDF. A large document
+   is thus never copied. Otherwise message receives what failed, NUL-terminated. Encrypted
+   documents that open without a password keep their encryption. */
 VXSTAMP_EXPORT int vxstamp_apply(const void* pdf, size_t size, const char* line, const char* watermark,
-    void** out, size_t* out_size, char* message, size_t message_size);
+    void** out, size_t* out_size, int* appended, char* message, size_t message_size);
 VXSTAMP_EXPORT void vxstamp_free(void* data);
 
 #ifdef __cplusplus

@@ -104,7 +104,7 @@ void TestPrintStamp::onTheQueue()
     const PdfStampResult stamped = StampPdf(pdf.bytes(), Stamp);
     QVERIFY2(stamped.ok(), qPrintable(stamped.error));
     TPdfDocumentPrinter impressora(&pdf, printer);
-    impressora.SetStamp(Stamp, stamped.pdf);
+    impressora.SetStamp(Stamp, stamped);
     QVERIFY(impressora.Print());
     QVERIFY(impressora.JobId() > 0);
     // Both copies are made by the printer from the one stamped document.
@@ -133,7 +133,7 @@ void TestPrintStamp::drawn()
     TPdfDocument pdf(document());
     TPdfDocumentPrinter impressora(&pdf, printer);
     // The drawing path paints the stamp itself; it needs no stamped PDF.
-    impressora.SetStamp(Stamp, QByteArray());
+    impressora.SetStamp(Stamp, {});
     QVERIFY(impressora.Print());
     const QStringList pages = pdfPageTexts(output);
     QCOMPARE(pages.size(), 3);
@@ -146,7 +146,7 @@ void TestPrintStamp::notPrepared()
     QPrinter printer(QPrinterInfo::printerInfo(QStringLiteral("VexloPDF")));
     TPdfDocument pdf(makeNumberedPdf(1));
     TPdfDocumentPrinter impressora(&pdf, printer);
-    impressora.SetStamp(Stamp, QByteArray());
+    impressora.SetStamp(Stamp, {});
     QVERIFY(errorOf([&] { impressora.Print(); }).contains(QStringLiteral("not prepared")));
     QCOMPARE(impressora.JobId(), 0);
 }

@@ -53,6 +53,15 @@ QByteArray onePage(const QByteArray& pagesExtra, const QByteArray& pageExtra, co
         "<< /Type /Font /Subtype /Type1 /BaseFont /Courier /Encoding /WinAnsiEncoding >>", stream(content) });
 }
 
+// The stamped document as the queue receives it.
+QByteArray wholeDocument(const QByteArray& original, const PdfStampResult& result)
+{
+    QByteArray whole;
+    for (const QByteArrayView piece : result.pieces(original))
+        whole += piece;
+    return whole;
+}
+
 QString run(const QString& program, const QStringList& arguments)
 {
     QProcess process;
@@ -169,14 +178,17 @@ void TestPdfStamp::stamped()
     const PdfStampResult result = StampPdf(pdf, { Line, QStringLiteral("CÓPIA CONTROLADA") });
     QVERIFY2(result.ok(), qPrintable(result.error));
     const QString path = m_dir.filePath(QStringLiteral("%1.pdf").arg(QTest::currentDataTag()));
-    writeTestFile(path, result.pdf);
-    QCOMPARE(result.pdf.startsWith(pdf), appended);
+    const QByteArray whole = wholeDocument(pdf, result);
+    writeTestFile(path, whole);
+    QCOMPARE(result.appended, appended);
+    // An update does not repeat the document.
+    QCOMPARE(!result.pdf.startsWith("%PDF-"), appended);
     // A sound file for a strict reader.
     QProcess check;
     check.start(QStringLiteral("qpdf"), { QStringLiteral("--check"), path });
     QVERIFY(check.waitForFinished(120000));
     QVERIFY2(check.exitCode() == 0, check.readAllStandardError().constData());
-    QCOMPARE(result.pdf.contains("/Encrypt"), pdf.contains("/Encrypt"));
+    QCOMPARE(whole.contains("/Encrypt"), pdf.contains("/Encrypt"));
 
     const QStringList texts = pdfPageTexts(path);
     const QList<QImage> pages = renderPages(path);
@@ -216,7 +228,7 @@ void TestPdfStamp::watermarkOverThePage()
     const PdfStampResult result = StampPdf(pdf, { QString(), QStringLiteral("CÓPIA CONTROLADA") });
     QVERIFY2(result.ok(), qPrintable(result.error));
     const QString path = m_dir.filePath(QStringLiteral("watermark.pdf"));
-    writeTestFile(path, result.pdf);
+    writeTestFile(path, wholeDocument(pdf, result));
     run(QStringLiteral("pdftoppm"),
         { QStringLiteral("-gray"), QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-singlefile"),
             QStringLiteral("-png"), path, m_dir.filePath(QStringLiteral("watermark")) });
@@ -277,11 +289,12 @@ void TestPdfStamp::refused()
 void TestPdfStamp::charactersOutsideTheFont()
 {
     // Letters the stamp's font lacks lose their accents; what has no letters becomes "?".
+    const QByteArray pdf = makeNumberedPdf(1);
     const PdfStampResult result
-        = StampPdf(makeNumberedPdf(1), { QStringLiteral("Ação – Şahin Kraków € ﬁm 文 (a\\b)"), QString() });
+        = StampPdf(pdf, { QStringLiteral("Ação – Şahin Kraków € ﬁm 文 (a\\b)"), QString() });
     QVERIFY2(result.ok(), qPrintable(result.error));
     const QString path = m_dir.filePath(QStringLiteral("characters.pdf"));
-    writeTestFile(path, result.pdf);
+    writeTestFile(path, wholeDocument(pdf, result));
     QVERIFY2(pdfPageTexts(path).value(0).contains(QStringLiteral("Ação – Sahin Kraków € fim ? (a\\b)")),
         qPrintable(pdfPageTexts(path).value(0)));
 }
@@ -291,7 +304,8 @@ void TestPdfStamp::emptyStampKeepsTheBytes()
     const QByteArray pdf = makeNumberedPdf(2);
     const PdfStampResult result = StampPdf(pdf, {});
     QVERIFY(result.ok());
-    QCOMPARE(result.pdf, pdf);
+    QVERIFY(result.appended);
+    QCOMPARE(wholeDocument(pdf, result), pdf);
 }
 
 QTEST_MAIN(TestPdfStamp)

@@ -1,13 +1,14 @@
-// A large scanned document downloaded from the substitute service and printed through the print
-// window on the virtual printer: the job arrives whole, and the download's private file is gone
-// once the window has closed and the stream is released.
+// A large scanned document downloaded from the substitute service and printed, stamped, through
+// the print window on the virtual printer: the job arrives whole with its stamp, and the
+// download's private file is gone once the window has closed and the stream is released.
 #include "AppConfig.h"
 #include "Dialogs.h"
 #include "DocService.h"
 #include "GEDDocumento.h"
 #include "GV.h"
-#include "PdfFixtures.h"
 #include "PdfEngineModule.h"
+#include "PdfFixtures.h"
+#include "PdfStamp.h"
 #include "ProgramFolder.h"
 #include "QueueJobs.h"
 #include "ServiceGED.h"
@@ -19,7 +20,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -31,17 +31,6 @@
 namespace {
 
 const QString Queue = QStringLiteral("VexloPDF");
-
-int pdfPages(const QString& file)
-{
-    QProcess process;
-    process.start(QStringLiteral("pdfinfo"), { file });
-    process.waitForFinished(60000);
-    for (const QByteArray& line : process.readAllStandardOutput().split('\n'))
-        if (line.startsWith("Pages:"))
-            return line.mid(6).trimmed().toInt();
-    return -1;
-}
 
 // Whether any descriptor or mapping of this process still holds the file (device, inode).
 bool heldByProcess(dev_t device, ino_t inode)
@@ -86,6 +75,9 @@ void TestPrintLarge::initTestCase()
     setPDFiumDllDir(QStringLiteral(VEXLO_ENGINE_DIR));
     QVERIFY2(QPrinterInfo::availablePrinterNames().contains(Queue), "run scripts/start-printer.sh first");
     setProgramFolder(m_dir.path());
+    // The stamp module is looked for in the program's folder.
+    QVERIFY(QFile::link(QStringLiteral(VEXLO_PROGRAM_DIR "/") + QLatin1String(StampModuleName),
+        m_dir.filePath(QLatin1String(StampModuleName))));
 }
 
 void TestPrintLarge::scannedDocumentPrintsWhole()
@@ -148,7 +140,13 @@ void TestPrintLarge::scannedDocumentPrintsWhole()
         window->close();
     });
     poll.start();
-    const int impressoes = AbrirPDFDocumento(0, 0, true, true, stream.get());
+    const QString id = QStringLiteral("6f1c2b9e-1d2a-4c3b-9a8e-0f5d6c7b8a91");
+    TAoImprimir aoImprimir;
+    aoImprimir.Carimbo = [&](const TImpressao&) {
+        return TPrintStamp { QStringLiteral("Cópia controlada nº 1 - Contrato - ") + id,
+            QStringLiteral("CÓPIA CONTROLADA") };
+    };
+    const int impressoes = AbrirPDFDocumento(0, 0, true, true, stream.get(), aoImprimir);
     TDialogs::setPrintDialogAnswerer({});
     TDialogs::setMessageAnswerer({});
     QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'\n')));
@@ -162,12 +160,17 @@ void TestPrintLarge::scannedDocumentPrintsWhole()
     const QList<int> jobs = jobsAfter(Queue, before);
     QCOMPARE(jobs.size(), 1);
     const QueueJob job = queueJob(jobs.first());
-    // The queue received the whole file (its size in kilobytes, rounded up).
-    QCOMPARE(job["job-k-octets"].toLongLong(), (size + 1023) / 1024);
+    // The queue received the whole file and the stamp's update after it (in kilobytes).
+    const qint64 kilobytes = job["job-k-octets"].toLongLong();
+    QVERIFY2(kilobytes >= (size + 1023) / 1024 && kilobytes <= size / 1024 + 64,
+        qPrintable(QString::number(kilobytes)));
     const QString output = waitForOutput(jobs.first());
     QVERIFY2(!output.isEmpty(), "the virtual printer wrote nothing");
     const auto remove = qScopeGuard([&] { QFile::remove(output); });
-    QCOMPARE(pdfPages(output), pages);
+    const QStringList texts = pdfPageTexts(output);
+    QCOMPARE(texts.size(), pages);
+    for (const QString& text : texts)
+        QVERIFY2(text.contains(id), qPrintable(text));
 }
 
 QTEST_MAIN(TestPrintLarge)
