@@ -2,6 +2,8 @@
 
 #include "CodePage.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -44,6 +46,24 @@ char32_t nextCodePoint(const unsigned char*& p, const unsigned char* end)
     }
     p += extra + 1;
     return cp;
+}
+
+// Copies the leading ASCII bytes of at most size bytes, a word at a time: short cells are the
+// common case, and a library copy call per cell costs more than the copy.
+std::size_t copyAscii(const unsigned char* from, std::size_t size, char* to)
+{
+    constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, from + i, 8);
+        if (word & kHighBits)
+            break;
+        std::memcpy(to + i, &word, 8);
+    }
+    for (; i < size && from[i] < 0x80; ++i)
+        to[i] = char(from[i]);
+    return i;
 }
 
 } // namespace
@@ -115,38 +135,48 @@ QByteArray CellCodec::encodeCodePoint(char32_t cp)
     return bytes;
 }
 
-void CellCodec::appendUtf8(const char* utf8, std::size_t size, std::size_t maxBytes, std::vector<char>& out)
+void CellCodec::appendUtf8(const char* utf8, std::size_t size, std::size_t maxBytes, QByteArray& out)
 {
     if (!m_singleByte) {
-        const QByteArray bytes = encode(QString::fromUtf8(utf8, qsizetype(size)), qsizetype(maxBytes));
-        out.insert(out.end(), bytes.begin(), bytes.end());
+        out.append(encode(QString::fromUtf8(utf8, qsizetype(size)), qsizetype(maxBytes)));
         return;
     }
+    // A character that becomes one byte takes at most the bytes it had in UTF-8, so the text fits
+    // in its own size until some character becomes several bytes.
+    const qsizetype start = out.size();
+    std::size_t room = std::min(size, maxBytes);
+    out.resize(start + qsizetype(room));
+    char* dst = out.data() + start;
     const auto* p = reinterpret_cast<const unsigned char*>(utf8);
     const auto* end = p + size;
     std::size_t written = 0;
     while (p < end && written < maxBytes) {
         if (m_asciiIdentity && *p < 0x80) {
-            const auto* run = p;
-            const auto* limit = p + std::min<std::size_t>(std::size_t(end - p), maxBytes - written);
-            while (run < limit && *run < 0x80)
-                ++run;
-            out.insert(out.end(), reinterpret_cast<const char*>(p), reinterpret_cast<const char*>(run));
-            written += std::size_t(run - p);
-            p = run;
+            const std::size_t copied = copyAscii(
+                p, std::min<std::size_t>(std::size_t(end - p), maxBytes - written), dst + written);
+            p += copied;
+            written += copied;
             continue;
         }
         const char32_t cp = nextCodePoint(p, end);
         if (cp < 0x10000 && m_bmp[cp] >= 0) {
-            out.push_back(char(m_bmp[cp]));
-            ++written;
+            dst[written++] = char(m_bmp[cp]);
             continue;
         }
         const QByteArray bytes = encodeCodePoint(cp);
         const std::size_t take = std::min<std::size_t>(std::size_t(bytes.size()), maxBytes - written);
-        out.insert(out.end(), bytes.constData(), bytes.constData() + take);
+        const std::size_t needed
+            = written + take + std::min<std::size_t>(std::size_t(end - p), maxBytes - written - take);
+        if (needed > room) {
+            room = needed;
+            out.resize(start + qsizetype(room));
+            dst = out.data() + start;
+        }
+        std::memcpy(dst + written, bytes.constData(), take);
         written += take;
     }
+    if (written != room)
+        out.resize(start + qsizetype(written));
 }
 
 QByteArray CellCodec::encode(const QString& text, qsizetype maxBytes)
@@ -157,10 +187,10 @@ QByteArray CellCodec::encode(const QString& text, qsizetype maxBytes)
         return bytes;
     }
     const QByteArray utf8 = text.toUtf8();
-    std::vector<char> out;
-    out.reserve(std::size_t(std::min(utf8.size(), maxBytes)));
+    QByteArray out;
+    out.reserve(std::min(utf8.size(), maxBytes));
     appendUtf8(utf8.constData(), std::size_t(utf8.size()), std::size_t(maxBytes), out);
-    return QByteArray(out.data(), qsizetype(out.size()));
+    return out;
 }
 
 QString CellCodec::decode(const char* bytes, std::size_t size) const

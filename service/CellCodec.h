@@ -22,7 +22,7 @@ public:
     const QString& codePage() const { return m_codePage; }
 
     // Appends the code-page form of UTF-8 text to out, stopping before maxBytes are exceeded.
-    void appendUtf8(const char* utf8, std::size_t size, std::size_t maxBytes, std::vector<char>& out);
+    void appendUtf8(const char* utf8, std::size_t size, std::size_t maxBytes, QByteArray& out);
     QByteArray encode(const QString& text, qsizetype maxBytes);
     QString decode(const char* bytes, std::size_t size) const;
 

@@ -106,7 +106,7 @@ void TFDMemTable::Close()
     FEditBuffer.clear();
     FColumns.clear();
     std::vector<Cell>().swap(FCells);
-    std::vector<char>().swap(FBytes);
+    FBytes = QByteArray();
     FRowCount = 0;
     FCurrent = 0;
     FEof = FBof = true;
@@ -264,7 +264,7 @@ QString TFDMemTable::CellText(int row, int column) const
     if (IsNull(row, column))
         return QString(QLatin1String(""));
     const Cell& c = cell(std::size_t(row), column);
-    return FCodec->decode(FBytes.data() + c.offset, c.size);
+    return FCodec->decode(FBytes.constData() + c.offset, c.size);
 }
 
 QByteArray TFDMemTable::CellBytes(int row, int column) const
@@ -277,7 +277,7 @@ QByteArray TFDMemTable::CellBytes(int row, int column) const
 void TFDMemTable::LoadReserve(std::size_t rows, std::size_t textBytes)
 {
     FCells.reserve(rows * FColumns.size());
-    FBytes.reserve(std::min<std::size_t>(textBytes, NullSize));
+    FBytes.reserve(qsizetype(std::min<std::size_t>(textBytes, NullSize)));
 }
 
 void TFDMemTable::LoadRow()
@@ -288,16 +288,17 @@ void TFDMemTable::LoadRow()
 
 void TFDMemTable::LoadUtf8(int column, const char* utf8, std::size_t size)
 {
-    const std::size_t start = FBytes.size();
+    const std::size_t start = std::size_t(FBytes.size());
     const std::size_t limit = FColumns[std::size_t(column)].type == TFieldType::ftString
         ? std::size_t(TextSize)
         : std::numeric_limits<std::size_t>::max();
     FCodec->appendUtf8(utf8, size, limit, FBytes);
-    if (FBytes.size() >= NullSize) {
-        FBytes.resize(start);
+    const std::size_t end = std::size_t(FBytes.size());
+    if (end >= NullSize) {
+        FBytes.resize(qsizetype(start));
         throw VexloError(QStringLiteral("The answer is too large to be held as a table"));
     }
-    cell(FRowCount - 1, column) = { std::uint32_t(start), std::uint32_t(FBytes.size() - start) };
+    cell(FRowCount - 1, column) = { std::uint32_t(start), std::uint32_t(end - start) };
 }
 
 void TFDMemTable::LoadBytes(int column, const char* bytes, std::size_t size)
@@ -312,17 +313,17 @@ void TFDMemTable::LoadFinish()
 
 TFDMemTable::Cell TFDMemTable::store(const char* bytes, std::size_t size)
 {
-    if (FBytes.size() + size >= NullSize)
+    const std::size_t start = std::size_t(FBytes.size());
+    if (start + size >= NullSize)
         throw VexloError(QStringLiteral("The answer is too large to be held as a table"));
-    const std::size_t start = FBytes.size();
-    FBytes.insert(FBytes.end(), bytes, bytes + size);
+    FBytes.append(bytes, qsizetype(size));
     return { std::uint32_t(start), std::uint32_t(size) };
 }
 
 QByteArray TFDMemTable::cellBytes(std::size_t row, int column) const
 {
     const Cell& c = cell(row, column);
-    return QByteArray(FBytes.data() + c.offset, qsizetype(c.size));
+    return QByteArray(FBytes.constData() + c.offset, qsizetype(c.size));
 }
 
 QString TFDMemTable::bytesToText(const QByteArray& bytes) const

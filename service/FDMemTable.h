@@ -149,7 +149,7 @@ private:
     TDataSetState FState = TDataSetState::dsInactive;
     std::vector<Column> FColumns;
     std::vector<Cell> FCells;
-    std::vector<char> FBytes;
+    QByteArray FBytes;
     std::size_t FRowCount = 0;
     std::size_t FCurrent = 0;
     bool FEof = true;

@@ -7,40 +7,59 @@
 #include <QLocale>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
-#include <rapidjson/document.h>
+#include <limits>
+#include <optional>
 #include <rapidjson/error/en.h>
-#include <utility>
+#include <rapidjson/reader.h>
 #include <vector>
 
 namespace {
 
-using rapidjson::Value;
-
 constexpr double kWholeLimit = 1e15; // whole numbers below this have at most 15 digits
 
-bool keyEquals(const Value& key, const QByteArray& name)
+// A member's value as the reader hands it over; text points into the buffer read in place.
+struct JsonScalar {
+    enum class Kind { Null, False, True, Text, Whole, Real, Nested };
+    Kind kind = Kind::Null;
+    const char* text = nullptr;
+    std::size_t size = 0;
+    std::int64_t whole = 0;
+    double real = 0;
+};
+
+struct JsonMember {
+    const char* name;
+    std::size_t nameSize;
+    JsonScalar value;
+};
+
+using JsonObject = std::vector<JsonMember>;
+
+bool keyEquals(const JsonMember& member, const QByteArray& name)
 {
-    return key.GetStringLength() == rapidjson::SizeType(name.size())
-        && std::memcmp(key.GetString(), name.constData(), std::size_t(name.size())) == 0;
+    return member.nameSize == std::size_t(name.size())
+        && std::memcmp(member.name, name.constData(), member.nameSize) == 0;
 }
 
-QString valueKind(const Value& value)
+QString valueKind(const JsonScalar& value)
 {
-    switch (value.GetType()) {
-    case rapidjson::kNullType:
+    switch (value.kind) {
+    case JsonScalar::Kind::Null:
         return QStringLiteral("null");
-    case rapidjson::kFalseType:
+    case JsonScalar::Kind::False:
         return QStringLiteral("false");
-    case rapidjson::kTrueType:
+    case JsonScalar::Kind::True:
         return QStringLiteral("true");
-    case rapidjson::kStringType:
+    case JsonScalar::Kind::Text:
         return QStringLiteral("a text");
     default:
         return QStringLiteral("a number");
     }
 }
 
+// Puts row objects and lone values into the table, in the answer's order.
 class Converter {
 public:
     Converter(TFDMemTable& table, std::size_t textBytes)
@@ -49,47 +68,27 @@ public:
     {
     }
 
-    void convertArray(const Value& root)
+    void convertObject(const JsonObject& object)
     {
-        // Nested arrays are flattened into the same table, walked with our own stack.
-        std::vector<std::pair<const Value*, rapidjson::SizeType>> stack { { &root, 0 } };
-        while (!stack.empty()) {
-            auto& [array, index] = stack.back();
-            if (index == array->Size()) {
-                stack.pop_back();
-                continue;
-            }
-            const Value& element = (*array)[index++];
-            if (element.IsArray())
-                stack.emplace_back(&element, 0);
-            else if (element.IsObject())
-                convertObject(element, root.Size());
-            else
-                convertScalar(element);
-        }
-    }
-
-    void convertObject(const Value& object, std::size_t expectedRows)
-    {
-        if (object.MemberCount() == 0)
+        if (object.empty())
             return;
         if (!m_table.Active())
-            makeColumns(object, expectedRows);
+            makeColumns(object);
         m_table.LoadRow();
-        const int columns = int(m_keys.size());
-        bool sameShape = object.MemberCount() == rapidjson::SizeType(columns);
-        for (int c = 0; sameShape && c < columns; ++c)
-            sameShape = keyEquals(object.MemberBegin()[c].name, m_keys[std::size_t(c)].name);
-        for (int c = 0; c < columns; ++c) {
+        const std::size_t columns = m_keys.size();
+        bool sameShape = object.size() == columns;
+        for (std::size_t c = 0; sameShape && c < columns; ++c)
+            sameShape = keyEquals(object[c], m_keys[c].name);
+        for (std::size_t c = 0; c < columns; ++c) {
             // With the first object's keys in its order every key is unique, so the member at the
             // column's place is the one the lookup would find.
-            const Value* value = sameShape ? &object.MemberBegin()[c].value : find(object, c);
+            const JsonScalar* value = sameShape ? &object[c].value : find(object, c);
             if (value)
                 setCell(c, *value, false);
         }
     }
 
-    void convertScalar(const Value& value)
+    void convertScalar(const JsonScalar& value)
     {
         if (m_table.FieldCount() != 1)
             throw VexloError(
@@ -111,13 +110,15 @@ private:
     struct Key {
         QByteArray name;
         QByteArray lower;
+        bool blob;
     };
 
-    void makeColumns(const Value& object, std::size_t expectedRows)
+    void makeColumns(const JsonObject& object)
     {
         QHash<QString, QString> folded;
-        for (auto m = object.MemberBegin(); m != object.MemberEnd(); ++m) {
-            const QString name = QString::fromUtf8(m->name.GetString(), qsizetype(m->name.GetStringLength()));
+        std::size_t rowText = 2; // the braces
+        for (const JsonMember& member : object) {
+            const QString name = QString::fromUtf8(member.name, qsizetype(member.nameSize));
             const QString fold = name.toCaseFolded();
             const auto seen = folded.constFind(fold);
             if (seen != folded.constEnd())
@@ -126,80 +127,213 @@ private:
                                    "case is ignored; they cannot both be columns of a table.")
                         .arg(*seen, name));
             folded.insert(fold, name);
-            const bool large = m->value.IsString() && m->value.GetStringLength() > TFDMemTable::TextSize
-                && QString::fromUtf8(m->value.GetString(), qsizetype(m->value.GetStringLength())).size()
-                    > TFDMemTable::TextSize;
+            const JsonScalar& value = member.value;
+            const bool large = value.kind == JsonScalar::Kind::Text && value.size > TFDMemTable::TextSize
+                && QString::fromUtf8(value.text, qsizetype(value.size)).size() > TFDMemTable::TextSize;
             m_table.AddField(name, large ? TFieldType::ftBlob : TFieldType::ftString);
-            m_keys.push_back({ name.toUtf8(), name.toLower().toUtf8() });
+            m_keys.push_back({ name.toUtf8(), name.toLower().toUtf8(), large });
+            rowText += member.nameSize + 5; // "key":v,
         }
         m_table.Open();
-        m_table.LoadReserve(expectedRows, m_textBytes);
+        // The row count is not known before the end; a row holding every key takes at least
+        // rowText bytes of the answer, which bounds it well enough to reserve once.
+        m_table.LoadReserve(m_textBytes / rowText + 1, m_textBytes);
     }
 
-    const Value* find(const Value& object, int column) const
+    const JsonScalar* find(const JsonObject& object, std::size_t column) const
     {
-        const Key& key = m_keys[std::size_t(column)];
+        const Key& key = m_keys[column];
         for (const QByteArray* name : { &key.lower, &key.name }) {
-            for (auto m = object.MemberBegin(); m != object.MemberEnd(); ++m) {
-                if (keyEquals(m->name, *name))
-                    return &m->value;
+            for (const JsonMember& member : object) {
+                if (keyEquals(member, *name))
+                    return &member.value;
             }
         }
         return nullptr;
     }
 
-    void setCell(int column, const Value& value, bool nullAsText)
+    void setCell(std::size_t column, const JsonScalar& value, bool nullAsText)
     {
         char digits[32];
         const char* text = "";
         std::size_t size = 0;
         QByteArray owned;
-        switch (value.GetType()) {
-        case rapidjson::kNullType:
+        switch (value.kind) {
+        case JsonScalar::Kind::Null:
             if (!nullAsText)
                 return;
             text = "null";
             size = 4;
             break;
-        case rapidjson::kFalseType:
+        case JsonScalar::Kind::False:
             text = "false";
             size = 5;
             break;
-        case rapidjson::kTrueType:
+        case JsonScalar::Kind::True:
             text = "true";
             size = 4;
             break;
-        case rapidjson::kStringType:
-            text = value.GetString();
-            size = value.GetStringLength();
+        case JsonScalar::Kind::Text:
+            text = value.text;
+            size = value.size;
             break;
-        case rapidjson::kNumberType:
-            if (value.IsInt64() && value.GetInt64() > -qint64(kWholeLimit)
-                && value.GetInt64() < qint64(kWholeLimit)) {
-                const auto result = std::to_chars(digits, digits + sizeof digits, value.GetInt64());
+        case JsonScalar::Kind::Whole:
+            if (value.whole > -qint64(kWholeLimit) && value.whole < qint64(kWholeLimit)) {
+                const auto result = std::to_chars(digits, digits + sizeof digits, value.whole);
                 text = digits;
                 size = std::size_t(result.ptr - digits);
             } else {
-                owned = JsonNumberText(value.GetDouble()).toUtf8();
+                owned = JsonNumberText(double(value.whole)).toUtf8();
                 text = owned.constData();
                 size = std::size_t(owned.size());
             }
             break;
-        case rapidjson::kObjectType:
-        case rapidjson::kArrayType:
+        case JsonScalar::Kind::Real:
+            owned = JsonNumberText(value.real).toUtf8();
+            text = owned.constData();
+            size = std::size_t(owned.size());
+            break;
+        case JsonScalar::Kind::Nested:
             break;
         }
-        if (m_table.FieldType(column) == TFieldType::ftBlob) {
-            const QByteArray bytes = QByteArray::fromBase64(QByteArray::fromRawData(text, qsizetype(size)));
-            m_table.LoadBytes(column, bytes.constData(), std::size_t(bytes.size()));
+        if (!m_keys[column].blob) {
+            m_table.LoadUtf8(int(column), text, size);
         } else {
-            m_table.LoadUtf8(column, text, size);
+            const QByteArray bytes = QByteArray::fromBase64(QByteArray::fromRawData(text, qsizetype(size)));
+            m_table.LoadBytes(int(column), bytes.constData(), std::size_t(bytes.size()));
         }
     }
 
     TFDMemTable& m_table;
     std::size_t m_textBytes;
     std::vector<Key> m_keys;
+};
+
+// RapidJSON's reading events turned into rows as they come: no document of the whole answer is
+// built beside the table. Objects in the outer arrays (however deeply nested) are rows, their
+// members the cells; values nested inside a member are skipped. A conversion failure is kept and
+// raised only after the whole text has proved to be JSON, so a broken answer reads as broken.
+class RowReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, RowReader> {
+public:
+    explicit RowReader(Converter& converter)
+        : m_converter(converter)
+    {
+    }
+
+    bool scalarRoot() const { return m_scalarRoot; }
+    const std::optional<VexloError>& failure() const { return m_failure; }
+
+    bool Null() { return scalar({}); }
+    bool Bool(bool b) { return scalar({ b ? JsonScalar::Kind::True : JsonScalar::Kind::False }); }
+    bool Int(int i) { return whole(i); }
+    bool Uint(unsigned u) { return whole(u); }
+    bool Int64(std::int64_t i) { return whole(i); }
+    bool Uint64(std::uint64_t u)
+    {
+        if (u <= std::uint64_t(std::numeric_limits<std::int64_t>::max()))
+            return whole(std::int64_t(u));
+        return Double(double(u));
+    }
+    bool Double(double d)
+    {
+        JsonScalar value { JsonScalar::Kind::Real };
+        value.real = d;
+        return scalar(value);
+    }
+    bool String(const char* text, rapidjson::SizeType size, bool)
+    {
+        return scalar({ JsonScalar::Kind::Text, text, size });
+    }
+    bool Key(const char* name, rapidjson::SizeType size, bool)
+    {
+        if (m_inRow && m_nested == 0) {
+            m_key = name;
+            m_keySize = size;
+        }
+        return true;
+    }
+    bool StartObject()
+    {
+        if (m_inRow)
+            return enterNested();
+        m_inRow = true;
+        m_row.clear();
+        return true;
+    }
+    bool EndObject(rapidjson::SizeType)
+    {
+        if (m_nested > 0) {
+            --m_nested;
+            return true;
+        }
+        m_inRow = false;
+        convert([this] { m_converter.convertObject(m_row); });
+        return true;
+    }
+    bool StartArray()
+    {
+        if (m_inRow)
+            return enterNested();
+        ++m_arrays;
+        return true;
+    }
+    bool EndArray(rapidjson::SizeType)
+    {
+        if (m_nested > 0)
+            --m_nested;
+        else
+            --m_arrays;
+        return true;
+    }
+
+private:
+    bool enterNested()
+    {
+        if (m_nested++ == 0)
+            m_row.push_back({ m_key, m_keySize, { JsonScalar::Kind::Nested } });
+        return true;
+    }
+
+    bool whole(std::int64_t i)
+    {
+        JsonScalar value { JsonScalar::Kind::Whole };
+        value.whole = i;
+        return scalar(value);
+    }
+
+    bool scalar(const JsonScalar& value)
+    {
+        if (m_inRow) {
+            if (m_nested == 0)
+                m_row.push_back({ m_key, m_keySize, value });
+        } else if (m_arrays == 0) {
+            m_scalarRoot = true;
+        } else {
+            convert([this, &value] { m_converter.convertScalar(value); });
+        }
+        return true;
+    }
+
+    template<typename Step> void convert(Step step)
+    {
+        if (m_failure)
+            return;
+        try {
+            step();
+        } catch (const VexloError& error) {
+            m_failure = error;
+        }
+    }
+
+    Converter& m_converter;
+    std::size_t m_arrays = 0; // open arrays around rows
+    bool m_inRow = false;
+    std::size_t m_nested = 0; // open arrays and objects inside the current row's member
+    bool m_scalarRoot = false;
+    const char* m_key = nullptr;
+    std::size_t m_keySize = 0;
+    JsonObject m_row;
+    std::optional<VexloError> m_failure;
 };
 
 } // namespace
@@ -212,22 +346,16 @@ std::unique_ptr<TFDMemTable> JsonToTable(const QString& json)
 std::unique_ptr<TFDMemTable> JsonToTableUtf8(QByteArray utf8)
 {
     auto table = std::make_unique<TFDMemTable>();
-    // Parsed in place. The converter walks nested arrays with a stack of its own, so the answer
-    // needs no nesting bound here: a deep one becomes rows like any other.
-    JsonReadOptions options;
-    options.maxDepth = 0;
-    const JsonReading reading = ReadJsonInPlace(utf8.data(), options);
-    if (!reading.document)
-        throw VexloError(QStringLiteral("The service's answer is not valid JSON: %1 (at byte %2).")
-                             .arg(QString::fromUtf8(rapidjson::GetParseError_En(reading.error)))
-                             .arg(reading.errorOffset));
-    const rapidjson::Document& document = *reading.document;
     Converter converter(*table, std::size_t(utf8.size()));
-    if (document.IsArray())
-        converter.convertArray(document);
-    else if (document.IsObject())
-        converter.convertObject(document, 1);
-    else
+    RowReader rows(converter);
+    const rapidjson::ParseResult result = ReadJsonEventsInPlace(utf8.data(), rows);
+    if (result.IsError())
+        throw VexloError(QStringLiteral("The service's answer is not valid JSON: %1 (at byte %2).")
+                             .arg(QString::fromUtf8(rapidjson::GetParseError_En(result.Code())))
+                             .arg(result.Offset()));
+    if (rows.failure())
+        throw *rows.failure();
+    if (rows.scalarRoot())
         throw VexloError(QStringLiteral("The service's answer is neither a JSON object nor an array."));
     converter.finish();
     return table;

@@ -9,9 +9,8 @@ namespace {
 // Hands the parser's events to the document and stops the parse at the nesting bound.
 class DepthBoundHandler {
 public:
-    DepthBoundHandler(rapidjson::Document& document, int maxDepth)
+    explicit DepthBoundHandler(rapidjson::Document& document)
         : m_document(document)
-        , m_maxDepth(maxDepth)
     {
     }
 
@@ -52,28 +51,26 @@ public:
 private:
     bool enter()
     {
-        m_tooDeep = m_maxDepth > 0 && ++m_depth > m_maxDepth;
+        m_tooDeep = ++m_depth > kMaxJsonDepth;
         return !m_tooDeep;
     }
 
     rapidjson::Document& m_document;
-    int m_maxDepth;
     int m_depth = 0;
     bool m_tooDeep = false;
 };
 
 constexpr unsigned kIterative = rapidjson::kParseIterativeFlag;
 constexpr unsigned kNumbersAsText = rapidjson::kParseNumbersAsStringsFlag;
-constexpr unsigned kInPlace = rapidjson::kParseInsituFlag;
 
-template<unsigned Flags, typename Stream> JsonReading read(Stream& input, int maxDepth)
+template<unsigned Flags, typename Stream> JsonReading read(Stream& input)
 {
     JsonReading reading;
     auto document = std::make_unique<rapidjson::Document>();
     rapidjson::ParseResult result;
     bool tooDeep = false;
     auto generate = [&](rapidjson::Document& target) {
-        DepthBoundHandler handler(target, maxDepth);
+        DepthBoundHandler handler(target);
         rapidjson::Reader reader;
         result = reader.Parse<Flags>(input, handler);
         tooDeep = handler.tooDeep();
@@ -97,16 +94,8 @@ JsonReading ReadJson(const QByteArray& utf8, const JsonReadOptions& options)
     rapidjson::MemoryStream bytes(utf8.constData(), std::size_t(utf8.size()));
     rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> input(bytes);
     if (options.numbersAsText)
-        return read<kIterative | kNumbersAsText>(input, options.maxDepth);
-    return read<kIterative>(input, options.maxDepth);
-}
-
-JsonReading ReadJsonInPlace(char* buffer, const JsonReadOptions& options)
-{
-    rapidjson::InsituStringStream input(buffer);
-    if (options.numbersAsText)
-        return read<kIterative | kInPlace | kNumbersAsText>(input, options.maxDepth);
-    return read<kIterative | kInPlace>(input, options.maxDepth);
+        return read<kIterative | kNumbersAsText>(input);
+    return read<kIterative>(input);
 }
 
 std::unique_ptr<rapidjson::Document> ParseJsonValue(const QByteArray& utf8)

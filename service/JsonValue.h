@@ -11,9 +11,6 @@ inline constexpr int kMaxJsonDepth = 512;
 
 struct JsonReadOptions {
     bool numbersAsText = false; // numbers kept as the text the answer gave them (as strings)
-    // Deeper values stop the reading; 0 for none, only for callers that walk the value with
-    // a stack of their own.
-    int maxDepth = kMaxJsonDepth;
 };
 
 struct JsonReading {
@@ -26,9 +23,16 @@ struct JsonReading {
 // The one way JSON from outside is read: RapidJSON's iterative parser, which does not recurse
 // however deep the text nests, stopped at the nesting bound. Reads a copy of the bytes.
 JsonReading ReadJson(const QByteArray& utf8, const JsonReadOptions& options = {});
-// The same in place: the buffer (NUL-terminated) is changed and the document's strings point
-// into it, so it must outlive the document.
-JsonReading ReadJsonInPlace(char* buffer, const JsonReadOptions& options = {});
+// The same in place and without a document, for a reader that builds its own structure as the
+// text is read: the handler gets RapidJSON's events, the strings pointing into the buffer
+// (NUL-terminated, changed by the reading). Every nesting level reaches the handler, so it must
+// not recurse on them.
+template<typename Handler> rapidjson::ParseResult ReadJsonEventsInPlace(char* buffer, Handler& handler)
+{
+    rapidjson::InsituStringStream input(buffer);
+    rapidjson::Reader reader;
+    return reader.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseInsituFlag>(input, handler);
+}
 
 // The document, or none when the text is not JSON or nests deeper than kMaxJsonDepth.
 std::unique_ptr<rapidjson::Document> ParseJsonValue(const QByteArray& utf8);
