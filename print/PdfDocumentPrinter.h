@@ -41,9 +41,10 @@ public:
     // only a queue makes (several pages per sheet, both sides) on a file.
     QString Refusal(const PrintChoices& choices) const;
 
-    // Every page printed carries the stamp. A queue gets stamped, the document stamped
-    // beforehand with StampPdf, so that a document that cannot take the stamp is refused before
-    // the print is counted; pages drawn elsewhere get the stamp painted on.
+    // Every page printed carries the stamp. A queue gets the document as StampPdf stamped it
+    // beforehand (stamped, made from this printer's document), so that a document that cannot
+    // take the stamp is refused before the print is counted; pages drawn elsewhere get the stamp
+    // painted on.
     void SetStamp(const TPrintStamp& stamp, PdfStampResult stamped);
     // The same, stamping the document now when the pages go to a queue: a stamp that cannot be
     // applied throws VexloError with the reason, before any job starts.
