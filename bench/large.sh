@@ -38,10 +38,7 @@ cleanup() {
         cancel "$queue-$id" 2>/dev/null || true
         rm -f "$HOME"/PDF/*job_"$id".pdf
     done
-    if [ -n "$service" ]; then
-        kill "$service" 2>/dev/null || true
-        wait "$service" 2>/dev/null || true
-    fi
+    stop_demo_service
     rm -rf "$work"
 }
 trap cleanup EXIT

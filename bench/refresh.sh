@@ -19,10 +19,7 @@ export QT_QPA_PLATFORM=offscreen
 work=$(mktemp -d)
 service=
 cleanup() {
-    if [ -n "$service" ]; then
-        kill "$service" 2>/dev/null || true
-        wait "$service" 2>/dev/null || true
-    fi
+    stop_demo_service
     rm -rf "$work"
 }
 trap cleanup EXIT

@@ -6,7 +6,6 @@
 #include "TestFolder.h"
 #include "VexloError.h"
 
-#include <QBuffer>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
@@ -56,18 +55,10 @@ int maxDifference(const QImage& a, const QImage& b)
 // An A4 page of black bars at uneven heights and widths.
 QByteArray barsPdf()
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setResolution(72);
-    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    QPainter painter(&writer);
-    for (int bar = 0; bar < 40; ++bar)
-        painter.fillRect(QRectF(30 + bar % 7, 10 + bar * 20.7, 100 + bar * 11.3, 4.4), Qt::black);
-    painter.end();
-    return bytes;
+    return paintPdf(QPageSize(QPageSize::A4), QPageLayout::Portrait, [](QPdfWriter&, QPainter& painter) {
+        for (int bar = 0; bar < 40; ++bar)
+            painter.fillRect(QRectF(30 + bar % 7, 10 + bar * 20.7, 100 + bar * 11.3, 4.4), Qt::black);
+    });
 }
 
 bool hasInk(const QImage& image)

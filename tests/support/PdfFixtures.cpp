@@ -16,7 +16,8 @@
 #include <algorithm>
 #include <cmath>
 
-QByteArray makePdf(const QList<FixturePage>& pages)
+QByteArray paintPdf(const QPageSize& size, QPageLayout::Orientation orientation,
+    const std::function<void(QPdfWriter&, QPainter&)>& paint)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -25,25 +26,31 @@ QByteArray makePdf(const QList<FixturePage>& pages)
     // One device unit per point, so the lines land where the test says.
     writer.setResolution(72);
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-    if (!pages.isEmpty()) {
-        writer.setPageSize(pages.first().size);
-        writer.setPageOrientation(pages.first().orientation);
-    }
+    writer.setPageSize(size);
+    writer.setPageOrientation(orientation);
     QPainter painter(&writer);
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(14);
     painter.setFont(font);
-    for (qsizetype i = 0; i < pages.size(); ++i) {
-        if (i > 0) {
-            writer.setPageSize(pages[i].size);
-            writer.setPageOrientation(pages[i].orientation);
-            writer.newPage();
-        }
-        for (const auto& [at, text] : pages[i].lines)
-            painter.drawText(at, text);
-    }
+    paint(writer, painter);
     painter.end();
     return bytes;
+}
+
+QByteArray makePdf(const QList<FixturePage>& pages)
+{
+    const FixturePage first = pages.value(0);
+    return paintPdf(first.size, first.orientation, [&](QPdfWriter& writer, QPainter& painter) {
+        for (qsizetype i = 0; i < pages.size(); ++i) {
+            if (i > 0) {
+                writer.setPageSize(pages[i].size);
+                writer.setPageOrientation(pages[i].orientation);
+                writer.newPage();
+            }
+            for (const auto& [at, text] : pages[i].lines)
+                painter.drawText(at, text);
+        }
+    });
 }
 
 QByteArray makeNumberedPdf(int count)
@@ -68,25 +75,15 @@ constexpr int MarkDpi = 18;
 
 QByteArray makeMarkedPdf(int count)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setResolution(72);
-    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    QPainter painter(&writer);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(14);
-    painter.setFont(font);
-    for (int n = 1; n <= count; ++n) {
-        if (n > 1)
-            writer.newPage();
-        painter.fillRect(QRect(MarkStep * n, MarkTop, MarkSize, MarkSize), Qt::black);
-        painter.drawText(QPointF(72, 72), QStringLiteral("Page %1").arg(n));
-    }
-    painter.end();
-    return bytes;
+    return paintPdf(
+        QPageSize(QPageSize::A4), QPageLayout::Portrait, [&](QPdfWriter& writer, QPainter& painter) {
+            for (int n = 1; n <= count; ++n) {
+                if (n > 1)
+                    writer.newPage();
+                painter.fillRect(QRect(MarkStep * n, MarkTop, MarkSize, MarkSize), Qt::black);
+                painter.drawText(QPointF(72, 72), QStringLiteral("Page %1").arg(n));
+            }
+        });
 }
 
 QList<int> markedPages(const QString& file)

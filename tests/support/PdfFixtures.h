@@ -6,6 +6,10 @@
 #include <QPageSize>
 #include <QString>
 #include <QStringList>
+#include <functional>
+
+class QPainter;
+class QPdfWriter;
 
 // One page of a generated PDF: its size and lines of text, each drawn at a point of the page
 // (in points from the top left).
@@ -15,6 +19,10 @@ struct FixturePage {
     QList<QPair<QPointF, QString>> lines;
 };
 
+// A PDF that paint draws with QPdfWriter at one device unit per point, without margins, its
+// first page of the size given; the painter's font is 14-pixel DejaVu Sans.
+QByteArray paintPdf(const QPageSize& size, QPageLayout::Orientation orientation,
+    const std::function<void(QPdfWriter&, QPainter&)>& paint);
 // A PDF made with QPdfWriter from the pages.
 QByteArray makePdf(const QList<FixturePage>& pages);
 // count A4 pages, each with the line "Page N" near its top.
