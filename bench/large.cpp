@@ -124,6 +124,8 @@ int run(char** argv)
         dialog.printer()->setPrinterName(queue);
         dialog.printer()->setCopyCount(1);
         dialog.printer()->setPrintRange(QPrinter::AllPages);
+        // The hand-over starts, as lp's does, with nothing waiting to be written to disk.
+        ::sync();
         confirmedNs = timer.nsecsElapsed();
         return int(QDialog::Accepted);
     });

@@ -90,6 +90,7 @@ for mb in $sizes; do
         t1=$(now)
         rm -f "$work"/page*
         idle_queue
+        sync
         t2=$(now)
         lp -d "$queue" -t "" -o fit-to-page "$pdf" >/dev/null
         t3=$(now)

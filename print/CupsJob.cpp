@@ -57,6 +57,18 @@ Dest namedDest(const QString& printer)
     return Dest(api().getNamedDest(CUPS_HTTP_DEFAULT, printer.toUtf8().constData(), nullptr));
 }
 
+// A queue of the scheduler is reached through the scheduler's own address, its local socket on
+// this machine, which takes a large document faster than the queue's network address does; a
+// printer that is not yet a queue is reached as the printing system chooses.
+Http connectTo(cups_dest_t* dest)
+{
+    const CupsApi& cups = api();
+    if (cups.getOption("printer-uri-supported", dest->num_options, dest->options))
+        return Http(cups.connectHttp(
+            cups.server(), cups.port(), nullptr, AF_UNSPEC, cups.encryption(), 1, 30000, nullptr));
+    return Http(cups.connectDest(dest, CUPS_DEST_FLAGS_NONE, 30000, nullptr, nullptr, 0, nullptr, nullptr));
+}
+
 [[noreturn]] void fail(const QString& printer, const char* what)
 {
     const QString message
@@ -87,8 +99,7 @@ int SubmitPdfJob(const QString& printer, const QList<QByteArrayView>& pdf, const
     if (!dest)
         fail(printer, "was not found");
     const CupsApi& cups = api();
-    const Http http(
-        cups.connectDest(dest.get(), CUPS_DEST_FLAGS_NONE, 30000, nullptr, nullptr, 0, nullptr, nullptr));
+    const Http http = connectTo(dest.get());
     if (!http)
         fail(printer, "cannot be reached");
     const DestInfo info(cups.copyDestInfo(http.get(), dest.get()));

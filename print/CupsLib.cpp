@@ -20,6 +20,11 @@ const CupsApi* cupsApi()
             library.resolve("cupsCancelDestJob", entries.cancelDestJob, missing);
             library.resolve("cupsLastErrorString", entries.lastErrorString, missing);
             library.resolve("httpClose", entries.closeHttp, missing);
+            library.resolve("cupsGetOption", entries.getOption, missing);
+            library.resolve("httpConnect2", entries.connectHttp, missing);
+            library.resolve("cupsServer", entries.server, missing);
+            library.resolve("ippPort", entries.port, missing);
+            library.resolve("cupsEncryption", entries.encryption, missing);
             library.resolve("pwgMediaForSize", entries.mediaForSize, missing);
         });
     return api;

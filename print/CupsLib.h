@@ -19,6 +19,11 @@ struct CupsApi {
     decltype(&cupsCancelDestJob) cancelDestJob = nullptr;
     decltype(&cupsLastErrorString) lastErrorString = nullptr;
     decltype(&::httpClose) closeHttp = nullptr;
+    decltype(&cupsGetOption) getOption = nullptr;
+    decltype(&::httpConnect2) connectHttp = nullptr;
+    decltype(&cupsServer) server = nullptr;
+    decltype(&ippPort) port = nullptr;
+    decltype(&cupsEncryption) encryption = nullptr;
     decltype(&pwgMediaForSize) mediaForSize = nullptr;
 };
 
