@@ -4,6 +4,7 @@
 // there, as the client holds it), each measured in a child process of its own.
 
 #include "JsonTable.h"
+#include "ProcStatus.h"
 
 #include <QByteArray>
 #include <QString>
@@ -66,21 +67,6 @@ QByteArray makeAnswer(int rows)
     return json;
 }
 
-long statusKb(const char* key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string name;
-    while (status >> name) {
-        if (name == key) {
-            long kb = 0;
-            status >> kb;
-            return kb;
-        }
-        status.ignore(1 << 20, '\n');
-    }
-    return -1;
-}
-
 double seconds(const std::function<void()>& run)
 {
     const auto start = std::chrono::steady_clock::now();
@@ -106,9 +92,9 @@ double peakBytes(const std::function<void()>& run)
     if (child == 0) {
         malloc_trim(0);
         std::ofstream("/proc/self/clear_refs") << "5"; // the peak starts again from here
-        const long before = statusKb("VmRSS:");
+        const long before = selfStatusKiB("VmRSS:");
         run();
-        const long peak = statusKb("VmHWM:");
+        const long peak = selfStatusKiB("VmHWM:");
         const double bytes = double(peak - before) * 1024.0;
         const ssize_t written = write(pipeFds[1], &bytes, sizeof bytes);
         _exit(written == sizeof bytes ? 0 : 1);

@@ -16,6 +16,7 @@
 #include "PdfEngineModule.h"
 #include "PdfFixtures.h"
 #include "PdfStamp.h"
+#include "ProcStatus.h"
 #include "ProgramFolder.h"
 #include "RestClient.h"
 #include "ServiceGED.h"
@@ -42,18 +43,6 @@ int fail(const char* what, const QString& detail = {})
 {
     std::fprintf(stderr, "bench_large: %s%s\n", what, qPrintable(detail));
     return 1;
-}
-
-long peakKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return -1;
 }
 
 int run(char** argv)
@@ -175,7 +164,7 @@ int run(char** argv)
     std::printf("curl_us=%lld download_us=%lld firstpage_us=%lld page_width=%d handover_us=%lld pages=%d "
                 "peak_kib=%ld\n",
         curlNs / 1000, downloadNs / 1000, firstPageNs / 1000, pageWidth, (answeredNs - confirmedNs) / 1000,
-        pages, peakKiB());
+        pages, selfStatusKiB("VmHWM:"));
     return 0;
 }
 

@@ -3,6 +3,7 @@
 //   bench_preview view FILE WIDTH   opens FILE in the viewer and paints its first page at
 //                                   WIDTH pixels; prints the phases and the peak memory
 #include "PdfControl.h"
+#include "ProcStatus.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -46,17 +47,6 @@ int make(const QString& path, int pages)
     return painter.end() ? 0 : 1;
 }
 
-long peakKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
-}
-
 int view(const QString& path, int width)
 {
     QElapsedTimer timer;
@@ -79,7 +69,7 @@ int view(const QString& path, int width)
         shown.width(), shown.height());
     std::printf("load_ms=%.1f open_ms=%.1f paint_ms=%.1f\n", loaded / 1e6, (opened - loaded) / 1e6,
         (painted - opened) / 1e6);
-    std::printf("peak_kib=%ld\n", peakKiB());
+    std::printf("peak_kib=%ld\n", selfStatusKiB("VmHWM:"));
     return viewer.pagePixelSize().width() == width ? 0 : 1;
 }
 
