@@ -6,15 +6,14 @@
 #include "PdfFixtures.h"
 #include "PdfStamp.h"
 #include "ProgramFolder.h"
+#include "QueueJobs.h"
 
-#include <QDir>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
-#include <cups/cups.h>
 
 namespace {
 
@@ -28,40 +27,6 @@ QString tool(const QString& program, const QStringList& arguments)
     process.start(program, arguments);
     process.waitForFinished(60000);
     return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-int jobCopies(int id)
-{
-    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
-    const QByteArray uri = "ipp://localhost/jobs/" + QByteArray::number(id);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.constData());
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-    ipp_t* answer = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
-    int copies = 0;
-    if (ipp_attribute_t* a = answer ? ippFindAttribute(answer, "copies", IPP_TAG_INTEGER) : nullptr)
-        copies = ippGetInteger(a, 0);
-    ippDelete(answer);
-    return copies;
-}
-
-// cups-pdf writes into the job owner's home with the job's id in the name.
-QString waitForOutput(int id)
-{
-    const QStringList folders { QDir::homePath() + QStringLiteral("/PDF"),
-        QStringLiteral("/var/spool/cups-pdf/ANONYMOUS") };
-    const QString pattern = QStringLiteral("*job_%1.pdf").arg(id);
-    for (int i = 0; i < 600; ++i) {
-        for (const QString& folder : folders) {
-            const QStringList found = QDir(folder).entryList({ pattern }, QDir::Files);
-            // Written whole once the trailer is there.
-            if (!found.isEmpty()
-                && tool(QStringLiteral("pdfinfo"), { QDir(folder).filePath(found.first()) })
-                       .contains(QStringLiteral("Pages:")))
-                return QDir(folder).filePath(found.first());
-        }
-        QTest::qWait(100);
-    }
-    return QString();
 }
 
 QByteArray document()
@@ -108,7 +73,7 @@ void TestPrintStamp::onTheQueue()
     QVERIFY(impressora.Print());
     QVERIFY(impressora.JobId() > 0);
     // Both copies are made by the printer from the one stamped document.
-    QCOMPARE(jobCopies(impressora.JobId()), 2);
+    QCOMPARE(queueJob(impressora.JobId())["copies"].toInt(), 2);
 
     const QString output = waitForOutput(impressora.JobId());
     QVERIFY2(!output.isEmpty(), "the virtual printer wrote nothing");
