@@ -112,8 +112,8 @@ std::optional<TImpressaoPendente> TJournalFile::FromJson(const QJsonObject& o)
                            .value_or(*state == TRegistroImpressao::NaoEnviada ? 0 : 1);
     entry.ultimaResposta.status = wholeNumber(o.value(QLatin1String("ultimo_status"))).value_or(0);
     entry.ultimaResposta.texto = o.value(QLatin1String("ultima_resposta")).toString().left(200);
-    entry.ultimaTentativaEm = QDateTime::fromString(
-        o.value(QLatin1String("ultima_tentativa_em")).toString(), Qt::ISODateWithMs);
+    entry.ultimaTentativaEm
+        = QDateTime::fromString(o.value(QLatin1String("ultima_tentativa_em")).toString(), Qt::ISODateWithMs);
     return entry;
 }
 
@@ -136,7 +136,8 @@ QJsonObject entryToJson(const TJournalFile::Entry& e)
     o.insert(QLatin1String("ultima_tentativa"), stateName(d.ultimaTentativa));
     o.insert(QLatin1String("tentativas"), d.tentativas);
     if (d.ultimaTentativaEm.isValid())
-        o.insert(QLatin1String("ultima_tentativa_em"), d.ultimaTentativaEm.toUTC().toString(Qt::ISODateWithMs));
+        o.insert(
+            QLatin1String("ultima_tentativa_em"), d.ultimaTentativaEm.toUTC().toString(Qt::ISODateWithMs));
     if (d.ultimaResposta.status != 0) {
         o.insert(QLatin1String("ultimo_status"), d.ultimaResposta.status);
         o.insert(QLatin1String("ultima_resposta"), d.ultimaResposta.texto);

@@ -10,7 +10,9 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
+#include <QStringList>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -251,7 +253,8 @@ TPrintJournal::Envio TPrintJournal::enviar(const QString& id, TRegistroImpressao
         : Envio::Continuar;
 }
 
-void TPrintJournal::setTentativa(const QString& id, TRegistroImpressao outcome, const TRespostaServico& resposta)
+void TPrintJournal::setTentativa(
+    const QString& id, TRegistroImpressao outcome, const TRespostaServico& resposta)
 {
     FFile.Alterar([&](TJournalFile::Entries& entries) {
         const qsizetype i = indexOf(entries, id);
@@ -272,18 +275,18 @@ void TPrintJournal::setTentativa(const QString& id, TRegistroImpressao outcome, 
 // service's administrator can settle its count.
 void TPrintJournal::avisarRecusa(const TImpressaoPendente& data, const TRespostaServico& resposta)
 {
-    qCWarning(lcJournal).noquote()
-        << QStringLiteral("print %1 of record %2, made %3, refused by the service (status %4): %5")
-               .arg(data.impressao.id)
-               .arg(data.idDocCtrlUsr)
-               .arg(data.impressao.feitaEm.toUTC().toString(Qt::ISODate))
-               .arg(resposta.status)
-               .arg(oneLine(resposta.texto));
+    qCWarning(lcJournal).noquote() << QStringLiteral(
+        "print %1 of record %2, made %3, refused by the service (status %4): %5")
+                                          .arg(data.impressao.id)
+                                          .arg(data.idDocCtrlUsr)
+                                          .arg(data.impressao.feitaEm.toUTC().toString(Qt::ISODate))
+                                          .arg(resposta.status)
+                                          .arg(oneLine(resposta.texto));
     const QString aviso
         = QCoreApplication::translate("TPrintJournal",
-              "O serviço se recusou a contar uma impressão do registro %1, feita em %2 (resposta %3). "
-              "A folha já foi impressa e a impressão continua anotada nesta estação; avise o "
-              "administrador do sistema.")
+            "O serviço se recusou a contar uma impressão do registro %1, feita em %2 (resposta %3). "
+            "A folha já foi impressa e a impressão continua anotada nesta estação; avise o "
+            "administrador do sistema.")
               .arg(data.idDocCtrlUsr)
               .arg(QLocale().toString(data.impressao.feitaEm.toLocalTime(), QLocale::ShortFormat))
               .arg(resposta.status);
@@ -387,7 +390,7 @@ QString TPrintJournal::TextoPendentes()
     if (recusadas == 1)
         partes.append(QCoreApplication::translate("TPrintJournal", "1 impressão recusada pelo serviço"));
     else if (recusadas > 1)
-        partes.append(
-            QCoreApplication::translate("TPrintJournal", "%1 impressões recusadas pelo serviço").arg(recusadas));
+        partes.append(QCoreApplication::translate("TPrintJournal", "%1 impressões recusadas pelo serviço")
+                          .arg(recusadas));
     return partes.join(QStringLiteral("; "));
 }

@@ -110,7 +110,8 @@ TDiarioLido LerDiario(const QString& path)
         if (entry)
             lido.impressoes.append(*entry);
         else
-            lido.danos.append({ path, i < lines.size() ? lines[i] : 0, tr("entrada incompleta ou inválida") });
+            lido.danos.append(
+                { path, i < lines.size() ? lines[i] : 0, tr("entrada incompleta ou inválida") });
     }
     return lido;
 }

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // Reading the journal and the print history back for the administrator, without changing
 // either: a damaged entry or line is reported with where it is and skipped.

@@ -362,7 +362,8 @@ void TestPrintJournal::refusedUntilSignIn()
     QFETCH(int, status);
     QFETCH(QString, texto);
     QFETCH(bool, told);
-    const QByteArray answer = "{\"erro\":\"registro de controle removido\",\"detalhe\":\"" + QByteArray(300, 'x') + "\"}";
+    const QByteArray answer
+        = "{\"erro\":\"registro de controle removido\",\"detalhe\":\"" + QByteArray(300, 'x') + "\"}";
     RawHttpPeer peer;
     peer.setUpstream(m_service.port());
     const auto refuse = [&] { peer.enqueue(RawHttpPeer::reply(status, answer)); };

@@ -54,16 +54,18 @@ QByteArray historyLine(const QString& id, const QString& em, const QString& docu
     const QJsonObject line { { "id", id }, { "impressa_em", em }, { "usuario", "Ana Souza" },
         { "email", "ana@vexlo.example" }, { "id_doc_ctrl_usr", registro }, { "doc_id", 7 },
         { "documento", documento }, { "paginas", "1-3" }, { "copias", copias }, { "impressora", impressora },
-        { "carimbo", "Cópia controlada - " + id }, { "confirmada", confirmada }, { "qr", "a field of a later version" } };
+        { "carimbo", "Cópia controlada - " + id }, { "confirmada", confirmada },
+        { "qr", "a field of a later version" } };
     return QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
 }
 
 QJsonObject journalEntry(const QString& id, int registro, const QString& tentativa, int status)
 {
     return { { "id", id }, { "base_url", "http://127.0.0.1:9006" }, { "id_empresa", 1 }, { "usuario", 1 },
-        { "id_doc_ctrl_usr", registro }, { "qtde_impressao", 0 }, { "impressa_em", "2026-03-01T13:05:00.000Z" },
-        { "impressora", "VexloPDF" }, { "paginas", "" }, { "copias", 2 }, { "ultima_tentativa", tentativa },
-        { "tentativas", 3 }, { "ultimo_status", status }, { "ultima_resposta", "{\"erro\":\"registro removido\"}" } };
+        { "id_doc_ctrl_usr", registro }, { "qtde_impressao", 0 },
+        { "impressa_em", "2026-03-01T13:05:00.000Z" }, { "impressora", "VexloPDF" }, { "paginas", "" },
+        { "copias", 2 }, { "ultima_tentativa", tentativa }, { "tentativas", 3 }, { "ultimo_status", status },
+        { "ultima_resposta", "{\"erro\":\"registro removido\"}" } };
 }
 
 QJsonArray journalOf(const QString& path)
@@ -228,12 +230,15 @@ void TestSettingsTool::failures_data()
                                      << "unknown command";
     QTest::newRow("set-printer without a name")
         << "" << QStringList { QStringLiteral("set-printer") } << 2 << "exactly one printer name";
-    QTest::newRow("history, an id too short") << "" << QStringList { "history", "--id", "6f1c2b" } << 2 << "--id";
+    QTest::newRow("history, an id too short")
+        << "" << QStringList { "history", "--id", "6f1c2b" } << 2 << "--id";
     QTest::newRow("history, a date that is none")
         << "" << QStringList { "history", "--since", "ontem" } << 2 << "--since";
     QTest::newRow("history, an unknown option") << "" << QStringList { "history", "--all" } << 2 << "--all";
-    QTest::newRow("journal, an option of history") << "" << QStringList { "journal", "--csv" } << 2 << "--csv";
-    QTest::newRow("journal forget without an id") << "" << QStringList { "journal", "forget" } << 2 << "usage:";
+    QTest::newRow("journal, an option of history")
+        << "" << QStringList { "journal", "--csv" } << 2 << "--csv";
+    QTest::newRow("journal forget without an id")
+        << "" << QStringList { "journal", "forget" } << 2 << "usage:";
 }
 
 void TestSettingsTool::failures()
@@ -268,8 +273,8 @@ QString TestSettingsTool::writeState()
     QDir().mkpath(state);
     const QDir dir(state);
     writeTestFile(dir.filePath(QStringLiteral("VexloGED.history.1")),
-        historyLine(kAntiga, QStringLiteral("2026-02-01T09:00:00-03:00"), QStringLiteral("Manual do operador"), 105,
-            1, QStringLiteral("VexloPDF-2"), true));
+        historyLine(kAntiga, QStringLiteral("2026-02-01T09:00:00-03:00"),
+            QStringLiteral("Manual do operador"), 105, 1, QStringLiteral("VexloPDF-2"), true));
     writeTestFile(dir.filePath(QStringLiteral("VexloGED.history")),
         historyLine(kRecusada, QStringLiteral("2026-03-01T10:05:00-03:00"), kDocumento, 107, 2,
             QStringLiteral("VexloPDF"), false)
@@ -292,7 +297,8 @@ void TestSettingsTool::historyFindsThePrint_data()
     const QStringList recusada { QStringLiteral("Usuário: Ana Souza"), QStringLiteral("Impressora: VexloPDF"),
         QStringLiteral("Cópias: 2"), QStringLiteral("Documento: ") + kDocumento,
         QStringLiteral("Situação: recusada pelo serviço (404)") };
-    QTest::newRow("whole id, pasted from the sheet") << QStringLiteral(" %1 ").arg(kRecusada.toUpper()) << recusada;
+    QTest::newRow("whole id, pasted from the sheet")
+        << QStringLiteral(" %1 ").arg(kRecusada.toUpper()) << recusada;
     QTest::newRow("its first 8 characters") << kRecusada.left(8) << recusada;
     QTest::newRow("in a rotated file") << kAntiga.left(8)
                                        << QStringList { QStringLiteral("Impressora: VexloPDF-2"),
@@ -304,15 +310,16 @@ void TestSettingsTool::historyFindsThePrint()
     QFETCH(QString, id);
     QFETCH(QStringList, shows);
     const QString state = writeState();
-    const Run run = runTool({ QStringLiteral("--state"), state, QStringLiteral("history"), QStringLiteral("--id"), id });
+    const Run run = runTool(
+        { QStringLiteral("--state"), state, QStringLiteral("history"), QStringLiteral("--id"), id });
     QCOMPARE(run.exitCode, 0);
     for (const QString& text : shows)
         QVERIFY2(run.out.contains(text), qPrintable(run.out));
     QCOMPARE(run.out.count(QStringLiteral("ID: ")), 1);
     QVERIFY2(run.err.contains(QStringLiteral("VexloGED.history, linha 2")), qPrintable(run.err));
 
-    const Run none = runTool({ QStringLiteral("--state"), state, QStringLiteral("history"), QStringLiteral("--id"),
-        QStringLiteral("ffffffff") });
+    const Run none = runTool({ QStringLiteral("--state"), state, QStringLiteral("history"),
+        QStringLiteral("--id"), QStringLiteral("ffffffff") });
     QCOMPARE(none.exitCode, 1);
 }
 
@@ -320,16 +327,17 @@ void TestSettingsTool::historyFindsThePrint()
 void TestSettingsTool::historyCsv()
 {
     const QString state = writeState();
-    const Run run = runTool({ QStringLiteral("--state"), state, QStringLiteral("history"), QStringLiteral("--csv"),
-        QStringLiteral("--since"), QStringLiteral("2026-02-15") });
+    const Run run = runTool({ QStringLiteral("--state"), state, QStringLiteral("history"),
+        QStringLiteral("--csv"), QStringLiteral("--since"), QStringLiteral("2026-02-15") });
     QCOMPARE(run.exitCode, 0);
     const QString csv = m_dir->filePath(QStringLiteral("history.csv"));
     writeTestFile(csv, run.out.toUtf8());
     QProcess python;
     python.start(QStringLiteral("python3"),
         { QStringLiteral("-c"),
-            QStringLiteral("import csv, json, sys; "
-                           "print(json.dumps(list(csv.reader(open(sys.argv[1], newline='', encoding='utf-8')))))"),
+            QStringLiteral(
+                "import csv, json, sys; "
+                "print(json.dumps(list(csv.reader(open(sys.argv[1], newline='', encoding='utf-8')))))"),
             csv });
     QVERIFY(python.waitForFinished(30000));
     QCOMPARE(python.exitCode(), 0);
@@ -350,8 +358,8 @@ void TestSettingsTool::historyCsv()
     QCOMPARE(rows[2].toArray()[column(QStringLiteral("Documento"))].toString(),
         QStringLiteral("'=HYPERLINK(\"http://x\")"));
 
-    const Run record = runTool({ QStringLiteral("--state"), state, QStringLiteral("history"), QStringLiteral("--csv"),
-        QStringLiteral("--record=105") });
+    const Run record = runTool({ QStringLiteral("--state"), state, QStringLiteral("history"),
+        QStringLiteral("--csv"), QStringLiteral("--record=105") });
     QCOMPARE(record.exitCode, 0);
     QCOMPARE(record.out.count(QStringLiteral("\r\n")), 2);
     QVERIFY(record.out.contains(kAntiga));
@@ -379,24 +387,30 @@ void TestSettingsTool::journalForget()
     QCOMPARE(listed[1].toObject().value(QLatin1String("situacao")).toString(), QStringLiteral("aguardando"));
 
     // A print that merely waits is the program's to send.
-    const Run waiting = runTool(tool + QStringList { QStringLiteral("forget"), kAguardando, QStringLiteral("--yes") });
+    const Run waiting
+        = runTool(tool + QStringList { QStringLiteral("forget"), kAguardando, QStringLiteral("--yes") });
     QCOMPARE(waiting.exitCode, 1);
     QVERIFY2(waiting.err.contains(QStringLiteral("não foi recusada")), qPrintable(waiting.err));
     // Not confirmed: nothing goes.
-    const Run declined = runTool(tool + QStringList { QStringLiteral("forget"), kRecusada.left(8) }, kTool, "n\n");
+    const Run declined
+        = runTool(tool + QStringList { QStringLiteral("forget"), kRecusada.left(8) }, kTool, "n\n");
     QCOMPARE(declined.exitCode, 1);
     QCOMPARE(journalOf(journal).size(), 2);
 
-    const Run forgot = runTool(tool + QStringList { QStringLiteral("forget"), kRecusada.left(8), QStringLiteral("--yes") });
+    const Run forgot = runTool(
+        tool + QStringList { QStringLiteral("forget"), kRecusada.left(8), QStringLiteral("--yes") });
     QCOMPARE(forgot.exitCode, 0);
     const QJsonArray left = journalOf(journal);
     QCOMPARE(left.size(), 1);
     QCOMPARE(left[0].toObject().value(QLatin1String("id")).toString(), kAguardando);
 
-    const Run history = runTool({ QStringLiteral("--state"), state, QStringLiteral("history"), QStringLiteral("--id"), kRecusada });
+    const Run history = runTool(
+        { QStringLiteral("--state"), state, QStringLiteral("history"), QStringLiteral("--id"), kRecusada });
     QCOMPARE(history.exitCode, 0);
-    QVERIFY2(history.out.contains(QStringLiteral("Situação: não contada: removida do diário por ")), qPrintable(history.out));
-    const Run again = runTool(tool + QStringList { QStringLiteral("forget"), kRecusada, QStringLiteral("--yes") });
+    QVERIFY2(history.out.contains(QStringLiteral("Situação: não contada: removida do diário por ")),
+        qPrintable(history.out));
+    const Run again
+        = runTool(tool + QStringList { QStringLiteral("forget"), kRecusada, QStringLiteral("--yes") });
     QCOMPARE(again.exitCode, 1);
 }
 

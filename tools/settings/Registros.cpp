@@ -15,8 +15,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSysInfo>
 #include <QTextStream>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <grp.h>
@@ -152,7 +154,8 @@ QString situacao(const TImpressaoPendente& e)
 
 QString ultimaResposta(const TImpressaoPendente& e)
 {
-    if (e.ultimaTentativa == TRegistroImpressao::Recusada || e.ultimaTentativa == TRegistroImpressao::ErroServidor) {
+    if (e.ultimaTentativa == TRegistroImpressao::Recusada
+        || e.ultimaTentativa == TRegistroImpressao::ErroServidor) {
         if (e.ultimaResposta.status != 0)
             return QStringLiteral("%1 %2").arg(e.ultimaResposta.status).arg(e.ultimaResposta.texto).trimmed();
     }
@@ -260,7 +263,8 @@ std::optional<Options> parseOptions(const QStringList& words, QString& problem)
 {
     static const QStringList withValue { QStringLiteral("--id"), QStringLiteral("--record"),
         QStringLiteral("--since"), QStringLiteral("--state") };
-    static const QStringList flags { QStringLiteral("--json"), QStringLiteral("--csv"), QStringLiteral("--yes") };
+    static const QStringList flags { QStringLiteral("--json"), QStringLiteral("--csv"),
+        QStringLiteral("--yes") };
     Options options;
     for (qsizetype i = 0; i < words.size(); ++i) {
         const QString& word = words[i];
@@ -318,7 +322,8 @@ QJsonObject journalJson(const TImpressaoPendente& e, const QString& documento)
         { QStringLiteral("id_doc_ctrl_usr"), e.idDocCtrlUsr }, { QStringLiteral("documento"), documento },
         { QStringLiteral("impressa_em"), e.impressao.feitaEm.toUTC().toString(Qt::ISODate) },
         { QStringLiteral("base_url"), e.dono.baseUrl }, { QStringLiteral("id_empresa"), e.dono.idEmpresa },
-        { QStringLiteral("usuario"), e.dono.usuario }, { QStringLiteral("impressora"), e.impressao.impressora },
+        { QStringLiteral("usuario"), e.dono.usuario },
+        { QStringLiteral("impressora"), e.impressao.impressora },
         { QStringLiteral("paginas"), e.impressao.paginas }, { QStringLiteral("copias"), e.impressao.copias },
         { QStringLiteral("tentativas"), e.tentativas }, { QStringLiteral("situacao"), situacaoChave(e) } };
     if (e.ultimaTentativaEm.isValid())
@@ -350,15 +355,17 @@ int listJournal(const Paths& paths, bool json)
         return 0;
     }
     if (diario.impressoes.isEmpty()) {
-        out() << tr("Nenhuma impressão aguardando registro em %1.").arg(QDir::toNativeSeparators(paths.journal))
-              << "\n";
+        out()
+            << tr("Nenhuma impressão aguardando registro em %1.").arg(QDir::toNativeSeparators(paths.journal))
+            << "\n";
         out().flush();
         return 0;
     }
     QList<QStringList> rows;
     for (const TImpressaoPendente& e : diario.impressoes)
         rows.append({ e.impressao.id, QString::number(e.idDocCtrlUsr), cell(documento(e)),
-            localTime(e.impressao.feitaEm), QString::number(e.tentativas), situacao(e), cell(ultimaResposta(e)) });
+            localTime(e.impressao.feitaEm), QString::number(e.tentativas), situacao(e),
+            cell(ultimaResposta(e)) });
     printTable({ tr("ID"), tr("Registro"), tr("Documento"), tr("Feita em"), tr("Tentativas"), tr("Situação"),
                    tr("Última resposta") },
         rows);
@@ -431,13 +438,17 @@ int forget(const Paths& paths, const QString& wanted, bool yes, const QString& w
 
     const QJsonObject note { { QStringLiteral("id"), print.impressao.id },
         { QStringLiteral("evento"), QStringLiteral("removida_do_diario") },
-        { QStringLiteral("em"), QDateTime::currentDateTime().toOffsetFromUtc(QDateTime::currentDateTime().offsetFromUtc()).toString(Qt::ISODate) },
+        { QStringLiteral("em"),
+            QDateTime::currentDateTime()
+                .toOffsetFromUtc(QDateTime::currentDateTime().offsetFromUtc())
+                .toString(Qt::ISODate) },
         { QStringLiteral("por"), who }, { QStringLiteral("estacao"), QSysInfo::machineHostName() },
         { QStringLiteral("id_doc_ctrl_usr"), print.idDocCtrlUsr },
         { QStringLiteral("impressa_em"), print.impressao.feitaEm.toUTC().toString(Qt::ISODate) },
         { QStringLiteral("ultimo_status"), print.ultimaResposta.status },
         { QStringLiteral("ultima_resposta"), print.ultimaResposta.texto } };
-    const QString erro = TPrintHistory(paths.history).AppendLine(QJsonDocument(note).toJson(QJsonDocument::Compact));
+    const QString erro
+        = TPrintHistory(paths.history).AppendLine(QJsonDocument(note).toJson(QJsonDocument::Compact));
     if (!erro.isEmpty())
         return failure(tr("a impressão %1 foi removida do diário, mas o histórico não pôde ser gravado: %2")
                            .arg(print.impressao.id, erro));
@@ -464,8 +475,7 @@ QString historySituation(const QString& id, const QJsonObject& linha, const TDia
     }
     if (removidas.contains(id)) {
         const QJsonObject& nota = removidas[id];
-        return tr("não contada: removida do diário por %1 em %2")
-            .arg(text(nota, "por"), text(nota, "em"));
+        return tr("não contada: removida do diário por %1 em %2").arg(text(nota, "por"), text(nota, "em"));
     }
     if (!diario.erro.isEmpty() || !diario.danos.isEmpty())
         return tr("desconhecida: o diário não pôde ser lido");
@@ -523,9 +533,10 @@ int history(const Paths& paths, const Options& options)
             continue;
         found.append(linha);
         rows.append({ text(linha, "id"), em.isValid() ? em.toString(Qt::ISODate) : text(linha, "impressa_em"),
-            text(linha, "usuario"), text(linha, "email"), text(linha, "id_doc_ctrl_usr"), text(linha, "doc_id"),
-            text(linha, "documento"), text(linha, "impressora"), text(linha, "copias"), text(linha, "paginas"),
-            historySituation(id, linha, diario, historico.removidas), text(linha, "carimbo") });
+            text(linha, "usuario"), text(linha, "email"), text(linha, "id_doc_ctrl_usr"),
+            text(linha, "doc_id"), text(linha, "documento"), text(linha, "impressora"), text(linha, "copias"),
+            text(linha, "paginas"), historySituation(id, linha, diario, historico.removidas),
+            text(linha, "carimbo") });
     }
     const QStringList header { tr("ID"), tr("Impressa em"), tr("Usuário"), tr("E-mail"), tr("Registro"),
         tr("Documento (id)"), tr("Documento"), tr("Impressora"), tr("Cópias"), tr("Páginas"), tr("Situação"),
@@ -581,17 +592,18 @@ bool IsRegistrosCommand(const QString& command)
 
 QString RegistrosUsage()
 {
-    return tr("       vexloged-settings [--state DIR] journal [--json]\n"
-              "       vexloged-settings [--state DIR] journal forget ID [--yes]\n"
-              "       vexloged-settings [--state DIR] history [--id ID] [--record N] [--since AAAA-MM-DD] [--csv]\n"
-              "\n"
-              "  journal           as impressões que o serviço ainda não contou: aguardando registro,\n"
-              "                    aguardando novo login ou recusadas pelo serviço (--json: em JSON)\n"
-              "  journal forget ID remove do diário uma impressão recusada, depois de acertada com o\n"
-              "                    serviço; pede confirmação (--yes não pede) e anota no histórico\n"
-              "  history           as impressões da conta; --id com o id da folha (inteiro ou os 8\n"
-              "                    primeiros caracteres), --record e --since restringem, --csv para planilha\n"
-              "  --state DIR       a pasta de estado de outra conta (root); sem ela, a da própria conta\n");
+    return tr(
+        "       vexloged-settings [--state DIR] journal [--json]\n"
+        "       vexloged-settings [--state DIR] journal forget ID [--yes]\n"
+        "       vexloged-settings [--state DIR] history [--id ID] [--record N] [--since AAAA-MM-DD] [--csv]\n"
+        "\n"
+        "  journal           as impressões que o serviço ainda não contou: aguardando registro,\n"
+        "                    aguardando novo login ou recusadas pelo serviço (--json: em JSON)\n"
+        "  journal forget ID remove do diário uma impressão recusada, depois de acertada com o\n"
+        "                    serviço; pede confirmação (--yes não pede) e anota no histórico\n"
+        "  history           as impressões da conta; --id com o id da folha (inteiro ou os 8\n"
+        "                    primeiros caracteres), --record e --since restringem, --csv para planilha\n"
+        "  --state DIR       a pasta de estado de outra conta (root); sem ela, a da própria conta\n");
 }
 
 int RunRegistros(const QString& command, QStringList words, const QString& programFolder, QString stateFolder)
@@ -626,7 +638,8 @@ int RunRegistros(const QString& command, QStringList words, const QString& progr
         if (!onlyOptions(options, { QStringLiteral("--yes") }, problem))
             return usageError(problem);
         if (!idWanted(options.positional[1]))
-            return usageError(tr("o id da impressão é o da folha, inteiro ou os seus 8 primeiros caracteres"));
+            return usageError(
+                tr("o id da impressão é o da folha, inteiro ou os seus 8 primeiros caracteres"));
         what = Forget;
     } else {
         return usageError(tr("journal não conhece \"%1\"").arg(printable(options.positional.first())));
@@ -643,7 +656,8 @@ int RunRegistros(const QString& command, QStringList words, const QString& progr
     case ListJournal:
         return listJournal(paths, options.flags.contains(QStringLiteral("--json")));
     case Forget:
-        return forget(paths, *idWanted(options.positional[1]), options.flags.contains(QStringLiteral("--yes")), who);
+        return forget(
+            paths, *idWanted(options.positional[1]), options.flags.contains(QStringLiteral("--yes")), who);
     case History:
         break;
     }

@@ -15,4 +15,5 @@ QString RegistrosUsage();
 // Runs "journal ..." or "history ..." with its words; programFolder is the program's folder
 // (where a build tree keeps the journal) and stateFolder, when not empty, the account's state
 // folder given with --state. Answers the exit status.
-int RunRegistros(const QString& command, QStringList words, const QString& programFolder, QString stateFolder);
+int RunRegistros(
+    const QString& command, QStringList words, const QString& programFolder, QString stateFolder);
