@@ -242,6 +242,14 @@ TPrintJournal::Envio TPrintJournal::enviar(const QString& id, TRegistroImpressao
                                                .arg(resposta.status);
         return Envio::Continuar;
     }
+    if (depois.AguardaLogin()) {
+        qCWarning(lcJournal).noquote()
+            << QStringLiteral("print %1 of record %2 waits for the next sign-in (status %3)")
+                   .arg(id)
+                   .arg(data.idDocCtrlUsr)
+                   .arg(resposta.status);
+        return Envio::Continuar;
+    }
     qCWarning(lcJournal).noquote() << QStringLiteral(
         "print %1 of record %2, made %3, waits for the service (last attempt: %4)")
                                           .arg(id)

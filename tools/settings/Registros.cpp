@@ -53,7 +53,9 @@ QTextStream& err()
 
 int usageError(const QString& problem)
 {
-    err() << "vexloged-settings: " << problem << "\n" << RegistrosUsage();
+    // The usage lines of these commands alone, the first one headed as the others' usage is.
+    err() << "vexloged-settings: " << problem << "\n"
+          << "usage: " << RegistrosUsage().mid(7);
     err().flush();
     return kUsageExit;
 }
