@@ -94,6 +94,7 @@ private slots:
     void historyFindsThePrint();
     void historyCsv();
     void journalForget();
+    void journalDamagedEntry();
 
 private:
     void saveValues(const QString& name, const QString& senha, const QString& impressora);
@@ -412,6 +413,31 @@ void TestSettingsTool::journalForget()
     const Run again
         = runTool(tool + QStringList { QStringLiteral("forget"), kRecusada, QStringLiteral("--yes") });
     QCOMPARE(again.exitCode, 1);
+}
+
+// A damaged entry is named by its line and skipped; the others are listed, and none is removed.
+void TestSettingsTool::journalDamagedEntry()
+{
+    const QString state = writeState();
+    const QString journal = QDir(state).filePath(QStringLiteral("VexloGED.journal"));
+    QJsonArray entries = journalOf(journal);
+    entries.append(QJsonObject { { "id", "sem-registro" } });
+    const QByteArray bytes = QJsonDocument(
+        QJsonObject { { "formato", "VexloGED.journal" }, { "versao", 1 },
+            { "impressoes",
+                entries } }).toJson();
+    writeTestFile(journal, bytes);
+    // The damaged entry's line: its opening brace stands on the line before its id.
+    const int line = int(bytes.left(bytes.indexOf("\"sem-registro\"")).count('\n'));
+
+    const Run run = runTool({ QStringLiteral("--state"), state, QStringLiteral("journal") });
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.err.contains(QStringLiteral("VexloGED.journal, linha %1:").arg(line)), qPrintable(run.err));
+    QVERIFY(run.out.contains(kRecusada) && run.out.contains(kAguardando));
+    const Run forget = runTool({ QStringLiteral("--state"), state, QStringLiteral("journal"),
+        QStringLiteral("forget"), kRecusada, QStringLiteral("--yes") });
+    QCOMPARE(forget.exitCode, 1);
+    QCOMPARE(journalOf(journal).size(), 3);
 }
 
 QTEST_GUILESS_MAIN(TestSettingsTool)
