@@ -13,6 +13,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <optional>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -95,6 +98,7 @@ private slots:
     void historyCsv();
     void journalForget();
     void journalDamagedEntry();
+    void rootWorksAsTheFolderOwner();
 
 private:
     void saveValues(const QString& name, const QString& senha, const QString& impressora);
@@ -438,6 +442,48 @@ void TestSettingsTool::journalDamagedEntry()
         QStringLiteral("forget"), kRecusada, QStringLiteral("--yes") });
     QCOMPARE(forget.exitCode, 1);
     QCOMPARE(journalOf(journal).size(), 3);
+}
+
+// Root reading an account's folder reads as the account: a link the account put there does not
+// show root's files, and what the tool writes there stays the account's.
+void TestSettingsTool::rootWorksAsTheFolderOwner()
+{
+    if (::geteuid() != 0)
+        QSKIP("only root reads another account's folder");
+    const passwd* nobody = ::getpwnam("nobody");
+    if (!nobody)
+        QSKIP("no account \"nobody\" here");
+    const uid_t uid = nobody->pw_uid;
+    const gid_t gid = nobody->pw_gid;
+    QVERIFY(::chmod(QFile::encodeName(m_dir->path()).constData(), 0711) == 0);
+    const QString state = writeState();
+    QTemporaryDir rootOnly;
+    const QString secret = rootOnly.filePath(QStringLiteral("history"));
+    writeTestFile(secret,
+        historyLine(QStringLiteral("deadbeef-0000-4000-8000-000000000000"),
+            QStringLiteral("2026-03-01T10:00:00Z"), QStringLiteral("segredo-do-root"), 1, 1,
+            QStringLiteral("P"), true));
+    const QString linked = QDir(state).filePath(QStringLiteral("VexloGED.history.1"));
+    QVERIFY(QFile::remove(linked));
+    QVERIFY(QFile::link(secret, linked));
+    for (const QString& name : QDir(state).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot))
+        QVERIFY(::lchown(QFile::encodeName(QDir(state).filePath(name)).constData(), uid, gid) == 0);
+    QVERIFY(::chown(QFile::encodeName(state).constData(), uid, gid) == 0);
+
+    const Run history = runTool({ QStringLiteral("--state"), state, QStringLiteral("history") });
+    QCOMPARE(history.exitCode, 0);
+    QVERIFY(!history.out.contains(QStringLiteral("segredo-do-root")));
+    QVERIFY2(history.err.contains(secret) || history.err.contains(linked), qPrintable(history.err));
+    QVERIFY(history.out.contains(kRecusada));
+
+    const Run forgot = runTool({ QStringLiteral("--state"), state, QStringLiteral("journal"),
+        QStringLiteral("forget"), kRecusada, QStringLiteral("--yes") });
+    QCOMPARE(forgot.exitCode, 0);
+    for (const char* name : { "VexloGED.journal", "VexloGED.history", "VexloGED.history.lock" }) {
+        struct stat st { };
+        QVERIFY(::stat(QFile::encodeName(QDir(state).filePath(QLatin1String(name))).constData(), &st) == 0);
+        QCOMPARE(st.st_uid, uid);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSettingsTool)
