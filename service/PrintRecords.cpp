@@ -8,6 +8,11 @@
 #include <QJsonDocument>
 #include <optional>
 
+// The context of the texts below in the translations.
+struct TPrintRecords {
+    Q_DECLARE_TR_FUNCTIONS(TPrintRecords)
+};
+
 namespace {
 
 int lineAt(const QByteArray& bytes, qsizetype offset)
@@ -67,11 +72,6 @@ QList<int> arrayElementLines(const QByteArray& bytes)
     return lines;
 }
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("TPrintRecords", text);
-}
-
 } // namespace
 
 TDiarioLido LerDiario(const QString& path)
@@ -95,11 +95,11 @@ TDiarioLido LerDiario(const QString& path)
     const QJsonObject root = doc.object();
     if (root.value(QLatin1String("formato")).toString() != QLatin1String("VexloGED.journal")
         || !root.value(QLatin1String("impressoes")).isArray()) {
-        lido.erro = tr("não é um arquivo de impressões aguardando registro");
+        lido.erro = TPrintRecords::tr("não é um arquivo de impressões aguardando registro");
         return lido;
     }
     if (root.value(QLatin1String("versao")) != QJsonValue(1)) {
-        lido.erro = tr("versão desconhecida do arquivo");
+        lido.erro = TPrintRecords::tr("versão desconhecida do arquivo");
         return lido;
     }
     const QJsonArray entries = root.value(QLatin1String("impressoes")).toArray();
@@ -110,8 +110,8 @@ TDiarioLido LerDiario(const QString& path)
         if (entry)
             lido.impressoes.append(*entry);
         else
-            lido.danos.append(
-                { path, i < lines.size() ? lines[i] : 0, tr("entrada incompleta ou inválida") });
+            lido.danos.append({ path, i < lines.size() ? lines[i] : 0,
+                TPrintRecords::tr("entrada incompleta ou inválida") });
     }
     return lido;
 }
@@ -140,7 +140,7 @@ THistoricoLido LerHistorico(const QString& path, int keep)
             const QJsonObject o = doc.object();
             if (parseError.error != QJsonParseError::NoError || !doc.isObject()
                 || o.value(QLatin1String("id")).toString().isEmpty()) {
-                lido.danos.append({ file, int(i) + 1, tr("linha danificada") });
+                lido.danos.append({ file, int(i) + 1, TPrintRecords::tr("linha danificada") });
                 continue;
             }
             lido.linhas.append(o);

@@ -27,17 +27,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+// The context of the texts below in the translations.
+struct TSettingsTool {
+    Q_DECLARE_TR_FUNCTIONS(TSettingsTool)
+};
+
 namespace {
 
 constexpr int kUsageExit = 2;
 constexpr int kFailExit = 1;
 // A table's cell is cut here; --json and --csv give the whole value.
 constexpr int kCellWidth = 60;
-
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("vexloged-settings", text);
-}
 
 QTextStream& out()
 {
@@ -107,7 +107,7 @@ void printTable(const QStringList& header, const QList<QStringList>& rows)
 void reportDamage(const QList<TTrechoDanificado>& danos)
 {
     for (const TTrechoDanificado& d : danos)
-        err() << tr("vexloged-settings: %1, linha %2: %3; ignorada")
+        err() << TSettingsTool::tr("vexloged-settings: %1, linha %2: %3; ignorada")
                      .arg(QDir::toNativeSeparators(d.arquivo))
                      .arg(d.linha)
                      .arg(d.motivo)
@@ -148,10 +148,10 @@ QString situacaoChave(const TImpressaoPendente& e)
 QString situacao(const TImpressaoPendente& e)
 {
     if (e.RecusadaPeloServico())
-        return tr("recusada pelo serviço");
+        return TSettingsTool::tr("recusada pelo serviço");
     if (e.AguardaLogin())
-        return tr("aguardando novo login");
-    return tr("aguardando registro");
+        return TSettingsTool::tr("aguardando novo login");
+    return TSettingsTool::tr("aguardando registro");
 }
 
 QString ultimaResposta(const TImpressaoPendente& e)
@@ -163,13 +163,13 @@ QString ultimaResposta(const TImpressaoPendente& e)
     }
     switch (e.ultimaTentativa) {
     case TRegistroImpressao::NaoEnviada:
-        return e.tentativas == 0 ? QString() : tr("não chegou ao serviço");
+        return e.tentativas == 0 ? QString() : TSettingsTool::tr("não chegou ao serviço");
     case TRegistroImpressao::SemResposta:
-        return tr("sem resposta");
+        return TSettingsTool::tr("sem resposta");
     case TRegistroImpressao::ErroServidor:
-        return tr("erro do serviço");
+        return TSettingsTool::tr("erro do serviço");
     default:
-        return tr("recusada");
+        return TSettingsTool::tr("recusada");
     }
 }
 
@@ -212,7 +212,7 @@ QString becomeOwnerOf(const QString& folder)
     if (::stat(QFile::encodeName(folder).constData(), &st) != 0)
         return QString::fromLocal8Bit(std::strerror(errno));
     if (!S_ISDIR(st.st_mode))
-        return tr("não é uma pasta");
+        return TSettingsTool::tr("não é uma pasta");
     if (::geteuid() != 0 || st.st_uid == 0)
         return {};
     if (::setgroups(0, nullptr) != 0 || ::setgid(st.st_gid) != 0 || ::setuid(st.st_uid) != 0
@@ -289,11 +289,11 @@ std::optional<Options> parseOptions(const QStringList& words, QString& problem)
             } else if (++i < words.size()) {
                 options.values.insert(name, words[i]);
             } else {
-                problem = tr("%1 precisa de um valor").arg(name);
+                problem = TSettingsTool::tr("%1 precisa de um valor").arg(name);
                 return std::nullopt;
             }
         } else {
-            problem = tr("opção desconhecida \"%1\"").arg(printable(word));
+            problem = TSettingsTool::tr("opção desconhecida \"%1\"").arg(printable(word));
             return std::nullopt;
         }
     }
@@ -305,13 +305,13 @@ bool onlyOptions(const Options& options, const QStringList& allowed, QString& pr
 {
     for (auto it = options.values.cbegin(); it != options.values.cend(); ++it) {
         if (!allowed.contains(it.key()) && it.key() != u"--state") {
-            problem = tr("este comando não aceita %1").arg(it.key());
+            problem = TSettingsTool::tr("este comando não aceita %1").arg(it.key());
             return false;
         }
     }
     for (const QString& flag : options.flags) {
         if (!allowed.contains(flag)) {
-            problem = tr("este comando não aceita %1").arg(flag);
+            problem = TSettingsTool::tr("este comando não aceita %1").arg(flag);
             return false;
         }
     }
@@ -342,7 +342,7 @@ int listJournal(const Paths& paths, bool json)
     const TDiarioLido diario = LerDiario(paths.journal);
     reportDamage(diario.danos);
     if (!diario.erro.isEmpty())
-        return failure(tr("o arquivo \"%1\" não pôde ser lido: %2")
+        return failure(TSettingsTool::tr("o arquivo \"%1\" não pôde ser lido: %2")
                            .arg(QDir::toNativeSeparators(paths.journal), diario.erro));
     const Historico historico = lerHistorico(paths.history);
     const auto documento = [&](const TImpressaoPendente& e) {
@@ -357,9 +357,9 @@ int listJournal(const Paths& paths, bool json)
         return 0;
     }
     if (diario.impressoes.isEmpty()) {
-        out()
-            << tr("Nenhuma impressão aguardando registro em %1.").arg(QDir::toNativeSeparators(paths.journal))
-            << "\n";
+        out() << TSettingsTool::tr("Nenhuma impressão aguardando registro em %1.")
+                     .arg(QDir::toNativeSeparators(paths.journal))
+              << "\n";
         out().flush();
         return 0;
     }
@@ -368,8 +368,9 @@ int listJournal(const Paths& paths, bool json)
         rows.append({ e.impressao.id, QString::number(e.idDocCtrlUsr), cell(documento(e)),
             localTime(e.impressao.feitaEm), QString::number(e.tentativas), situacao(e),
             cell(ultimaResposta(e)) });
-    printTable({ tr("ID"), tr("Registro"), tr("Documento"), tr("Feita em"), tr("Tentativas"), tr("Situação"),
-                   tr("Última resposta") },
+    printTable({ TSettingsTool::tr("ID"), TSettingsTool::tr("Registro"), TSettingsTool::tr("Documento"),
+                   TSettingsTool::tr("Feita em"), TSettingsTool::tr("Tentativas"),
+                   TSettingsTool::tr("Situação"), TSettingsTool::tr("Última resposta") },
         rows);
     out().flush();
     return 0;
@@ -377,12 +378,12 @@ int listJournal(const Paths& paths, bool json)
 
 bool confirmed(const TImpressaoPendente& e)
 {
-    out() << tr("Impressão %1 do registro %2, feita em %3, recusada pelo serviço: %4")
+    out() << TSettingsTool::tr("Impressão %1 do registro %2, feita em %3, recusada pelo serviço: %4")
                  .arg(e.impressao.id)
                  .arg(e.idDocCtrlUsr)
                  .arg(localTime(e.impressao.feitaEm), printable(ultimaResposta(e)))
           << "\n"
-          << tr("Remover do diário? O serviço não contará esta impressão. [s/N] ");
+          << TSettingsTool::tr("Remover do diário? O serviço não contará esta impressão. [s/N] ");
     out().flush();
     QTextStream in(stdin);
     const QString answer = in.readLine().trimmed().toLower();
@@ -394,26 +395,28 @@ int forget(const Paths& paths, const QString& wanted, bool yes, const QString& w
     const TDiarioLido diario = LerDiario(paths.journal);
     reportDamage(diario.danos);
     if (!diario.erro.isEmpty())
-        return failure(tr("o arquivo \"%1\" não pôde ser lido: %2")
+        return failure(TSettingsTool::tr("o arquivo \"%1\" não pôde ser lido: %2")
                            .arg(QDir::toNativeSeparators(paths.journal), diario.erro));
     // The program sets a damaged journal aside when it changes it: that is its own to do.
     if (!diario.danos.isEmpty())
-        return failure(tr("o diário tem entradas danificadas; nada foi removido"));
+        return failure(TSettingsTool::tr("o diário tem entradas danificadas; nada foi removido"));
     QList<TImpressaoPendente> found;
     for (const TImpressaoPendente& e : diario.impressoes) {
         if (idMatches(e.impressao.id, wanted))
             found.append(e);
     }
     if (found.isEmpty())
-        return failure(tr("nenhuma impressão %1 no diário").arg(wanted));
+        return failure(TSettingsTool::tr("nenhuma impressão %1 no diário").arg(wanted));
     if (found.size() > 1)
-        return failure(tr("%1 impressões começam com %2; dê o id inteiro").arg(found.size()).arg(wanted));
+        return failure(
+            TSettingsTool::tr("%1 impressões começam com %2; dê o id inteiro").arg(found.size()).arg(wanted));
     const TImpressaoPendente print = found.first();
     if (!print.RecusadaPeloServico())
-        return failure(tr("a impressão %1 aguarda registro no serviço e não foi recusada; ela não é removida")
+        return failure(TSettingsTool::tr(
+            "a impressão %1 aguarda registro no serviço e não foi recusada; ela não é removida")
                            .arg(print.impressao.id));
     if (!yes && !confirmed(print)) {
-        out() << tr("Nada foi removido.") << "\n";
+        out() << TSettingsTool::tr("Nada foi removido.") << "\n";
         out().flush();
         return kFailExit;
     }
@@ -433,9 +436,10 @@ int forget(const Paths& paths, const QString& wanted, bool yes, const QString& w
     });
     if (!written || !removed) {
         const QString why = file.TakeMensagem();
-        return failure(removed ? tr("o diário não pôde ser gravado: %1").arg(why)
-                               : tr("a impressão %1 mudou no diário enquanto isso; nada foi removido")
-                                     .arg(print.impressao.id));
+        return failure(removed
+                ? TSettingsTool::tr("o diário não pôde ser gravado: %1").arg(why)
+                : TSettingsTool::tr("a impressão %1 mudou no diário enquanto isso; nada foi removido")
+                      .arg(print.impressao.id));
     }
 
     const QJsonObject note { { QStringLiteral("id"), print.impressao.id },
@@ -452,9 +456,11 @@ int forget(const Paths& paths, const QString& wanted, bool yes, const QString& w
     const QString erro
         = TPrintHistory(paths.history).AppendLine(QJsonDocument(note).toJson(QJsonDocument::Compact));
     if (!erro.isEmpty())
-        return failure(tr("a impressão %1 foi removida do diário, mas o histórico não pôde ser gravado: %2")
+        return failure(TSettingsTool::tr(
+            "a impressão %1 foi removida do diário, mas o histórico não pôde ser gravado: %2")
                            .arg(print.impressao.id, erro));
-    out() << tr("Impressão %1 removida do diário; o histórico registra a remoção.").arg(print.impressao.id)
+    out() << TSettingsTool::tr("Impressão %1 removida do diário; o histórico registra a remoção.")
+                 .arg(print.impressao.id)
           << "\n";
     out().flush();
     return 0;
@@ -465,23 +471,24 @@ QString historySituation(const QString& id, const QJsonObject& linha, const TDia
     const QHash<QString, QJsonObject>& removidas)
 {
     if (linha.value(QLatin1String("confirmada")).toBool())
-        return tr("contada pelo serviço");
+        return TSettingsTool::tr("contada pelo serviço");
     for (const TImpressaoPendente& e : diario.impressoes) {
         if (e.impressao.id.toLower() == id) {
             if (e.RecusadaPeloServico())
-                return tr("recusada pelo serviço (%1)").arg(e.ultimaResposta.status);
+                return TSettingsTool::tr("recusada pelo serviço (%1)").arg(e.ultimaResposta.status);
             if (e.AguardaLogin())
-                return tr("não contada: aguardando novo login");
-            return tr("não contada: aguardando registro");
+                return TSettingsTool::tr("não contada: aguardando novo login");
+            return TSettingsTool::tr("não contada: aguardando registro");
         }
     }
     if (removidas.contains(id)) {
         const QJsonObject& nota = removidas[id];
-        return tr("não contada: removida do diário por %1 em %2").arg(text(nota, "por"), text(nota, "em"));
+        return TSettingsTool::tr("não contada: removida do diário por %1 em %2")
+            .arg(text(nota, "por"), text(nota, "em"));
     }
     if (!diario.erro.isEmpty() || !diario.danos.isEmpty())
-        return tr("desconhecida: o diário não pôde ser lido");
-    return tr("contada pelo serviço depois da impressão");
+        return TSettingsTool::tr("desconhecida: o diário não pôde ser lido");
+    return TSettingsTool::tr("contada pelo serviço depois da impressão");
 }
 
 // A spreadsheet takes a cell starting with one of these as a formula.
@@ -500,14 +507,15 @@ int history(const Paths& paths, const Options& options)
     if (options.values.contains(QStringLiteral("--id"))) {
         wanted = idWanted(options.values.value(QStringLiteral("--id")));
         if (!wanted)
-            return usageError(tr("--id precisa do id da folha inteiro ou dos seus 8 primeiros caracteres"));
+            return usageError(
+                TSettingsTool::tr("--id precisa do id da folha inteiro ou dos seus 8 primeiros caracteres"));
     }
     std::optional<qint64> record;
     if (options.values.contains(QStringLiteral("--record"))) {
         bool ok = false;
         record = options.values.value(QStringLiteral("--record")).toLongLong(&ok);
         if (!ok || *record <= 0)
-            return usageError(tr("--record precisa do número de um registro"));
+            return usageError(TSettingsTool::tr("--record precisa do número de um registro"));
     }
     QDateTime since;
     if (options.values.contains(QStringLiteral("--since"))) {
@@ -515,7 +523,7 @@ int history(const Paths& paths, const Options& options)
         const QDate date = QDate::fromString(text, Qt::ISODate);
         since = date.isValid() ? date.startOfDay() : QDateTime::fromString(text, Qt::ISODate);
         if (!since.isValid())
-            return usageError(tr("--since precisa de uma data AAAA-MM-DD"));
+            return usageError(TSettingsTool::tr("--since precisa de uma data AAAA-MM-DD"));
     }
 
     const Historico historico = lerHistorico(paths.history);
@@ -540,9 +548,11 @@ int history(const Paths& paths, const Options& options)
             text(linha, "paginas"), historySituation(id, linha, diario, historico.removidas),
             text(linha, "carimbo") });
     }
-    const QStringList header { tr("ID"), tr("Impressa em"), tr("Usuário"), tr("E-mail"), tr("Registro"),
-        tr("Documento (id)"), tr("Documento"), tr("Impressora"), tr("Cópias"), tr("Páginas"), tr("Situação"),
-        tr("Carimbo") };
+    const QStringList header { TSettingsTool::tr("ID"), TSettingsTool::tr("Impressa em"),
+        TSettingsTool::tr("Usuário"), TSettingsTool::tr("E-mail"), TSettingsTool::tr("Registro"),
+        TSettingsTool::tr("Documento (id)"), TSettingsTool::tr("Documento"), TSettingsTool::tr("Impressora"),
+        TSettingsTool::tr("Cópias"), TSettingsTool::tr("Páginas"), TSettingsTool::tr("Situação"),
+        TSettingsTool::tr("Carimbo") };
 
     if (options.flags.contains(QStringLiteral("--csv"))) {
         for (const QStringList& row : QList<QStringList> { header } + rows) {
@@ -557,8 +567,8 @@ int history(const Paths& paths, const Options& options)
     if (rows.isEmpty()) {
         out().flush();
         if (wanted)
-            return failure(tr("nenhuma impressão %1 no histórico").arg(*wanted));
-        out() << tr("Nenhuma impressão no histórico.") << "\n";
+            return failure(TSettingsTool::tr("nenhuma impressão %1 no histórico").arg(*wanted));
+        out() << TSettingsTool::tr("Nenhuma impressão no histórico.") << "\n";
         out().flush();
         return 0;
     }
@@ -594,7 +604,7 @@ bool IsRegistrosCommand(const QString& command)
 
 QString RegistrosUsage()
 {
-    return tr(
+    return TSettingsTool::tr(
         "       vexloged-settings [--state DIR] journal [--json]\n"
         "       vexloged-settings [--state DIR] journal forget ID [--yes]\n"
         "       vexloged-settings [--state DIR] history [--id ID] [--record N] [--since AAAA-MM-DD] [--csv]\n"
@@ -618,12 +628,13 @@ int RunRegistros(const QString& command, QStringList words, const QString& progr
     if (options.values.contains(QStringLiteral("--state")))
         stateFolder = options.values.value(QStringLiteral("--state"));
     if (options.values.contains(QStringLiteral("--state")) && stateFolder.isEmpty())
-        return usageError(tr("--state precisa de uma pasta"));
+        return usageError(TSettingsTool::tr("--state precisa de uma pasta"));
 
     enum { ListJournal, Forget, History } what;
     if (command == u"history") {
         if (!options.positional.isEmpty())
-            return usageError(tr("history não aceita \"%1\"").arg(printable(options.positional.first())));
+            return usageError(
+                TSettingsTool::tr("history não aceita \"%1\"").arg(printable(options.positional.first())));
         if (!onlyOptions(options,
                 { QStringLiteral("--id"), QStringLiteral("--record"), QStringLiteral("--since"),
                     QStringLiteral("--csv") },
@@ -636,22 +647,23 @@ int RunRegistros(const QString& command, QStringList words, const QString& progr
         what = ListJournal;
     } else if (options.positional.first() == u"forget") {
         if (options.positional.size() != 2)
-            return usageError(tr("journal forget precisa de um id"));
+            return usageError(TSettingsTool::tr("journal forget precisa de um id"));
         if (!onlyOptions(options, { QStringLiteral("--yes") }, problem))
             return usageError(problem);
         if (!idWanted(options.positional[1]))
-            return usageError(
-                tr("o id da impressão é o da folha, inteiro ou os seus 8 primeiros caracteres"));
+            return usageError(TSettingsTool::tr(
+                "o id da impressão é o da folha, inteiro ou os seus 8 primeiros caracteres"));
         what = Forget;
     } else {
-        return usageError(tr("journal não conhece \"%1\"").arg(printable(options.positional.first())));
+        return usageError(
+            TSettingsTool::tr("journal não conhece \"%1\"").arg(printable(options.positional.first())));
     }
 
     const QString who = quem();
     if (!stateFolder.isEmpty()) {
         const QString erro = becomeOwnerOf(stateFolder);
         if (!erro.isEmpty())
-            return failure(tr("a pasta \"%1\" não pode ser usada: %2").arg(stateFolder, erro));
+            return failure(TSettingsTool::tr("a pasta \"%1\" não pode ser usada: %2").arg(stateFolder, erro));
     }
     const Paths paths = pathsFor(programFolder, stateFolder);
     switch (what) {
