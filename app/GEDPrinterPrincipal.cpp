@@ -258,6 +258,9 @@ void TfrmGEDPrinterPrincipal::FormActivate()
 void TfrmGEDPrinterPrincipal::Entrar()
 {
     FLogado = LoginAcesso(this);
+    // Prints the service refused, or that waited for a sign-in, go again once.
+    if (FLogado)
+        FJournal->NovoLogin();
 }
 
 void TfrmGEDPrinterPrincipal::TimerTimer()

@@ -79,9 +79,11 @@ QString idFromContent(const QJsonObject& o)
     return QUuid::fromRfc4122(digest.left(16)).toString(QUuid::WithoutBraces);
 }
 
-// An entry as the file holds it; none when a field is missing or of the wrong kind. The print's
-// printer, pages and copies are not required: earlier versions did not write them.
-std::optional<TImpressaoPendente> entryFromJson(const QJsonObject& o)
+} // namespace
+
+// The print's printer, pages and copies, and what is known of its attempts, are not required:
+// earlier versions did not write them.
+std::optional<TImpressaoPendente> TJournalFile::FromJson(const QJsonObject& o)
 {
     const auto idEmpresa = wholeNumber(o.value(QLatin1String("id_empresa")));
     const auto usuario = wholeNumber(o.value(QLatin1String("usuario")));
@@ -105,8 +107,17 @@ std::optional<TImpressaoPendente> entryFromJson(const QJsonObject& o)
     entry.impressao.paginas = o.value(QLatin1String("paginas")).toString();
     entry.impressao.copias = wholeNumber(o.value(QLatin1String("copias"))).value_or(1);
     entry.ultimaTentativa = *state;
+    // An entry of an earlier version that was sent has been tried at least once.
+    entry.tentativas = wholeNumber(o.value(QLatin1String("tentativas")))
+                           .value_or(*state == TRegistroImpressao::NaoEnviada ? 0 : 1);
+    entry.ultimaResposta.status = wholeNumber(o.value(QLatin1String("ultimo_status"))).value_or(0);
+    entry.ultimaResposta.texto = o.value(QLatin1String("ultima_resposta")).toString().left(200);
+    entry.ultimaTentativaEm
+        = QDateTime::fromString(o.value(QLatin1String("ultima_tentativa_em")).toString(), Qt::ISODateWithMs);
     return entry;
 }
+
+namespace {
 
 QJsonObject entryToJson(const TJournalFile::Entry& e)
 {
@@ -123,6 +134,17 @@ QJsonObject entryToJson(const TJournalFile::Entry& e)
     o.insert(QLatin1String("paginas"), d.impressao.paginas);
     o.insert(QLatin1String("copias"), d.impressao.copias);
     o.insert(QLatin1String("ultima_tentativa"), stateName(d.ultimaTentativa));
+    o.insert(QLatin1String("tentativas"), d.tentativas);
+    if (d.ultimaTentativaEm.isValid())
+        o.insert(
+            QLatin1String("ultima_tentativa_em"), d.ultimaTentativaEm.toUTC().toString(Qt::ISODateWithMs));
+    if (d.ultimaResposta.status != 0) {
+        o.insert(QLatin1String("ultimo_status"), d.ultimaResposta.status);
+        o.insert(QLatin1String("ultima_resposta"), d.ultimaResposta.texto);
+    } else {
+        o.remove(QLatin1String("ultimo_status"));
+        o.remove(QLatin1String("ultima_resposta"));
+    }
     return o;
 }
 
@@ -145,6 +167,28 @@ QSet<QString> idsOf(const TJournalFile::Entries& entries)
 }
 
 } // namespace
+
+bool TImpressaoPendente::RecusadaPeloServico() const
+{
+    if (ultimaTentativa != TRegistroImpressao::Recusada)
+        return false;
+    switch (ultimaResposta.status) {
+    case 400:
+    case 404:
+    case 409:
+    case 410:
+    case 422:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TImpressaoPendente::AguardaLogin() const
+{
+    return ultimaTentativa == TRegistroImpressao::Recusada
+        && (ultimaResposta.status == 401 || ultimaResposta.status == 403);
+}
 
 TDonoImpressao TDonoImpressao::Atual()
 {
@@ -248,7 +292,7 @@ TJournalFile::Entries TJournalFile::read()
     }
     Entries entries;
     for (const QJsonValue& value : root.value(QLatin1String("impressoes")).toArray()) {
-        const auto data = value.isObject() ? entryFromJson(value.toObject()) : std::nullopt;
+        const auto data = value.isObject() ? FromJson(value.toObject()) : std::nullopt;
         if (!data) {
             setAside(QStringLiteral("formato desconhecido"));
             return {};

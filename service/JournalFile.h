@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <optional>
 
 // Whose print an entry is: the service and the signed-in user's company and id.
 struct TDonoImpressao {
@@ -41,6 +42,17 @@ struct TImpressaoPendente {
     TImpressao impressao;
     // Of the last attempt; SemResposta also while an attempt is under way.
     TRegistroImpressao ultimaTentativa = TRegistroImpressao::NaoEnviada;
+    // The attempts made, and the service's last answer that did not count the print (status 0:
+    // none yet). Entries of earlier versions have none of these.
+    int tentativas = 0;
+    TRespostaServico ultimaResposta;
+    QDateTime ultimaTentativaEm;
+
+    // The service refused to count it (the record is gone, the request is wrong): it goes again
+    // once per sign-in only, so that a service mended later still counts it.
+    bool RecusadaPeloServico() const;
+    // The service did not take the sign-in (401, 403): it goes again after the next sign-in.
+    bool AguardaLogin() const;
 };
 
 // The journal's file: its format, its lock and setting aside a file that cannot be read.
@@ -55,6 +67,9 @@ public:
         QJsonObject raw; // as read, so that what this version does not know is written back
     };
     using Entries = QList<Entry>;
+
+    // An entry as the file holds it; none when a field is missing or of the wrong kind.
+    static std::optional<TImpressaoPendente> FromJson(const QJsonObject& o);
 
     // Reads the file at once, setting an unreadable one aside (see TakeMensagem).
     explicit TJournalFile(QString path);

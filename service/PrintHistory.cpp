@@ -107,6 +107,11 @@ QByteArray TPrintHistory::Line(const TImpressaoHistorico& e)
 
 QString TPrintHistory::Append(const TImpressaoHistorico& entry) const
 {
+    return AppendLine(Line(entry));
+}
+
+QString TPrintHistory::AppendLine(const QByteArray& jsonLine) const
+{
     const auto failed = [&](const QString& why) {
         return QStringLiteral("The print history \"%1\" cannot be written: %2.").arg(FFilePath, why);
     };
@@ -128,7 +133,7 @@ QString TPrintHistory::Append(const TImpressaoHistorico& entry) const
     if (locked < 0)
         return failed(systemError());
 
-    const QByteArray line = Line(entry) + '\n';
+    const QByteArray line = jsonLine + '\n';
     Fd file(openOwnerOnly(path, O_WRONLY | O_APPEND));
     if (file.get() < 0)
         return failed(systemError());

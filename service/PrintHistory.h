@@ -37,6 +37,8 @@ public:
 
     // Appends the print; empty when it was written, otherwise what failed, in words.
     QString Append(const TImpressaoHistorico& entry) const;
+    // Appends a line of another kind (an administrator's note on a print), as Append.
+    QString AppendLine(const QByteArray& jsonLine) const;
 
     // The entry's line, without the line feed.
     static QByteArray Line(const TImpressaoHistorico& entry);

@@ -5,10 +5,14 @@
 #include "Log.h"
 #include "ProgramFolder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QLocale>
+#include <QStringList>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -41,6 +45,16 @@ QString attemptWords(TRegistroImpressao outcome)
         break;
     }
     return QStringLiteral("no answer");
+}
+
+// The service's text kept to one line for the log.
+QString oneLine(QString text)
+{
+    for (QChar& c : text) {
+        if (c.category() == QChar::Other_Control)
+            c = u' ';
+    }
+    return text;
 }
 
 qsizetype indexOf(const TJournalFile::Entries& entries, const QString& id)
@@ -84,7 +98,14 @@ QString TPrintJournal::SharedPathOfEarlierVersions()
 
 QString TPrintJournal::TakeMensagem()
 {
-    return FFile.TakeMensagem();
+    const QString file = FFile.TakeMensagem();
+    const QString own = std::exchange(FMensagem, QString());
+    return file.isEmpty() || own.isEmpty() ? file + own : file + u'\n' + own;
+}
+
+void TPrintJournal::NovoLogin()
+{
+    FEnviadasNesteLogin.clear();
 }
 
 void TPrintJournal::Anotar(int AId_doc_ctrl_usr, int AQtdeImpressao, const TImpressao& AImpressao)
@@ -120,8 +141,12 @@ TRegistroImpressao TPrintJournal::Registrar(int AId_doc_ctrl_usr, int AQtdeImpre
 void TPrintJournal::ReenviarPendentes()
 {
     QList<QString> round;
-    for (const TImpressaoPendente& e : Entradas())
+    for (const TImpressaoPendente& e : Entradas()) {
+        // A refusal or a sign-in the service did not take is not mended by asking again each round.
+        if ((e.RecusadaPeloServico() || e.AguardaLogin()) && FEnviadasNesteLogin.contains(e.impressao.id))
+            continue;
         round.append(e.impressao.id);
+    }
     for (const QString& id : round) {
         const std::unique_ptr<TFileLock> envio = TFileLock::TryExclusive(FFile.envioLockPath(), 0600);
         if (!envio)
@@ -191,7 +216,9 @@ TPrintJournal::Envio TPrintJournal::enviar(const QString& id, TRegistroImpressao
         return Envio::Parar;
     }
 
-    outcome = TServiceGED::RegistrarImpressao(data.idDocCtrlUsr);
+    FEnviadasNesteLogin.insert(id);
+    TRespostaServico resposta;
+    outcome = TServiceGED::RegistrarImpressao(data.idDocCtrlUsr, &resposta);
     if (outcome == TRegistroImpressao::Registrada) {
         remove(id);
         if (data.ultimaTentativa != TRegistroImpressao::NaoEnviada
@@ -201,7 +228,28 @@ TPrintJournal::Envio TPrintJournal::enviar(const QString& id, TRegistroImpressao
                                                .arg(data.idDocCtrlUsr);
         return Envio::Continuar;
     }
-    setTentativa(id, outcome);
+    setTentativa(id, outcome, resposta);
+    TImpressaoPendente depois = data;
+    depois.ultimaTentativa = outcome;
+    depois.ultimaResposta = resposta;
+    if (depois.RecusadaPeloServico()) {
+        if (!data.RecusadaPeloServico())
+            avisarRecusa(data, resposta);
+        else
+            qCInfo(lcJournal).noquote() << QStringLiteral("print %1 of record %2 refused again (status %3)")
+                                               .arg(id)
+                                               .arg(data.idDocCtrlUsr)
+                                               .arg(resposta.status);
+        return Envio::Continuar;
+    }
+    if (depois.AguardaLogin()) {
+        qCWarning(lcJournal).noquote()
+            << QStringLiteral("print %1 of record %2 waits for the next sign-in (status %3)")
+                   .arg(id)
+                   .arg(data.idDocCtrlUsr)
+                   .arg(resposta.status);
+        return Envio::Continuar;
+    }
     qCWarning(lcJournal).noquote() << QStringLiteral(
         "print %1 of record %2, made %3, waits for the service (last attempt: %4)")
                                           .arg(id)
@@ -213,15 +261,44 @@ TPrintJournal::Envio TPrintJournal::enviar(const QString& id, TRegistroImpressao
         : Envio::Continuar;
 }
 
-void TPrintJournal::setTentativa(const QString& id, TRegistroImpressao outcome)
+void TPrintJournal::setTentativa(
+    const QString& id, TRegistroImpressao outcome, const TRespostaServico& resposta)
 {
     FFile.Alterar([&](TJournalFile::Entries& entries) {
         const qsizetype i = indexOf(entries, id);
-        if (i < 0 || entries[i].data.ultimaTentativa == outcome)
+        if (i < 0)
             return false;
-        entries[i].data.ultimaTentativa = outcome;
+        TImpressaoPendente& data = entries[i].data;
+        data.ultimaTentativa = outcome;
+        ++data.tentativas;
+        data.ultimaTentativaEm = QDateTime::currentDateTimeUtc();
+        // A request that got no answer leaves the last answer there was.
+        if (resposta.status != 0)
+            data.ultimaResposta = resposta;
         return true;
     });
+}
+
+// Told once, when the service first refuses the print: the sheet is on paper and only the
+// service's administrator can settle its count.
+void TPrintJournal::avisarRecusa(const TImpressaoPendente& data, const TRespostaServico& resposta)
+{
+    qCWarning(lcJournal).noquote() << QStringLiteral(
+        "print %1 of record %2, made %3, refused by the service (status %4): %5")
+                                          .arg(data.impressao.id)
+                                          .arg(data.idDocCtrlUsr)
+                                          .arg(data.impressao.feitaEm.toUTC().toString(Qt::ISODate))
+                                          .arg(resposta.status)
+                                          .arg(oneLine(resposta.texto));
+    const QString aviso
+        = QCoreApplication::translate("TPrintJournal",
+            "O serviço se recusou a contar uma impressão do registro %1, feita em %2 (resposta %3). "
+            "A folha já foi impressa e a impressão continua anotada nesta estação; avise o "
+            "administrador do sistema.")
+              .arg(data.idDocCtrlUsr)
+              .arg(QLocale().toString(data.impressao.feitaEm.toLocalTime(), QLocale::ShortFormat))
+              .arg(resposta.status);
+    FMensagem = FMensagem.isEmpty() ? aviso : FMensagem + u'\n' + aviso;
 }
 
 void TPrintJournal::remove(const QString& id)
@@ -293,4 +370,35 @@ QString TPrintJournal::TextoPendentes(int APendentes)
     if (APendentes == 1)
         return QStringLiteral("1 impressão aguardando registro no serviço");
     return QStringLiteral("%1 impressões aguardando registro no serviço").arg(APendentes);
+}
+
+QString TPrintJournal::TextoPendentes()
+{
+    int aguardando = 0;
+    int aguardandoLogin = 0;
+    int recusadas = 0;
+    for (const TImpressaoPendente& e : Entradas()) {
+        if (e.RecusadaPeloServico())
+            ++recusadas;
+        else if (e.AguardaLogin())
+            ++aguardandoLogin;
+        else
+            ++aguardando;
+    }
+    QStringList partes;
+    if (aguardando > 0)
+        partes.append(TextoPendentes(aguardando));
+    if (aguardandoLogin == 1)
+        partes.append(QCoreApplication::translate(
+            "TPrintJournal", "1 impressão aguardando novo login para registro no serviço"));
+    else if (aguardandoLogin > 1)
+        partes.append(QCoreApplication::translate(
+            "TPrintJournal", "%1 impressões aguardando novo login para registro no serviço")
+                          .arg(aguardandoLogin));
+    if (recusadas == 1)
+        partes.append(QCoreApplication::translate("TPrintJournal", "1 impressão recusada pelo serviço"));
+    else if (recusadas > 1)
+        partes.append(QCoreApplication::translate("TPrintJournal", "%1 impressões recusadas pelo serviço")
+                          .arg(recusadas));
+    return partes.join(QStringLiteral("; "));
 }

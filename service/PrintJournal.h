@@ -3,6 +3,7 @@
 #include "JournalFile.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 class TFDMemTable;
@@ -37,10 +38,13 @@ public:
     // Both at once, for a print made now.
     TRegistroImpressao Registrar(int AId_doc_ctrl_usr, int AQtdeImpressao);
     // Sends the current owner's waiting prints again, in the order made, each at most once. An
-    // unanswered one is sent only when the service's count does not show it. The round stops
-    // when the service cannot be reached, and waits for another round while another client of
-    // the account is sending.
+    // unanswered one is sent only when the service's count does not show it; one the service
+    // refused, or answered as not signed in, only once per sign-in. The round stops when the
+    // service cannot be reached, and waits for another round while another client of the account
+    // is sending.
     void ReenviarPendentes();
+    // A user signed in: prints the service refused, or that wait for a sign-in, go again.
+    void NovoLogin();
     // Takes the current owner's prints over from the journal at path (one that earlier versions
     // shared); the others stay there for their owners.
     void Assumir(const QString& path);
@@ -52,17 +56,22 @@ public:
     int Pendentes();
     // The status text for that many waiting prints; empty for none.
     static QString TextoPendentes(int APendentes);
-    QString TextoPendentes() { return TextoPendentes(Pendentes()); }
+    // The status text for the current owner's prints: waiting, waiting for a sign-in, refused.
+    QString TextoPendentes();
 
-    // A message for the user about the journal file (set aside, cannot be written), given once;
-    // empty when there is none.
+    // A message for the user about the journal file (set aside, cannot be written) or a print the
+    // service refused, given once; empty when there is none.
     QString TakeMensagem();
 
 private:
     enum class Envio { Continuar, Parar };
     Envio enviar(const QString& id, TRegistroImpressao& outcome);
-    void setTentativa(const QString& id, TRegistroImpressao outcome);
+    void setTentativa(const QString& id, TRegistroImpressao outcome, const TRespostaServico& resposta);
     void remove(const QString& id);
+    void avisarRecusa(const TImpressaoPendente& data, const TRespostaServico& resposta);
 
     TJournalFile FFile;
+    // Sent since the last sign-in: the refused ones and those waiting for a sign-in wait for the next.
+    QSet<QString> FEnviadasNesteLogin;
+    QString FMensagem;
 };

@@ -170,7 +170,7 @@ void TServiceGED::PostAdicionaImpressaoDocumento(int AId_doc_ctrl_usr)
         tGedAdionaImpressaoDocumento, QStringLiteral("?id=%1").arg(AId_doc_ctrl_usr), QStringLiteral("{}"));
 }
 
-TRegistroImpressao TServiceGED::RegistrarImpressao(int AId_doc_ctrl_usr)
+TRegistroImpressao TServiceGED::RegistrarImpressao(int AId_doc_ctrl_usr, TRespostaServico* AResposta)
 {
     auto client = newClient(tGedAdionaImpressaoDocumento, QStringLiteral("?id=%1").arg(AId_doc_ctrl_usr));
     client->Post(QStringLiteral("{}"));
@@ -187,6 +187,8 @@ TRegistroImpressao TServiceGED::RegistrarImpressao(int AId_doc_ctrl_usr)
         qCDebug(lcService) << "print of record" << AId_doc_ctrl_usr << "registered";
         return TRegistroImpressao::Registrada;
     }
+    if (AResposta)
+        *AResposta = { status, client->ResponseString().left(200) };
     return status >= 500 ? TRegistroImpressao::ErroServidor : TRegistroImpressao::Recusada;
 }
 

@@ -18,6 +18,12 @@ enum class TRegistroImpressao {
     SemResposta, // sent, and no answer came (time-out, dropped connection)
 };
 
+// The service's answer to a registration it did not count: the status and the start of its text.
+struct TRespostaServico {
+    int status = 0;
+    QString texto; // at most 200 characters
+};
+
 // How a sign-in ended.
 enum class TLogin {
     Entrou, // the token and the user are in the global state
@@ -65,8 +71,9 @@ public:
         const QString& ANomeArquivo, const TransferProgress& AProgress = {});
     // Registers one print; the outcome is not reported.
     static void PostAdicionaImpressaoDocumento(int AId_doc_ctrl_usr);
-    // Registers one print, as PostAdicionaImpressaoDocumento, and answers how it went.
-    static TRegistroImpressao RegistrarImpressao(int AId_doc_ctrl_usr);
+    // Registers one print, as PostAdicionaImpressaoDocumento, and answers how it went. AResposta,
+    // when given, receives the answer of a status that was not counted.
+    static TRegistroImpressao RegistrarImpressao(int AId_doc_ctrl_usr, TRespostaServico* AResposta = nullptr);
     // The control record's print count as the service has it now, read with the generic query;
     // none when it cannot be read.
     static std::optional<int> GetQtdeImpressao(int AID_Empresa, int AUsuario, int AId_doc_ctrl_usr);

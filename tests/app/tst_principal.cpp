@@ -51,6 +51,7 @@ private slots:
     void logOffThenOtherUser();
     void refreshReplacesLocalCount();
     void unconfirmedPrintKeepsQuotaUsed();
+    void refusedPrintToldOnce();
     void unreadableJournalSetAside();
     void keyboardAndAccessibility();
 
@@ -499,6 +500,55 @@ void TestPrincipal::unconfirmedPrintKeepsQuotaUsed()
     m_window->TimerTimer();
     QCOMPARE(TServiceGED::GetQtdeImpressao(1, 1, 107), std::optional<int>(1));
     QVERIFY(m_messages.isEmpty());
+}
+
+// The service refuses to count a print: the user is told once, the status says so while it
+// remains, refreshes do not send it again, and the next sign-in does.
+void TestPrincipal::refusedPrintToldOnce()
+{
+    RawHttpPeer peer;
+    peer.setUpstream(QUrl(m_service->baseUrl()).port());
+    gv().setBaseURL(peer.baseUrl());
+    startSignedIn(QString::fromLatin1(DocServiceProcess::kAna));
+    QLabel* status = m_window->findChild<QLabel*>(QStringLiteral("pnlStatus"));
+    const auto registrations = [&] {
+        int n = 0;
+        for (const QByteArray& request : peer.requests())
+            n += requestLine(request).startsWith("POST /ged/adicionaimpressaodocumento/?id=105 ");
+        return n;
+    };
+    const std::optional<int> before = TServiceGED::GetQtdeImpressao(1, 1, 105);
+    QVERIFY(before);
+
+    QVERIFY(focus(105));
+    peer.enqueue(RawHttpPeer::Step { {}, true }); // the download
+    peer.enqueue(RawHttpPeer::reply(404, "{\"erro\":\"registro não encontrado\"}"));
+    print();
+    QCOMPARE(registrations(), 1);
+    QCOMPARE(status->text(), QStringLiteral("1 impressão recusada pelo serviço"));
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY2(
+        m_messages.first().contains(QStringLiteral("avise o administrador")), qPrintable(m_messages.first()));
+
+    m_window->TimerTimer();
+    m_window->TimerTimer();
+    QCOMPARE(registrations(), 1);
+    QCOMPARE(status->text(), QStringLiteral("1 impressão recusada pelo serviço"));
+    QCOMPARE(m_messages.size(), 1);
+
+    QTest::mouseClick(m_window->findChild<QPushButton*>(QStringLiteral("btnLogOff")), Qt::LeftButton);
+    idle();
+    whenModal<TfrmLogin>([](TfrmLogin& dialog) {
+        dialog.edtSenha->setText(kSenha);
+        QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+    });
+    QTest::mouseClick(m_window->findChild<QPushButton*>(QStringLiteral("btnLogin")), Qt::LeftButton);
+    idle();
+    QVERIFY(m_window->Logado());
+    QCOMPARE(registrations(), 2);
+    QCOMPARE(status->text(), QString());
+    QCOMPARE(TServiceGED::GetQtdeImpressao(1, 1, 105), std::optional<int>(*before + 1));
+    QCOMPARE(m_messages.size(), 1);
 }
 
 void TestPrincipal::unreadableJournalSetAside()

@@ -64,6 +64,8 @@ private slots:
     void killedClient_data();
     void killedClient();
     void quotaWhileWaiting();
+    void refusedUntilSignIn_data();
+    void refusedUntilSignIn();
     void unreadableJournal_data();
     void unreadableJournal();
     void journalCannotBeWritten();
@@ -337,6 +339,80 @@ void TestPrintJournal::quotaWhileWaiting()
     journal.ReenviarPendentes();
     QCOMPARE(journal.TextoPendentes(), QString());
     QCOMPARE(serviceCount(103), 2);
+}
+
+void TestPrintJournal::refusedUntilSignIn_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("texto"); // the status line while it waits
+    QTest::addColumn<bool>("told"); // the user is told the service refused it
+
+    QTest::newRow("404: refused") << 404 << "1 impressão recusada pelo serviço" << true;
+    QTest::newRow("422: refused") << 422 << "1 impressão recusada pelo serviço" << true;
+    QTest::newRow("401: waits for a sign-in")
+        << 401 << "1 impressão aguardando novo login para registro no serviço" << false;
+    QTest::newRow("403: waits for a sign-in")
+        << 403 << "1 impressão aguardando novo login para registro no serviço" << false;
+}
+
+// Refused, or not signed in: the print keeps its place and the service's answer, goes again once
+// per sign-in, and is counted once when the service takes it.
+void TestPrintJournal::refusedUntilSignIn()
+{
+    QFETCH(int, status);
+    QFETCH(QString, texto);
+    QFETCH(bool, told);
+    const QByteArray answer
+        = "{\"erro\":\"registro de controle removido\",\"detalhe\":\"" + QByteArray(300, 'x') + "\"}";
+    RawHttpPeer peer;
+    peer.setUpstream(m_service.port());
+    const auto refuse = [&] { peer.enqueue(RawHttpPeer::reply(status, answer)); };
+    pointAt(peer.baseUrl(), m_ana, 1);
+    const int before = serviceCount(105);
+
+    refuse();
+    TPrintJournal journal(journalPath());
+    QCOMPARE(journal.Registrar(105, before), TRegistroImpressao::Recusada);
+    QList<TImpressaoPendente> entries = TPrintJournal(journalPath()).Entradas();
+    QCOMPARE(entries.size(), 1);
+    QCOMPARE(entries[0].ultimaResposta.status, status);
+    QCOMPARE(entries[0].ultimaResposta.texto, QString::fromLatin1(answer.left(200)));
+    QCOMPARE(entries[0].tentativas, 1);
+    QVERIFY(entries[0].ultimaTentativaEm.isValid());
+    QCOMPARE(journal.TextoPendentes(), texto);
+    const QString message = journal.TakeMensagem();
+    QCOMPARE(message.contains(QStringLiteral("avise o administrador")), told);
+    QCOMPARE(journal.TakeMensagem(), QString());
+
+    // Rounds of the same sign-in leave it alone; the peer refuses it again when it comes.
+    refuse();
+    journal.ReenviarPendentes();
+    journal.ReenviarPendentes();
+    QCOMPARE(peer.requests().size(), 1);
+    QCOMPARE(journal.Pendentes(), 1);
+
+    // A new sign-in sends it once more; refused again, the user is not told again.
+    journal.NovoLogin();
+    journal.ReenviarPendentes();
+    journal.ReenviarPendentes();
+    QCOMPARE(journal.TakeMensagem(), QString());
+    QCOMPARE(peer.requests().size(), 2);
+    entries = journal.Entradas();
+    QCOMPARE(entries.size(), 1);
+    QCOMPARE(entries[0].tentativas, 2);
+    QCOMPARE(journal.TextoPendentes(), texto);
+    QCOMPARE(serviceCount(105), before);
+
+    // The service mended: the next sign-in counts it, once.
+    journal.NovoLogin();
+    journal.ReenviarPendentes();
+    QCOMPARE(journal.Pendentes(), 0);
+    QCOMPARE(journal.TextoPendentes(), QString());
+    QCOMPARE(serviceCount(105), before + 1);
+    QCOMPARE(peer.requests().size(), 3);
+    journal.NovoLogin();
+    journal.ReenviarPendentes();
+    QCOMPARE(serviceCount(105), before + 1);
 }
 
 void TestPrintJournal::unreadableJournal_data()

@@ -6,10 +6,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <optional>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -23,10 +29,12 @@ struct Run {
     QString err;
 };
 
-Run runTool(const QStringList& args, const QString& program = kTool)
+Run runTool(const QStringList& args, const QString& program = kTool, const QByteArray& input = {})
 {
     QProcess process;
     process.start(program, args);
+    process.write(input);
+    process.closeWriteChannel();
     Run run;
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
         return run;
@@ -34,6 +42,41 @@ Run runTool(const QStringList& args, const QString& program = kTool)
     run.out = QString::fromUtf8(process.readAllStandardOutput());
     run.err = QString::fromUtf8(process.readAllStandardError());
     return run;
+}
+
+// Prints of an account's state folder: one in a rotated history file, one the service refused and
+// one still waiting, with a damaged history line between them.
+const QString kAntiga = QStringLiteral("c0ffee00-1111-4222-8333-444455556666");
+const QString kRecusada = QStringLiteral("6f1c2b9e-1d2a-4c3b-9a8e-0f5d6c7b8a91");
+const QString kAguardando = QStringLiteral("0a2b4c6d-8e9f-4a1b-8c2d-3e4f5a6b7c8d");
+const QString kDocumento = QStringLiteral("Tabela de preços, 2026 \"nova\"");
+
+QByteArray historyLine(const QString& id, const QString& em, const QString& documento, int registro,
+    int copias, const QString& impressora, bool confirmada)
+{
+    const QJsonObject line { { "id", id }, { "impressa_em", em }, { "usuario", "Ana Souza" },
+        { "email", "ana@vexlo.example" }, { "id_doc_ctrl_usr", registro }, { "doc_id", 7 },
+        { "documento", documento }, { "paginas", "1-3" }, { "copias", copias }, { "impressora", impressora },
+        { "carimbo", "Cópia controlada - " + id }, { "confirmada", confirmada },
+        { "qr", "a field of a later version" } };
+    return QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
+}
+
+QJsonObject journalEntry(const QString& id, int registro, const QString& tentativa, int status)
+{
+    return { { "id", id }, { "base_url", "http://127.0.0.1:9006" }, { "id_empresa", 1 }, { "usuario", 1 },
+        { "id_doc_ctrl_usr", registro }, { "qtde_impressao", 0 },
+        { "impressa_em", "2026-03-01T13:05:00.000Z" }, { "impressora", "VexloPDF" }, { "paginas", "" },
+        { "copias", 2 }, { "ultima_tentativa", tentativa }, { "tentativas", 3 }, { "ultimo_status", status },
+        { "ultima_resposta", "{\"erro\":\"registro removido\"}" } };
+}
+
+QJsonArray journalOf(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object().value(QLatin1String("impressoes")).toArray();
 }
 
 } // namespace
@@ -50,9 +93,17 @@ private slots:
     void defaultFolderIsTheToolsOwn();
     void failures_data();
     void failures();
+    void historyFindsThePrint_data();
+    void historyFindsThePrint();
+    void historyCsv();
+    void journalForget();
+    void journalDamagedEntry();
+    void rootWorksAsTheFolderOwner();
 
 private:
     void saveValues(const QString& name, const QString& senha, const QString& impressora);
+    // The state folder with the prints above.
+    QString writeState();
 
     std::optional<QTemporaryDir> m_dir;
     QString m_folder;
@@ -184,6 +235,15 @@ void TestSettingsTool::failures_data()
                                      << "unknown command";
     QTest::newRow("set-printer without a name")
         << "" << QStringList { QStringLiteral("set-printer") } << 2 << "exactly one printer name";
+    QTest::newRow("history, an id too short")
+        << "" << QStringList { "history", "--id", "6f1c2b" } << 2 << "--id";
+    QTest::newRow("history, a date that is none")
+        << "" << QStringList { "history", "--since", "ontem" } << 2 << "--since";
+    QTest::newRow("history, an unknown option") << "" << QStringList { "history", "--all" } << 2 << "--all";
+    QTest::newRow("journal, an option of history")
+        << "" << QStringList { "journal", "--csv" } << 2 << "--csv";
+    QTest::newRow("journal forget without an id")
+        << "" << QStringList { "journal", "forget" } << 2 << "usage:";
 }
 
 void TestSettingsTool::failures()
@@ -210,6 +270,220 @@ void TestSettingsTool::failures()
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
     QVERIFY(run.out.isEmpty());
     QVERIFY(!run.err.contains(kPassword) && !run.err.contains(kPassphrase));
+}
+
+QString TestSettingsTool::writeState()
+{
+    const QString state = m_dir->filePath(QStringLiteral("state"));
+    QDir().mkpath(state);
+    const QDir dir(state);
+    writeTestFile(dir.filePath(QStringLiteral("VexloGED.history.1")),
+        historyLine(kAntiga, QStringLiteral("2026-02-01T09:00:00-03:00"),
+            QStringLiteral("Manual do operador"), 105, 1, QStringLiteral("VexloPDF-2"), true));
+    writeTestFile(dir.filePath(QStringLiteral("VexloGED.history")),
+        historyLine(kRecusada, QStringLiteral("2026-03-01T10:05:00-03:00"), kDocumento, 107, 2,
+            QStringLiteral("VexloPDF"), false)
+            + "{\"id\":\"cut off\n"
+            + historyLine(kAguardando, QStringLiteral("2026-03-02T11:00:00-03:00"),
+                QStringLiteral("=HYPERLINK(\"http://x\")"), 101, 1, QStringLiteral("VexloPDF"), false));
+    const QJsonObject journal { { "formato", "VexloGED.journal" }, { "versao", 1 },
+        { "impressoes",
+            QJsonArray { journalEntry(kRecusada, 107, "recusada", 404),
+                journalEntry(kAguardando, 101, "erro_servidor", 503) } } };
+    writeTestFile(dir.filePath(QStringLiteral("VexloGED.journal")), QJsonDocument(journal).toJson());
+    return state;
+}
+
+void TestSettingsTool::historyFindsThePrint_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QStringList>("shows");
+
+    const QStringList recusada { QStringLiteral("Usuário: Ana Souza"), QStringLiteral("Impressora: VexloPDF"),
+        QStringLiteral("Cópias: 2"), QStringLiteral("Documento: ") + kDocumento,
+        QStringLiteral("Situação: recusada pelo serviço (404)") };
+    QTest::newRow("whole id, pasted from the sheet")
+        << QStringLiteral(" %1 ").arg(kRecusada.toUpper()) << recusada;
+    QTest::newRow("its first 8 characters") << kRecusada.left(8) << recusada;
+    QTest::newRow("in a rotated file") << kAntiga.left(8)
+                                       << QStringList { QStringLiteral("Impressora: VexloPDF-2"),
+                                              QStringLiteral("Situação: contada pelo serviço") };
+}
+
+void TestSettingsTool::historyFindsThePrint()
+{
+    QFETCH(QString, id);
+    QFETCH(QStringList, shows);
+    const QString state = writeState();
+    const Run run = runTool(
+        { QStringLiteral("--state"), state, QStringLiteral("history"), QStringLiteral("--id"), id });
+    QCOMPARE(run.exitCode, 0);
+    for (const QString& text : shows)
+        QVERIFY2(run.out.contains(text), qPrintable(run.out));
+    QCOMPARE(run.out.count(QStringLiteral("ID: ")), 1);
+    QVERIFY2(run.err.contains(QStringLiteral("VexloGED.history, linha 2")), qPrintable(run.err));
+
+    const Run none = runTool({ QStringLiteral("--state"), state, QStringLiteral("history"),
+        QStringLiteral("--id"), QStringLiteral("ffffffff") });
+    QCOMPARE(none.exitCode, 1);
+}
+
+// What a spreadsheet reads back: every cell as written, and no cell it would run as a formula.
+void TestSettingsTool::historyCsv()
+{
+    const QString state = writeState();
+    const Run run = runTool({ QStringLiteral("--state"), state, QStringLiteral("history"),
+        QStringLiteral("--csv"), QStringLiteral("--since"), QStringLiteral("2026-02-15") });
+    QCOMPARE(run.exitCode, 0);
+    const QString csv = m_dir->filePath(QStringLiteral("history.csv"));
+    writeTestFile(csv, run.out.toUtf8());
+    QProcess python;
+    python.start(QStringLiteral("python3"),
+        { QStringLiteral("-c"),
+            QStringLiteral(
+                "import csv, json, sys; "
+                "print(json.dumps(list(csv.reader(open(sys.argv[1], newline='', encoding='utf-8')))))"),
+            csv });
+    QVERIFY(python.waitForFinished(30000));
+    QCOMPARE(python.exitCode(), 0);
+    const QJsonArray rows = QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+    QCOMPARE(rows.size(), 3);
+    const QJsonArray header = rows[0].toArray();
+    const auto column = [&](const QString& name) {
+        for (qsizetype i = 0; i < header.size(); ++i) {
+            if (header[i].toString() == name)
+                return int(i);
+        }
+        return -1;
+    };
+    QCOMPARE(rows[1].toArray()[column(QStringLiteral("ID"))].toString(), kRecusada);
+    QCOMPARE(rows[1].toArray()[column(QStringLiteral("Documento"))].toString(), kDocumento);
+    QCOMPARE(rows[1].toArray()[column(QStringLiteral("Cópias"))].toString(), QStringLiteral("2"));
+    QCOMPARE(rows[2].toArray()[column(QStringLiteral("ID"))].toString(), kAguardando);
+    QCOMPARE(rows[2].toArray()[column(QStringLiteral("Documento"))].toString(),
+        QStringLiteral("'=HYPERLINK(\"http://x\")"));
+
+    const Run record = runTool({ QStringLiteral("--state"), state, QStringLiteral("history"),
+        QStringLiteral("--csv"), QStringLiteral("--record=105") });
+    QCOMPARE(record.exitCode, 0);
+    QCOMPARE(record.out.count(QStringLiteral("\r\n")), 2);
+    QVERIFY(record.out.contains(kAntiga));
+}
+
+void TestSettingsTool::journalForget()
+{
+    const QString state = writeState();
+    const QString journal = QDir(state).filePath(QStringLiteral("VexloGED.journal"));
+    const QStringList tool { QStringLiteral("--state"), state, QStringLiteral("journal") };
+
+    const Run list = runTool(tool);
+    QCOMPARE(list.exitCode, 0);
+    QVERIFY2(list.out.contains(kRecusada) && list.out.contains(kAguardando), qPrintable(list.out));
+    QVERIFY(list.out.contains(QStringLiteral("recusada pelo serviço")));
+    QVERIFY(list.out.contains(QStringLiteral("aguardando registro")));
+    QVERIFY(list.out.contains(QStringLiteral("404 {\"erro\":\"registro removido\"}")));
+    const Run json = runTool(tool + QStringList { QStringLiteral("--json") });
+    QCOMPARE(json.exitCode, 0);
+    const QJsonArray listed = QJsonDocument::fromJson(json.out.toUtf8()).array();
+    QCOMPARE(listed.size(), 2);
+    QCOMPARE(listed[0].toObject().value(QLatin1String("situacao")).toString(), QStringLiteral("recusada"));
+    QCOMPARE(listed[0].toObject().value(QLatin1String("documento")).toString(), kDocumento);
+    QCOMPARE(listed[0].toObject().value(QLatin1String("tentativas")).toInt(), 3);
+    QCOMPARE(listed[1].toObject().value(QLatin1String("situacao")).toString(), QStringLiteral("aguardando"));
+
+    // A print that merely waits is the program's to send.
+    const Run waiting
+        = runTool(tool + QStringList { QStringLiteral("forget"), kAguardando, QStringLiteral("--yes") });
+    QCOMPARE(waiting.exitCode, 1);
+    QVERIFY2(waiting.err.contains(QStringLiteral("não foi recusada")), qPrintable(waiting.err));
+    // Not confirmed: nothing goes.
+    const Run declined
+        = runTool(tool + QStringList { QStringLiteral("forget"), kRecusada.left(8) }, kTool, "n\n");
+    QCOMPARE(declined.exitCode, 1);
+    QCOMPARE(journalOf(journal).size(), 2);
+
+    const Run forgot = runTool(
+        tool + QStringList { QStringLiteral("forget"), kRecusada.left(8), QStringLiteral("--yes") });
+    QCOMPARE(forgot.exitCode, 0);
+    const QJsonArray left = journalOf(journal);
+    QCOMPARE(left.size(), 1);
+    QCOMPARE(left[0].toObject().value(QLatin1String("id")).toString(), kAguardando);
+
+    const Run history = runTool(
+        { QStringLiteral("--state"), state, QStringLiteral("history"), QStringLiteral("--id"), kRecusada });
+    QCOMPARE(history.exitCode, 0);
+    QVERIFY2(history.out.contains(QStringLiteral("Situação: não contada: removida do diário por ")),
+        qPrintable(history.out));
+    const Run again
+        = runTool(tool + QStringList { QStringLiteral("forget"), kRecusada, QStringLiteral("--yes") });
+    QCOMPARE(again.exitCode, 1);
+}
+
+// A damaged entry is named by its line and skipped; the others are listed, and none is removed.
+void TestSettingsTool::journalDamagedEntry()
+{
+    const QString state = writeState();
+    const QString journal = QDir(state).filePath(QStringLiteral("VexloGED.journal"));
+    QJsonArray entries = journalOf(journal);
+    entries.append(QJsonObject { { "id", "sem-registro" } });
+    const QByteArray bytes = QJsonDocument(
+        QJsonObject { { "formato", "VexloGED.journal" }, { "versao", 1 },
+            { "impressoes",
+                entries } }).toJson();
+    writeTestFile(journal, bytes);
+    // The damaged entry's line: its opening brace stands on the line before its id.
+    const int line = int(bytes.left(bytes.indexOf("\"sem-registro\"")).count('\n'));
+
+    const Run run = runTool({ QStringLiteral("--state"), state, QStringLiteral("journal") });
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.err.contains(QStringLiteral("VexloGED.journal, linha %1:").arg(line)), qPrintable(run.err));
+    QVERIFY(run.out.contains(kRecusada) && run.out.contains(kAguardando));
+    const Run forget = runTool({ QStringLiteral("--state"), state, QStringLiteral("journal"),
+        QStringLiteral("forget"), kRecusada, QStringLiteral("--yes") });
+    QCOMPARE(forget.exitCode, 1);
+    QCOMPARE(journalOf(journal).size(), 3);
+}
+
+// Root reading an account's folder reads as the account: a link the account put there does not
+// show root's files, and what the tool writes there stays the account's.
+void TestSettingsTool::rootWorksAsTheFolderOwner()
+{
+    if (::geteuid() != 0)
+        QSKIP("only root reads another account's folder");
+    const passwd* nobody = ::getpwnam("nobody");
+    if (!nobody)
+        QSKIP("no account \"nobody\" here");
+    const uid_t uid = nobody->pw_uid;
+    const gid_t gid = nobody->pw_gid;
+    QVERIFY(::chmod(QFile::encodeName(m_dir->path()).constData(), 0711) == 0);
+    const QString state = writeState();
+    QTemporaryDir rootOnly;
+    const QString secret = rootOnly.filePath(QStringLiteral("history"));
+    writeTestFile(secret,
+        historyLine(QStringLiteral("deadbeef-0000-4000-8000-000000000000"),
+            QStringLiteral("2026-03-01T10:00:00Z"), QStringLiteral("segredo-do-root"), 1, 1,
+            QStringLiteral("P"), true));
+    const QString linked = QDir(state).filePath(QStringLiteral("VexloGED.history.1"));
+    QVERIFY(QFile::remove(linked));
+    QVERIFY(QFile::link(secret, linked));
+    for (const QString& name : QDir(state).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot))
+        QVERIFY(::lchown(QFile::encodeName(QDir(state).filePath(name)).constData(), uid, gid) == 0);
+    QVERIFY(::chown(QFile::encodeName(state).constData(), uid, gid) == 0);
+
+    const Run history = runTool({ QStringLiteral("--state"), state, QStringLiteral("history") });
+    QCOMPARE(history.exitCode, 0);
+    QVERIFY(!history.out.contains(QStringLiteral("segredo-do-root")));
+    QVERIFY2(history.err.contains(secret) || history.err.contains(linked), qPrintable(history.err));
+    QVERIFY(history.out.contains(kRecusada));
+
+    const Run forgot = runTool({ QStringLiteral("--state"), state, QStringLiteral("journal"),
+        QStringLiteral("forget"), kRecusada, QStringLiteral("--yes") });
+    QCOMPARE(forgot.exitCode, 0);
+    for (const char* name : { "VexloGED.journal", "VexloGED.history", "VexloGED.history.lock" }) {
+        struct stat st { };
+        QVERIFY(::stat(QFile::encodeName(QDir(state).filePath(QLatin1String(name))).constData(), &st) == 0);
+        QCOMPARE(st.st_uid, uid);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSettingsTool)

@@ -3,6 +3,7 @@
 #include "AppConfig.h"
 #include "GV.h"
 #include "ProgramFolder.h"
+#include "Registros.h"
 #include "VexloError.h"
 
 #include <QCoreApplication>
@@ -40,7 +41,7 @@ QTextStream& err()
 
 int usageError(const QString& problem)
 {
-    err() << "vexloged-settings: " << problem << "\n" << kUsage;
+    err() << "vexloged-settings: " << problem << "\n" << kUsage << RegistrosUsage();
     err().flush();
     return kUsageExit;
 }
@@ -86,12 +87,13 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
 
     QString folder = QCoreApplication::applicationDirPath();
+    QString stateFolder;
     QStringList words;
     const QStringList args = QCoreApplication::arguments().mid(1);
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& arg = args.at(i);
         if (arg == QLatin1String("-h") || arg == QLatin1String("--help")) {
-            out() << kUsage;
+            out() << kUsage << RegistrosUsage();
             out().flush();
             return 0;
         }
@@ -101,6 +103,14 @@ int main(int argc, char* argv[])
             folder = args.at(i);
         } else if (arg.startsWith(QLatin1String("--dir="))) {
             folder = arg.mid(6);
+        } else if (arg == QLatin1String("--state") && words.isEmpty()) {
+            if (++i == args.size() || args.at(i).isEmpty())
+                return usageError(QStringLiteral("--state needs a folder"));
+            stateFolder = args.at(i);
+        } else if (arg.startsWith(QLatin1String("--state=")) && words.isEmpty()) {
+            stateFolder = arg.mid(8);
+            if (stateFolder.isEmpty())
+                return usageError(QStringLiteral("--state needs a folder"));
         } else if (arg == QLatin1String("--")) {
             words += args.mid(i + 1);
             break;
@@ -113,6 +123,11 @@ int main(int argc, char* argv[])
     if (words.isEmpty())
         return usageError(QStringLiteral("no command given"));
     const QString command = words.takeFirst();
+    // The account's prints need neither the configuration nor the settings file.
+    if (IsRegistrosCommand(command))
+        return RunRegistros(command, words, folder, stateFolder);
+    if (!stateFolder.isEmpty())
+        return usageError(QStringLiteral("--state is for journal and history"));
     if (command == QLatin1String("show")) {
         if (!words.isEmpty())
             return usageError(QStringLiteral("show takes no arguments"));
