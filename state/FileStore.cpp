@@ -194,7 +194,8 @@ std::optional<QByteArray> readWholeFile(const QString& path, qint64 maxSize)
         fail("open", path, errno);
     if (S_ISDIR(info.st_mode))
         fail("open", path, EISDIR);
-    const auto tooLarge = [&path](qint64 size) { throw FileTooLarge(failureText("open", path, EFBIG), size); };
+    const auto tooLarge
+        = [&path](qint64 size) { throw FileTooLarge(failureText("open", path, EFBIG), size); };
     if (S_ISREG(info.st_mode) && info.st_size > maxSize)
         tooLarge(info.st_size);
 
@@ -217,7 +218,8 @@ std::optional<QByteArray> readWholeFile(const QString& path, qint64 maxSize)
     return bytes;
 }
 
-void replaceFile(const QString& path, const QByteArray& bytes, mode_t newFileMode, ProtectedFile protectedFile)
+void replaceFile(
+    const QString& path, const QByteArray& bytes, mode_t newFileMode, ProtectedFile protectedFile)
 {
     const QByteArray native = QFile::encodeName(path);
     struct stat former { };

@@ -82,9 +82,9 @@ void TGV::LoadUltimoAcesso()
     try {
         bytes = readWholeFile(path, kMaxSettingsFileSize);
     } catch (const FileTooLarge& error) {
-        qCWarning(lcSettings).noquote() << "the settings file" << path << "has" << error.size()
-                                        << "bytes, more than the" << kMaxSettingsFileSize
-                                        << "it may have; it is not read";
+        qCWarning(lcSettings).noquote()
+            << "the settings file" << path << "has" << error.size() << "bytes, more than the"
+            << kMaxSettingsFileSize << "it may have; it is not read";
         throw;
     }
     if (!bytes)

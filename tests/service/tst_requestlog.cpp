@@ -7,6 +7,7 @@
 #include <arpa/inet.h>
 #include <memory>
 #include <netinet/in.h>
+#include <optional>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -193,14 +194,16 @@ void TestRequestLog::timeOutIsNamed_data()
     QTest::addColumn<TransportFailure>("failure");
 
     QTest::newRow("accepted, then silent longer than the wait limit")
-        << "silent" << "timed out waiting for the answer" << TransportFailure::NoAnswer;
+        << "silent"
+        << "timed out waiting for the answer" << TransportFailure::NoAnswer;
     QTest::newRow("reads the body slower than the send limit")
-        << "slow reader" << "timed out sending the request" << TransportFailure::NoAnswer;
+        << "slow reader"
+        << "timed out sending the request" << TransportFailure::NoAnswer;
     // The limit is on each wait, not on the whole answer.
     QTest::newRow("answers for longer than the wait limit, never silent that long")
         << "slow writer" << QString() << TransportFailure::None;
-    QTest::newRow("never takes the connection") << "full backlog" << "timed out connecting"
-                                                << TransportFailure::NotSent;
+    QTest::newRow("never takes the connection") << "full backlog"
+                                                << "timed out connecting" << TransportFailure::NotSent;
 }
 
 void TestRequestLog::timeOutIsNamed()
@@ -231,11 +234,12 @@ void TestRequestLog::timeOutIsNamed()
         request.timeoutMs = 2000;
     }
     http.enqueue(step);
-    FullBacklog backlog;
+    std::optional<FullBacklog> backlog;
     if (peer == u"full backlog") {
-        if (!backlog.full())
+        backlog.emplace();
+        if (!backlog->full())
             QSKIP("this system takes connections beyond a full backlog");
-        request.address = QStringLiteral("http://127.0.0.1:%1/ged/generico/").arg(backlog.port());
+        request.address = QStringLiteral("http://127.0.0.1:%1/ged/generico/").arg(backlog->port());
     }
 
     RestClient client;

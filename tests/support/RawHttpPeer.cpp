@@ -21,7 +21,8 @@ qsizetype contentLength(const QByteArray& head)
     return 0;
 }
 
-QByteArray readRequest(int fd, int pauseMs)
+// A slow reader gives up when the peer stops: the client's unsent bytes would keep it going.
+QByteArray readRequest(int fd, int pauseMs, const std::atomic<bool>& stop)
 {
     QByteArray data;
     char buffer[8192];
@@ -37,8 +38,11 @@ QByteArray readRequest(int fd, int pauseMs)
         pollfd p { fd, POLLIN, 0 };
         if (poll(&p, 1, 10000) <= 0)
             return data;
-        if (pauseMs > 0)
+        if (pauseMs > 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+            if (stop)
+                return data;
+        }
         const ssize_t n = ::read(fd, buffer, chunk);
         if (n <= 0)
             return data;
@@ -175,13 +179,13 @@ void RawHttpPeer::serve()
             else
                 step.reply = reply(404, "no scripted reply");
         }
-        const QByteArray request = readRequest(fd, step.readPauseMs);
+        const QByteArray request = readRequest(fd, step.readPauseMs, m_stop);
         {
             std::lock_guard lock(m_mutex);
             m_requests.append(request);
         }
         const QByteArray upstreamAnswer = step.forward ? forward(request) : QByteArray();
-        const QByteArray answer = !step.answer   ? QByteArray()
+        const QByteArray answer = !step.answer       ? QByteArray()
             : (step.forward && step.reply.isEmpty()) ? upstreamAnswer
                                                      : step.reply;
         if (!step.answer && step.holdOpen) {
@@ -196,12 +200,19 @@ void RawHttpPeer::serve()
         while (sent < answer.size()) {
             if (step.writePauseMs > 0 && sent > 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(step.writePauseMs));
-            const qsizetype piece = step.writePauseMs > 0 ? qMin<qsizetype>(16, answer.size() - sent)
-                                                          : answer.size() - sent;
+            const qsizetype piece
+                = step.writePauseMs > 0 ? qMin<qsizetype>(16, answer.size() - sent) : answer.size() - sent;
             const ssize_t n = ::send(fd, answer.constData() + sent, size_t(piece), MSG_NOSIGNAL);
             if (n <= 0)
                 break;
             sent += n;
+        }
+        if (step.readPauseMs > 0) {
+            // Through the small window the rest of the request would take a minute to drain.
+            const linger reset { 1, 0 };
+            setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+            ::close(fd);
+            continue;
         }
         ::shutdown(fd, SHUT_WR);
         char drain[256];
