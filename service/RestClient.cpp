@@ -5,7 +5,6 @@
 #include "UrlEncoding.h"
 
 #include <QFileDevice>
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -90,7 +89,7 @@ struct TransferWatch {
     WatchClock::time_point since = start; // the phase's start; receiving: the last byte
     curl_off_t received = 0; // answer bytes so far, head and body
     curl_off_t reported = -1;
-    bool timedOut = false; // in phase
+    bool timedOut = false; // the limit of the phase ran out
 
     WatchClock::time_point at(CURLINFO info) const
     {
