@@ -131,9 +131,9 @@ private:
     bool m_renamed = false;
 };
 
-// Answers 0 when this account may write the file, else why not. A file without any write
-// permission is protected from every account, root included, whom the kernel would let write it:
-// that is how an administrator pins a file.
+// Answers 0 when this account may write the file, else why not. A file with no write permission
+// for anyone is protected from every account, root included (whom the kernel would let write
+// it): that is how an administrator pins a file.
 int writeProtection(const QByteArray& path, const struct stat& info)
 {
     if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
