@@ -30,7 +30,7 @@ struct StateName {
     const char* name;
 };
 
-// A registration that was answered 2xx leaves the journal, so Registrada has no name here.
+// A registration that was answered 200 or 201 leaves the journal, so Registrada has no name here.
 const StateName kStateNames[] = {
     { TRegistroImpressao::NaoEnviada, "nao_enviada" },
     { TRegistroImpressao::Recusada, "recusada" },

@@ -10,7 +10,7 @@ class TFDMemTable;
 
 // The prints that the service has not yet confirmed, so that none goes uncounted: each print is
 // written down before its job is handed to the printer and leaves only when the service answered
-// 2xx. Entries of other owners are kept as they are. Installed, each account keeps its own
+// 200 or 201 (or its count shows the print). Entries of other owners are kept as they are. Installed, each account keeps its own
 // journal; clients of one account in two sessions share it under a lock.
 class TPrintJournal {
 public:

@@ -5,8 +5,8 @@
 #include "UrlEncoding.h"
 
 #include <QFileDevice>
-#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 namespace {
@@ -69,25 +69,110 @@ size_t onHeader(char* data, size_t size, size_t count, void* user)
     return size * count;
 }
 
-struct ProgressState {
-    const TransferProgress* report;
-    curl_off_t last = -1;
+using WatchClock = std::chrono::steady_clock;
+
+// Watches one hop of a request against its limits and reports the answer's progress. libcurl
+// has one limit for resolving and connecting together and none for a wait, so the phases are
+// followed here: resolving the name, connecting (TLS included), sending the request, then
+// receiving, where each wait is counted from the last answer byte. libcurl calls in at every
+// move and about once a second while nothing moves.
+struct TransferWatch {
+    enum class Phase { Resolving, Connecting, Sending, Receiving };
+
+    const CurlApi* api;
+    CURL* curl;
+    const TransferProgress* report; // may hold no function
+    std::chrono::milliseconds waitLimit; // resolving, connecting, each wait for answer data
+    std::chrono::milliseconds sendLimit; // sending the whole request
+    WatchClock::time_point start = WatchClock::now();
+    Phase phase = Phase::Resolving;
+    WatchClock::time_point since = start; // the phase's start; receiving: the last byte
+    curl_off_t received = 0; // answer bytes so far, head and body
+    curl_off_t reported = -1;
+    bool timedOut = false; // the limit of the phase ran out
+
+    WatchClock::time_point at(CURLINFO info) const
+    {
+        curl_off_t us = 0;
+        api->easyGetinfo(curl, info, &us);
+        return us > 0 ? start + std::chrono::microseconds(us) : WatchClock::time_point();
+    }
+
+    void advance(WatchClock::time_point now, curl_off_t ultotal, curl_off_t ulnow, curl_off_t dlnow)
+    {
+        long headBytes = 0;
+        api->easyGetinfo(curl, CURLINFO_HEADER_SIZE, &headBytes);
+        const curl_off_t answered = dlnow + headBytes;
+        // Bytes moving say the connection stands, whatever the times say (a connection reused).
+        const bool moving = ulnow > 0 || answered > 0;
+        if (phase == Phase::Resolving) {
+            const auto resolved = at(CURLINFO_NAMELOOKUP_TIME_T);
+            if (resolved != WatchClock::time_point() || moving)
+                enter(Phase::Connecting, resolved != WatchClock::time_point() ? resolved : now);
+        }
+        if (phase == Phase::Connecting) {
+            const auto connected = at(CURLINFO_PRETRANSFER_TIME_T);
+            if (connected != WatchClock::time_point() || moving)
+                enter(Phase::Sending, connected != WatchClock::time_point() ? connected : now);
+        }
+        // An answer that comes before the request is all out ends the sending as well.
+        if (phase == Phase::Sending && (ulnow >= ultotal || answered > 0))
+            enter(Phase::Receiving, ultotal > 0 ? now : since);
+        if (phase == Phase::Receiving && answered != received) {
+            received = answered;
+            since = now;
+        }
+    }
+
+    void enter(Phase next, WatchClock::time_point when)
+    {
+        phase = next;
+        since = when;
+    }
+
+    bool expired(WatchClock::time_point now) const
+    {
+        return now - since > (phase == Phase::Sending ? sendLimit : waitLimit);
+    }
+
+    // Nothing reached the service while it was still being found or connected.
+    bool sentNothing() const { return phase == Phase::Resolving || phase == Phase::Connecting; }
 };
 
-// Reports only when more of the body arrived. A report that throws ends the transfer: an
-// exception must not cross libcurl.
-int onProgress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t)
+// A report that throws ends the transfer: an exception must not cross libcurl.
+int onTransferInfo(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow)
 {
-    auto* state = static_cast<ProgressState*>(user);
-    if (dlnow == state->last)
-        return 0;
-    state->last = dlnow;
-    try {
-        (*state->report)(qint64(dlnow), qint64(dltotal));
-    } catch (...) {
+    auto* watch = static_cast<TransferWatch*>(user);
+    const auto now = WatchClock::now();
+    watch->advance(now, ultotal, ulnow, dlnow);
+    if (watch->expired(now)) {
+        watch->timedOut = true;
         return 1;
     }
+    if (*watch->report && dlnow != watch->reported) {
+        watch->reported = dlnow;
+        try {
+            (*watch->report)(qint64(dlnow), qint64(dltotal));
+        } catch (...) {
+            return 1;
+        }
+    }
     return 0;
+}
+
+QString timeOutReason(TransferWatch::Phase phase)
+{
+    switch (phase) {
+    case TransferWatch::Phase::Resolving:
+        return QStringLiteral("timed out resolving the host name");
+    case TransferWatch::Phase::Connecting:
+        return QStringLiteral("timed out connecting");
+    case TransferWatch::Phase::Sending:
+        return QStringLiteral("timed out sending the request");
+    case TransferWatch::Phase::Receiving:
+        break;
+    }
+    return QStringLiteral("timed out waiting for the answer");
 }
 
 bool isRedirect(long status)
@@ -250,12 +335,9 @@ bool RestClient::execute(const RestRequest& request, RestResponse& response)
             setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
             setopt(curl, CURLOPT_CUSTOMREQUEST, method == "POST" ? nullptr : method.constData());
         }
-        // Resolving and connecting share one limit; a wait for data (or a send) that stalls
-        // longer than its limit ends the request.
-        const long waitMs = hasBody ? std::min(request.timeoutMs, request.sendTimeoutMs) : request.timeoutMs;
-        setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, request.timeoutMs);
-        setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        setopt(curl, CURLOPT_LOW_SPEED_TIME, std::max(1L, waitMs / 1000));
+        // The watch below keeps the limits; libcurl's own (resolving and connecting together,
+        // 300 s unless set) must not cut in before it.
+        setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, 2 * request.timeoutMs + 5000);
 
         if (request.bodySink) {
             // A redirect or a retry starts the file afresh.
@@ -271,14 +353,18 @@ bool RestClient::execute(const RestRequest& request, RestResponse& response)
         setopt(curl, CURLOPT_HEADERDATA, &answerHeaders);
         char detail[CURL_ERROR_SIZE] = {};
         setopt(curl, CURLOPT_ERRORBUFFER, detail);
-        ProgressState progress { &request.progress };
-        setopt(curl, CURLOPT_NOPROGRESS, request.progress ? 0L : 1L);
-        setopt(curl, CURLOPT_XFERINFOFUNCTION, request.progress ? onProgress : nullptr);
-        setopt(curl, CURLOPT_XFERINFODATA, request.progress ? &progress : nullptr);
+        TransferWatch watch { &api, curl, &request.progress, std::chrono::milliseconds(request.timeoutMs),
+            std::chrono::milliseconds(request.sendTimeoutMs) };
+        setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        setopt(curl, CURLOPT_XFERINFOFUNCTION, onTransferInfo);
+        setopt(curl, CURLOPT_XFERINFODATA, &watch);
 
         const CURLcode code = api.easyPerform(curl);
         setopt(curl, CURLOPT_HTTPHEADER, nullptr);
         setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+        if (code != CURLE_OK && watch.timedOut)
+            return fail(watch.sentNothing() ? TransportFailure::NotSent : TransportFailure::NoAnswer,
+                timeOutReason(watch.phase));
         if (code != CURLE_OK && body.sinkFailed)
             return fail(TransportFailure::NoAnswer,
                 QStringLiteral("the answer could not be stored: %1").arg(request.bodySink->errorString()));

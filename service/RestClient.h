@@ -21,8 +21,8 @@ struct RestRequest {
     HttpHeaders headers;
     QByteArray body; // empty when the body went to the request's bodySink
     bool hasBody = false;
-    long timeoutMs = 30000; // resolving, connecting and every wait for answer data
-    long sendTimeoutMs = 60000; // sending the request
+    long timeoutMs = 30000; // resolving, connecting, and every wait for answer data (no byte arriving)
+    long sendTimeoutMs = 60000; // sending the whole request, body included
     TransferProgress progress; // optional; told each time more of the answer body arrives
     // Optional: the body of a status-200 answer is written here as it arrives instead of being
     // kept in the response (a large file is never held in memory). A write that fails ends the
@@ -65,8 +65,8 @@ public:
     bool execute(const RestRequest& request, RestResponse& response);
     // Of the last execute.
     TransportFailure lastFailure() const { return m_lastFailure; }
-    // Of the last execute that failed, in words for a log line: "timed out", "connection
-    // refused", "TLS: ..." and the like. Never holds the address, a header or the body.
+    // Of the last execute that failed, in words for a log line: "timed out connecting",
+    // "connection refused", "TLS: ..." and the like. Never holds the address, a header or the body.
     QString lastFailureReason() const { return m_lastReason; }
 
 private:

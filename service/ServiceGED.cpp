@@ -183,9 +183,16 @@ TRegistroImpressao TServiceGED::RegistrarImpressao(int AId_doc_ctrl_usr, TRespos
         break;
     }
     const int status = client->LastStatus();
-    if (status >= 200 && status < 300) {
+    if (status == 200 || status == 201) {
         qCDebug(lcService) << "print of record" << AId_doc_ctrl_usr << "registered";
         return TRegistroImpressao::Registrada;
+    }
+    // Taken for later (202) or any other success that is no count: whether the print was counted
+    // is learnt from the service's count, as after an answer that never came.
+    if (status >= 200 && status < 300) {
+        qCWarning(lcService) << "print of record" << AId_doc_ctrl_usr << "answered status" << status
+                             << "without being counted; the count is checked at the next round";
+        return TRegistroImpressao::SemResposta;
     }
     if (AResposta)
         *AResposta = { status, client->ResponseString().left(200) };

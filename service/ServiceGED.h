@@ -11,11 +11,11 @@
 // How one print registration ended. Only Registrada says the service counted it; SemResposta
 // (sent, no answer) says it may have.
 enum class TRegistroImpressao {
-    Registrada, // answered 2xx
+    Registrada, // answered 200 or 201
     NaoEnviada, // nothing reached the service
     Recusada, // answered with another status below 500
     ErroServidor, // answered 500 or above
-    SemResposta, // sent, and no answer came (time-out, dropped connection)
+    SemResposta, // sent, and no answer came (time-out, dropped connection), or another 2xx
 };
 
 // The service's answer to a registration it did not count: the status and the start of its text.

@@ -5,6 +5,7 @@
 #include "StampTemplate.h"
 #include "TrimText.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -89,6 +90,14 @@ AppConfigResult loadAppConfig(const QString& folder)
         return { std::nullopt,
             QStringLiteral("The configuration file \"%1\" names the code page \"%2\", which this system does "
                            "not know.")
+                .arg(path, config.codePage) };
+    // The settings file and its values are read byte for byte: a page of longer sequences would
+    // load every remembered value wrong and say nothing.
+    if (!isEightBitCodePage(config.codePage))
+        return { std::nullopt,
+            QCoreApplication::translate("AppConfig",
+                "The configuration file \"%1\" names in its [settings] section the CodePage \"%2\", which "
+                "is not an 8-bit code page (one character for every byte, such as WINDOWS-1252).")
                 .arg(path, config.codePage) };
     // Caught here, a wrong address is not mistaken later for a wrong password at every sign-in.
     if (trimLowChars(config.baseUrl).isEmpty())

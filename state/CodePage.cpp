@@ -86,6 +86,30 @@ bool isKnownCodePage(const QString& codePage)
     return cd.valid();
 }
 
+bool isEightBitCodePage(const QString& codePage)
+{
+    if (!isKnownCodePage(codePage))
+        return false;
+    IconvHandle cd("UTF-32LE", codePage.toLatin1());
+    for (int b = 0; b < 256; ++b) {
+        char byte = char(b);
+        char32_t decoded[4] = {};
+        char* in = &byte;
+        size_t inLeft = 1;
+        char* out = reinterpret_cast<char*>(decoded);
+        size_t outLeft = sizeof decoded;
+        iconv(cd.get(), nullptr, nullptr, nullptr, nullptr);
+        const bool converted = iconv(cd.get(), &in, &inLeft, &out, &outLeft) != size_t(-1);
+        // EILSEQ: a byte the page does not define, which loads as '?'. EINVAL: the start of a
+        // longer sequence.
+        if (!converted && errno != EILSEQ)
+            return false;
+        if (converted && (inLeft != 0 || outLeft != sizeof decoded - sizeof(char32_t)))
+            return false;
+    }
+    return true;
+}
+
 QByteArray toCodePage(const QString& text, const QString& codePage)
 {
     if (text.isEmpty())

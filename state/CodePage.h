@@ -8,6 +8,9 @@
 // bytes a code page does not define become '?'.
 
 bool isKnownCodePage(const QString& codePage);
+// Every byte, taken alone, is one character or one the page leaves undefined: no byte begins a
+// longer sequence or switches a state (UTF-8, UTF-16, the East Asian pages fail).
+bool isEightBitCodePage(const QString& codePage);
 
 QByteArray toCodePage(const QString& text, const QString& codePage);
 QString fromCodePage(const QByteArray& bytes, const QString& codePage);

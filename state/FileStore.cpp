@@ -53,10 +53,14 @@ QString reason(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+QString failureText(const char* what, const QString& path, int error)
+{
+    return QStringLiteral("Cannot %1 file \"%2\". %3").arg(QLatin1String(what), path, reason(error));
+}
+
 [[noreturn]] void fail(const char* what, const QString& path, int error)
 {
-    throw VexloError(
-        QStringLiteral("Cannot %1 file \"%2\". %3").arg(QLatin1String(what), path, reason(error)));
+    throw VexloError(failureText(what, path, error));
 }
 
 void writeAll(const FileDescriptor& fd, const QByteArray& bytes, const QString& path)
@@ -127,6 +131,18 @@ private:
     bool m_renamed = false;
 };
 
+// Answers 0 when this account may write the file, else why not. A file with no write permission
+// for anyone is protected from every account, root included (whom the kernel would let write
+// it): that is how an administrator pins a file.
+int writeProtection(const QByteArray& path, const struct stat& info)
+{
+    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        return EACCES;
+    if (::faccessat(AT_FDCWD, path.constData(), W_OK, AT_EACCESS) != 0)
+        return errno;
+    return 0;
+}
+
 // The folder refuses new names, while the file in it may still be writable.
 bool folderRefuses(int error)
 {
@@ -164,7 +180,7 @@ void rewriteInPlace(const QByteArray& target, const QByteArray& bytes, const QSt
 
 } // namespace
 
-std::optional<QByteArray> readWholeFile(const QString& path)
+std::optional<QByteArray> readWholeFile(const QString& path, qint64 maxSize)
 {
     // O_NONBLOCK keeps a FIFO in its place from hanging the caller; regular files ignore it.
     FileDescriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
@@ -178,7 +194,12 @@ std::optional<QByteArray> readWholeFile(const QString& path)
         fail("open", path, errno);
     if (S_ISDIR(info.st_mode))
         fail("open", path, EISDIR);
+    const auto tooLarge
+        = [&path](qint64 size) { throw FileTooLarge(failureText("open", path, EFBIG), size); };
+    if (S_ISREG(info.st_mode) && info.st_size > maxSize)
+        tooLarge(info.st_size);
 
+    // Bounded also while reading: a file that grows meanwhile, or a device with no end.
     QByteArray bytes;
     char buffer[4096];
     for (;;) {
@@ -190,12 +211,15 @@ std::optional<QByteArray> readWholeFile(const QString& path)
                 continue;
             fail("read", path, errno);
         }
+        if (got > maxSize - bytes.size())
+            tooLarge(qint64(bytes.size()) + got);
         bytes.append(buffer, got);
     }
     return bytes;
 }
 
-void replaceFile(const QString& path, const QByteArray& bytes, mode_t newFileMode)
+void replaceFile(
+    const QString& path, const QByteArray& bytes, mode_t newFileMode, ProtectedFile protectedFile)
 {
     const QByteArray native = QFile::encodeName(path);
     struct stat former { };
@@ -210,6 +234,11 @@ void replaceFile(const QString& path, const QByteArray& bytes, mode_t newFileMod
     if ((exists && !S_ISREG(former.st_mode)) || dangling) {
         rewriteInPlace(native, bytes, path, newFileMode);
         return;
+    }
+
+    if (exists && protectedFile == ProtectedFile::Refuse) {
+        if (const int error = writeProtection(native, former))
+            fail("create", path, error);
     }
 
     const QByteArray target = exists ? resolvedPath(native) : native;

@@ -3,6 +3,7 @@
 #include "FileLock.h"
 #include "FileStore.h"
 #include "GV.h"
+#include "Log.h"
 #include "ProgramFolder.h"
 #include "TrimText.h"
 
@@ -11,6 +12,10 @@
 #include <optional>
 
 namespace {
+
+// Three lines of a few hundred bytes each fit many times over. The file is shared by every account
+// of the workstation, so no account may make another's sign-in read more than this.
+constexpr qint64 kMaxSettingsFileSize = 64 * 1024;
 
 QString settingsFilePath()
 {
@@ -73,7 +78,15 @@ void TGV::LoadUltimoAcesso()
     const QString path = settingsFilePath();
     // One workstation's file, shared by its accounts: not read while another saves it in place.
     const TFileLock lock(path, TFileLock::Shared);
-    const std::optional<QByteArray> bytes = readWholeFile(path);
+    std::optional<QByteArray> bytes;
+    try {
+        bytes = readWholeFile(path, kMaxSettingsFileSize);
+    } catch (const FileTooLarge& error) {
+        qCWarning(lcSettings).noquote()
+            << "the settings file" << path << "has" << error.size() << "bytes, more than the"
+            << kMaxSettingsFileSize << "it may have; it is not read";
+        throw;
+    }
     if (!bytes)
         return;
     const QStringList lines = splitLines(decodeSettingsText(*bytes));
@@ -100,5 +113,6 @@ void TGV::SaveUltimoAcesso()
     const QByteArray bytes = toAnsi(text);
     // Two accounts saving at once take turns, so a file rewritten in place is never torn.
     const TFileLock lock(path, TFileLock::Exclusive);
-    replaceFile(path, bytes);
+    // A file made read-only pins the workstation's values: it is not replaced.
+    replaceFile(path, bytes, 0666, ProtectedFile::Refuse);
 }

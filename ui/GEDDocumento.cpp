@@ -167,9 +167,16 @@ void TfrmGED_Documento::actImprimirExecute()
         return;
 
     if (FPermiteSelecionaImpressora) {
-        // Remembered before printing, so also when the print then fails.
+        // Remembered before printing, so also when the print then fails. A settings file that
+        // refuses the choice (made read-only to pin the printer) keeps the pin in memory too.
+        const QString lembrada = gv().ImpressoraPadrao();
         gv().setImpressoraPadrao(ImpressoraPadrao());
-        gv().SaveUltimoAcesso();
+        try {
+            gv().SaveUltimoAcesso();
+        } catch (...) {
+            gv().setImpressoraPadrao(lembrada);
+            throw;
+        }
     } else if (!ImpressoraLembradaAtual()) {
         TDialogs::ShowMessage(
             this, QStringLiteral("Favor selecionar a impressora %1").arg(gv().ImpressoraPadrao()));

@@ -38,6 +38,8 @@ RawHttpPeer::Step step(const QString& name)
         return { {}, false, false, false };
     if (name == u"forward")
         return { {}, true, true, false };
+    if (name == u"counted, answered 202")
+        return { RawHttpPeer::reply(202, "{}"), true, true, false };
     return { RawHttpPeer::reply(name.toInt(), "{\"erro\":\"falha\"}") };
 }
 
@@ -145,7 +147,10 @@ void TestPrintJournal::outcomes_data()
     QTest::addColumn<TRegistroImpressao>("outcome");
 
     QTest::newRow("200") << "200" << TRegistroImpressao::Registrada;
-    QTest::newRow("204") << "204" << TRegistroImpressao::Registrada;
+    QTest::newRow("201") << "201" << TRegistroImpressao::Registrada;
+    // Taken, not counted: whether it is counted shows in the service's count at the next round.
+    QTest::newRow("202") << "202" << TRegistroImpressao::SemResposta;
+    QTest::newRow("204") << "204" << TRegistroImpressao::SemResposta;
     QTest::newRow("404") << "404" << TRegistroImpressao::Recusada;
     QTest::newRow("401") << "401" << TRegistroImpressao::Recusada;
     QTest::newRow("500") << "500" << TRegistroImpressao::ErroServidor;
@@ -206,6 +211,8 @@ void TestPrintJournal::faults_data()
 
     QTest::newRow("counted, answer lost") << QStringList { "counted, answer lost" } << 1 << 1;
     QTest::newRow("dropped before counting") << QStringList { "dropped" } << 1 << 1;
+    QTest::newRow("counted, answered 202") << QStringList { "counted, answered 202" } << 1 << 1;
+    QTest::newRow("answered 202, not counted") << QStringList { "202" } << 1 << 1;
     QTest::newRow("500 twice, then success") << QStringList { "500", "500" } << 1 << 2;
     QTest::newRow("two prints, the first counted with its answer lost")
         << QStringList { "counted, answer lost", "dropped" } << 2 << 1;

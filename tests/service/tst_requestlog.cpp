@@ -4,7 +4,13 @@
 #include "UrlEncoding.h"
 
 #include <QTest>
+#include <arpa/inet.h>
 #include <memory>
+#include <netinet/in.h>
+#include <optional>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -46,7 +52,51 @@ quint16 closedPort()
     return peer.port();
 }
 
+// A listener that takes no connection: its backlog is filled, so a new one is never answered.
+class FullBacklog {
+public:
+    FullBacklog()
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr {};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        if (::bind(m_listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0
+            || ::listen(m_listener, 0) != 0
+            || ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+            return;
+        m_port = ntohs(addr.sin_port);
+        for (int& filler : m_fillers) {
+            filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            ::connect(filler, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        }
+        // The second filler's handshake stays unanswered once the first sits in the queue.
+        pollfd p { m_fillers[1], POLLOUT, 0 };
+        m_full = ::poll(&p, 1, 300) == 0;
+    }
+    ~FullBacklog()
+    {
+        for (const int filler : m_fillers)
+            ::close(filler);
+        ::close(m_listener);
+    }
+    FullBacklog(const FullBacklog&) = delete;
+    FullBacklog& operator=(const FullBacklog&) = delete;
+
+    bool full() const { return m_full; }
+    quint16 port() const { return m_port; }
+
+private:
+    int m_listener = -1;
+    int m_fillers[2] = { -1, -1 };
+    quint16 m_port = 0;
+    bool m_full = false;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(TransportFailure)
 
 // An administrator reads one line per failed request: the operation, where it went (no query,
 // no credentials) and why; a request that succeeds writes nothing at the default level.
@@ -55,6 +105,7 @@ class TestRequestLog : public QObject {
 private slots:
     void failedRequestSaysWhatWhereAndWhy_data();
     void failedRequestSaysWhatWhereAndWhy();
+    void timeOutIsNamed_data();
     void timeOutIsNamed();
     void loggableAddress_data();
     void loggableAddress();
@@ -136,22 +187,68 @@ void TestRequestLog::failedRequestSaysWhatWhereAndWhy()
         QVERIFY2(!lines.first().contains(secret), qPrintable(secret));
 }
 
+void TestRequestLog::timeOutIsNamed_data()
+{
+    QTest::addColumn<QString>("peer");
+    QTest::addColumn<QString>("reason"); // empty: answered
+    QTest::addColumn<TransportFailure>("failure");
+
+    QTest::newRow("accepted, then silent longer than the wait limit")
+        << "silent"
+        << "timed out waiting for the answer" << TransportFailure::NoAnswer;
+    QTest::newRow("reads the body slower than the send limit")
+        << "slow reader"
+        << "timed out sending the request" << TransportFailure::NoAnswer;
+    // The limit is on each wait, not on the whole answer.
+    QTest::newRow("answers for longer than the wait limit, never silent that long")
+        << "slow writer" << QString() << TransportFailure::None;
+    QTest::newRow("never takes the connection") << "full backlog"
+                                                << "timed out connecting" << TransportFailure::NotSent;
+}
+
 void TestRequestLog::timeOutIsNamed()
 {
-    RawHttpPeer peer;
+    QFETCH(QString, peer);
+    QFETCH(QString, reason);
+    QFETCH(TransportFailure, failure);
+
+    RawHttpPeer http;
     RawHttpPeer::Step step;
-    step.answer = false;
-    step.holdOpen = true;
-    peer.enqueue(step);
+    RestRequest request;
+    request.address = http.baseUrl() + QStringLiteral("/ged/generico/");
+    request.timeoutMs = 1000;
+    if (peer == u"silent") {
+        step.answer = false;
+        step.holdOpen = true;
+    } else if (peer == u"slow reader") {
+        step.answer = false;
+        step.readPauseMs = 50;
+        request.method = "POST";
+        request.hasBody = true;
+        request.body = QByteArray(8 * 1024 * 1024, 'x'); // more than the socket buffers hold
+        request.timeoutMs = 30000;
+        request.sendTimeoutMs = 1000;
+    } else if (peer == u"slow writer") {
+        step.reply = RawHttpPeer::reply(200, QByteArray(150, 'a')); // about 14 pieces
+        step.writePauseMs = 250;
+        request.timeoutMs = 2000;
+    }
+    http.enqueue(step);
+    std::optional<FullBacklog> backlog;
+    if (peer == u"full backlog") {
+        backlog.emplace();
+        if (!backlog->full())
+            QSKIP("this system takes connections beyond a full backlog");
+        request.address = QStringLiteral("http://127.0.0.1:%1/ged/generico/").arg(backlog->port());
+    }
 
     RestClient client;
-    RestRequest request;
-    request.address = peer.baseUrl() + QStringLiteral("/ged/generico/");
-    request.timeoutMs = 1000;
     RestResponse response;
-    QVERIFY(!client.execute(request, response));
-    QCOMPARE(client.lastFailure(), TransportFailure::NoAnswer);
-    QCOMPARE(client.lastFailureReason(), QStringLiteral("timed out"));
+    QCOMPARE(client.execute(request, response), reason.isEmpty());
+    QCOMPARE(client.lastFailure(), failure);
+    QCOMPARE(client.lastFailureReason(), reason);
+    if (reason.isEmpty())
+        QCOMPARE(response.body, QByteArray(150, 'a'));
 }
 
 void TestRequestLog::loggableAddress_data()

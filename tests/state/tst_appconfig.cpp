@@ -38,6 +38,9 @@ void TestAppConfig::load_data()
         << QByteArray("[service]\nPassphrase=x\n") << false << "Passphrase" << QString() << QString();
     QTest::newRow("unknown code page") << QByteArray("[settings]\nPassphrase=x\nCodePage=NO-SUCH-PAGE\n")
                                        << false << "NO-SUCH-PAGE" << QString() << QString();
+    QTest::newRow("code page of two-byte characters")
+        << QByteArray("[service]\nBaseURL=http://h:9006\n[settings]\nPassphrase=x\nCodePage=UTF-16\n")
+        << false << "[settings] section the CodePage \"UTF-16\"" << QString() << QString();
 
     // The service address: refused when no request could ever reach the service with it.
     const auto withBaseUrl = [](const QByteArray& line) {

@@ -8,6 +8,8 @@ private slots:
     void roundTrip_data();
     void roundTrip();
     void decodeCharset();
+    void eightBit_data();
+    void eightBit();
 };
 
 void TestCodePage::roundTrip_data()
@@ -49,6 +51,26 @@ void TestCodePage::decodeCharset()
     QVERIFY(!ok);
     QVERIFY(isKnownCodePage(QStringLiteral("WINDOWS-1252")));
     QVERIFY(!isKnownCodePage(QStringLiteral("NO-SUCH-PAGE")));
+}
+
+void TestCodePage::eightBit_data()
+{
+    QTest::addColumn<QString>("codePage");
+    QTest::addColumn<bool>("eightBit");
+
+    // WINDOWS-1252 leaves five bytes undefined and is still one byte per character.
+    for (const char* page : { "WINDOWS-1252", "ISO-8859-15", "CP850", "KOI8-R" })
+        QTest::newRow(page) << QString::fromLatin1(page) << true;
+    for (const char* page : { "UTF-8", "UTF-16", "UTF-32", "SHIFT_JIS", "GBK", "BIG5", "ISO-2022-JP" })
+        QTest::newRow(page) << QString::fromLatin1(page) << false;
+    QTest::newRow("unknown") << "NO-SUCH-PAGE" << false;
+}
+
+void TestCodePage::eightBit()
+{
+    QFETCH(QString, codePage);
+    QFETCH(bool, eightBit);
+    QCOMPARE(isEightBitCodePage(codePage), eightBit);
 }
 
 QTEST_GUILESS_MAIN(TestCodePage)

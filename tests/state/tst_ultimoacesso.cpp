@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -346,6 +347,8 @@ void TestUltimoAcesso::unreadableFile_data()
 
     QTest::newRow("a directory in its place") << "directory" << EISDIR;
     QTest::newRow("a link to itself") << "loop" << ELOOP;
+    // Any account may write the shared file: none may make another's sign-in read all of it.
+    QTest::newRow("a file of 100 MB") << "huge" << EFBIG;
 }
 
 void TestUltimoAcesso::unreadableFile()
@@ -353,10 +356,18 @@ void TestUltimoAcesso::unreadableFile()
     QFETCH(QString, cause);
     QFETCH(int, error);
 
-    if (cause == QLatin1String("directory"))
+    if (cause == QLatin1String("directory")) {
         QVERIFY(QDir().mkdir(m_path));
-    else
+    } else if (cause == QLatin1String("huge")) {
+        QFile file(m_path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(kFormerFile) == kFormerFile.size());
+        QVERIFY(file.resize(100LL * 1024 * 1024)); // sparse: quick to make, nothing on the disk
+        QTest::ignoreMessage(QtWarningMsg,
+            QRegularExpression(QRegularExpression::escape(m_path) + QStringLiteral(".* 104857600 bytes")));
+    } else {
         QVERIFY(QFile::link(m_path, m_path));
+    }
 
     TGV state;
     setValues(
@@ -377,6 +388,8 @@ void TestUltimoAcesso::unwritableFile_data()
     QTest::newRow("program folder is a file") << "folder is a file" << ENOTDIR;
     QTest::newRow("a directory in its place") << "directory" << EISDIR;
     QTest::newRow("a link into a missing folder") << "dangling link" << ENOENT;
+    // Write-protected to pin the workstation's printer; root too is refused, as for any account.
+    QTest::newRow("a read-only file in a writable folder") << "read-only" << EACCES;
 }
 
 void TestUltimoAcesso::unwritableFile()
@@ -394,6 +407,9 @@ void TestUltimoAcesso::unwritableFile()
         path = m_dir->filePath(QStringLiteral("plain/VexloGED.cfg"));
     } else if (cause == QLatin1String("directory")) {
         QVERIFY(QDir().mkdir(m_path));
+    } else if (cause == QLatin1String("read-only")) {
+        writeTestFile(m_path, kFormerFile);
+        QVERIFY(QFile::setPermissions(m_path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     } else {
         QVERIFY(QFile::link(m_dir->filePath(QStringLiteral("gone/VexloGED.cfg")), m_path));
     }
@@ -404,6 +420,10 @@ void TestUltimoAcesso::unwritableFile()
         QStringLiteral("Cannot create file \"%1\". %2").arg(path, reason(error)));
     QCOMPARE(values(state),
         QStringList({ QStringLiteral(" name "), QStringLiteral("pass"), QStringLiteral("printer") }));
+    if (cause == QLatin1String("read-only")) {
+        QCOMPARE(readFile(m_path), kFormerFile);
+        QCOMPARE(folderEntries(m_dir->path()), QStringList { QStringLiteral("VexloGED.cfg") });
+    }
 }
 
 // A save whose bytes do not reach the disk must not pass for a success.

@@ -1,6 +1,7 @@
 #include "RawHttpPeer.h"
 
 #include <arpa/inet.h>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <netinet/in.h>
@@ -20,16 +21,29 @@ qsizetype contentLength(const QByteArray& head)
     return 0;
 }
 
-QByteArray readRequest(int fd)
+// A slow reader gives up when the peer stops: the client's unsent bytes would keep it going.
+QByteArray readRequest(int fd, int pauseMs, const std::atomic<bool>& stop)
 {
     QByteArray data;
     char buffer[8192];
+    size_t chunk = sizeof buffer;
+    if (pauseMs > 0) {
+        // A small window too, so that the sender's data waits on the wire rather than in our buffer.
+        const int small = 4096;
+        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        chunk = 4096;
+    }
     qsizetype headEnd = -1;
     for (;;) {
         pollfd p { fd, POLLIN, 0 };
         if (poll(&p, 1, 10000) <= 0)
             return data;
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (pauseMs > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+            if (stop)
+                return data;
+        }
+        const ssize_t n = ::read(fd, buffer, chunk);
         if (n <= 0)
             return data;
         data.append(buffer, n);
@@ -155,11 +169,9 @@ void RawHttpPeer::serve()
         const int fd = ::accept(m_listener, nullptr, nullptr);
         if (fd < 0)
             continue;
-        const QByteArray request = readRequest(fd);
         Step step;
         {
             std::lock_guard lock(m_mutex);
-            m_requests.append(request);
             if (!m_steps.isEmpty())
                 step = m_steps.takeFirst();
             else if (m_upstream)
@@ -167,8 +179,15 @@ void RawHttpPeer::serve()
             else
                 step.reply = reply(404, "no scripted reply");
         }
+        const QByteArray request = readRequest(fd, step.readPauseMs, m_stop);
+        {
+            std::lock_guard lock(m_mutex);
+            m_requests.append(request);
+        }
         const QByteArray upstreamAnswer = step.forward ? forward(request) : QByteArray();
-        const QByteArray answer = !step.answer ? QByteArray() : step.forward ? upstreamAnswer : step.reply;
+        const QByteArray answer = !step.answer       ? QByteArray()
+            : (step.forward && step.reply.isEmpty()) ? upstreamAnswer
+                                                     : step.reply;
         if (!step.answer && step.holdOpen) {
             char drain[256];
             pollfd p { fd, POLLIN, 0 };
@@ -179,10 +198,21 @@ void RawHttpPeer::serve()
         }
         qsizetype sent = 0;
         while (sent < answer.size()) {
-            const ssize_t n = ::write(fd, answer.constData() + sent, size_t(answer.size() - sent));
+            if (step.writePauseMs > 0 && sent > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(step.writePauseMs));
+            const qsizetype piece
+                = step.writePauseMs > 0 ? qMin<qsizetype>(16, answer.size() - sent) : answer.size() - sent;
+            const ssize_t n = ::send(fd, answer.constData() + sent, size_t(piece), MSG_NOSIGNAL);
             if (n <= 0)
                 break;
             sent += n;
+        }
+        if (step.readPauseMs > 0) {
+            // Through the small window the rest of the request would take a minute to drain.
+            const linger reset { 1, 0 };
+            setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+            ::close(fd);
+            continue;
         }
         ::shutdown(fd, SHUT_WR);
         char drain[256];

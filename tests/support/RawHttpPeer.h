@@ -14,10 +14,12 @@ class RawHttpPeer {
 public:
     // What the peer does with one request besides recording it.
     struct Step {
-        QByteArray reply; // sent as it stands, unless forwarded
+        QByteArray reply; // sent as it stands; after forwarding, sent in place of the upstream's answer
         bool forward = false; // pass the request on to the upstream first and relay its answer
         bool answer = true; // false: close without answering (after forwarding, if forwarded)
         bool holdOpen = false; // without an answer: keep the connection until the client leaves
+        int readPauseMs = 0; // a slow reader: the request is read a few KiB at a time, with this pause
+        int writePauseMs = 0; // a slow writer: the answer goes out 16 bytes at a time, with this pause
     };
 
     RawHttpPeer();

@@ -77,6 +77,7 @@ private slots:
     void rememberedPrinterMissing_data();
     void rememberedPrinterMissing();
     void choiceAllowedSavesBeforePrinting();
+    void choiceRefusedByAPinnedFile();
     void printToFileRefusedWhenPinned();
     void emptyStream_data();
     void emptyStream();
@@ -332,6 +333,26 @@ void TestGEDDocumento::choiceAllowedSavesBeforePrinting()
     gv().setImpressoraPadrao(QString());
     gv().LoadUltimoAcesso();
     QCOMPARE(gv().ImpressoraPadrao(), Printer2);
+}
+
+// A settings file made read-only pins the printer: a document that leaves the choice free is
+// not printed elsewhere, and the pin holds for the next document in memory too.
+void TestGEDDocumento::choiceRefusedByAPinnedFile()
+{
+    gv().setImpressoraPadrao(Printer1);
+    gv().SaveUltimoAcesso();
+    const QString settings = m_dir->filePath(QStringLiteral("VexloGED.cfg"));
+    QVERIFY(QFile::setPermissions(settings, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    m_choices.append(toPrinter(Printer2));
+    QByteArray pdf = makeNumberedPdf(1);
+    QBuffer stream(&pdf);
+    stream.open(QIODevice::ReadOnly);
+    const bool answer = run(0, 0, true, true, &stream, { [&](QDialog& window) { print(window); } });
+    QVERIFY(!answer);
+    QCOMPARE(m_errors.size(), 1);
+    QVERIFY2(m_errors.first().startsWith(QStringLiteral("Cannot create file \"%1\".").arg(settings)),
+        qPrintable(m_errors.first()));
+    QCOMPARE(gv().ImpressoraPadrao(), Printer1);
 }
 
 void TestGEDDocumento::printToFileRefusedWhenPinned()

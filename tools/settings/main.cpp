@@ -22,8 +22,8 @@ const char* const kUsage = "usage: vexloged-settings [--dir DIR] show\n"
                            "\n"
                            "  show              print the remembered user name and default printer, and\n"
                            "                    whether a password is stored (the password is never shown)\n"
-                           "  set-printer NAME  pin the workstation's default printer; the user name and\n"
-                           "                    password stay as they are (an empty NAME clears the pin)\n"
+                           "  set-printer NAME  pin the workstation's default printer; the user name stays\n"
+                           "                    as it is (an empty NAME clears the pin)\n"
                            "  --dir DIR         the program folder holding VexloGED.ini and VexloGED.cfg\n"
                            "                    (default: the folder of this tool)\n";
 
