@@ -325,7 +325,7 @@ void TPdfControl::paintEvent(QPaintEvent* event)
     const qreal dpr = wanted.base.dprMilli / 1000.0;
     QList<TPdfTileKey> missing;
     for (const TPdfTileKey& key : wanted.visible) {
-        QImage band = m_tiles->tile(key);
+        const QImage band = m_tiles->tile(key);
         if (band.isNull()) {
             missing.append(key);
         } else if (key.height == key.pageSize.height() && band.size() != key.pageSize) {
@@ -333,7 +333,6 @@ void TPdfControl::paintEvent(QPaintEvent* event)
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
             painter.drawImage(QRectF(pageRect), band);
         } else {
-            band.setDevicePixelRatio(dpr);
             painter.drawImage(QPointF(0, pageRect.top() + key.top / dpr), band);
         }
     }

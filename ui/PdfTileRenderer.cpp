@@ -129,6 +129,13 @@ void TPdfTileRenderer::run()
             image = QImage();
             error = QString::fromUtf8(failure.what());
         }
+        // The next page's size too, so that paging on finds it without waiting for the engine;
+        // a page that fails says so when it is shown.
+        try {
+            if (key.page + 1 < document->pageCount())
+                document->pageSize(key.page + 1);
+        } catch (const std::exception&) {
+        }
 
         lock.lock();
         m_busy = false;
@@ -152,6 +159,8 @@ void TPdfTileRenderer::delivered(const TPdfTileKey& key, QImage image, const QSt
     if (!error.isEmpty()) {
         m_errors.insert(key.page, error);
     } else if (!m_cache.contains(key)) {
+        // Set while the image is not shared: later it would be copied.
+        image.setDevicePixelRatio(key.dprMilli / 1000.0);
         m_order.push_front(key);
         m_cacheBytes += image.sizeInBytes();
         m_cache.insert(key, Entry { std::move(image), m_order.begin() });

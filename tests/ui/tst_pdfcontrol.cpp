@@ -78,6 +78,21 @@ bool allOf(const QImage& image, const QRect& area, QRgb colour)
 
 const QRgb Grey = qRgb(128, 128, 128);
 
+// The largest difference of a colour channel beyond a few levels, or -1 when the sizes differ.
+int largestDifference(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return -1;
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            largest = std::max({ largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                std::abs(qBlue(p) - qBlue(q)) });
+        }
+    return largest <= 8 ? 0 : largest;
+}
 }
 
 void TestPdfControl::initTestCase()
@@ -178,7 +193,8 @@ void TestPdfControl::showsPageSharp()
         const QImage image = rendered(viewer);
         const qreal dpr = image.devicePixelRatio();
         QCOMPARE(dpr, viewer.devicePixelRatioF());
-        // Rendered in bands at the screen's own pixels: the same as the page in one part.
+        // Rendered in bands at the screen's own pixels: the page in one part, but for the engine's
+        // rounding at a glyph's edge (a blurred or scaled page differs by far more).
         const QSize device(qRound(page.width() * dpr), qRound(page.height() * dpr));
         QImage expected
             = viewer.document()
@@ -186,7 +202,8 @@ void TestPdfControl::showsPageSharp()
                   .convertToFormat(image.format());
         expected.setDevicePixelRatio(dpr);
         const QRect area(0, 0, device.width(), image.height());
-        QCOMPARE(image.copy(area), expected.copy(area.translated(0, qRound(scroll * dpr))));
+        QCOMPARE(
+            largestDifference(image.copy(area), expected.copy(area.translated(0, qRound(scroll * dpr)))), 0);
     }
 
     // Shorter than the viewer: the whole width, grey below the page.
@@ -407,7 +424,7 @@ void TestPdfControl::selectAndCopy()
     QCOMPARE(viewer.selectedText(), QStringLiteral("Hello selection world"));
     // The selection shows as a band over the line: the paper under it takes the highlight
     // colour, the gaps between words included.
-    const QImage tinted = shown(viewer);
+    const QImage tinted = rendered(viewer);
     const qreal dpr = tinted.devicePixelRatio();
     const QRect selected
         = QRectF(box.topLeft() * scale * dpr, box.bottomRight() * scale * dpr).toAlignedRect();
