@@ -3,12 +3,48 @@
 #include "PdfDocument.h"
 
 #include <QMetaObject>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 size_t qHash(const TPdfTileKey& key, size_t seed)
 {
     return qHashMulti(
         seed, key.page, key.pageSize.width(), key.pageSize.height(), key.dprMilli, key.top, key.height);
+}
+
+namespace {
+
+// The engine draws a band through a path that ignores the page's own rotation. Told apart by a
+// small picture of the whole page: the band, shrunk to its scale, must look like its part of it.
+// One small render, rather than two, as the band is there already.
+bool bandMatchesPage(const TPdfDocument& document, const TPdfTileKey& key, const QImage& band)
+{
+    constexpr int ProbeWidth = 64;
+    const double scale = double(ProbeWidth) / key.pageSize.width();
+    const QSize probeSize(ProbeWidth, std::max(1, int(std::lround(key.pageSize.height() * scale))));
+    const QImage probe = document.render(key.page, probeSize, TPdfDocument::RenderMode::Screen);
+    const QRect area = QRect(0, int(key.top * scale), ProbeWidth, std::max(1, int(key.height * scale)))
+                           .intersected(probe.rect());
+    if (area.isEmpty())
+        return true;
+    const QImage shrunk = band.scaled(area.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // Shrunk and small pictures differ a little everywhere; a band of a turned page differs
+    // much, where its shapes and lines fall elsewhere.
+    qint64 difference = 0;
+    qint64 far = 0;
+    for (int y = 0; y < area.height(); ++y)
+        for (int x = 0; x < area.width(); ++x) {
+            const int d = std::abs(qGray(probe.pixel(x, area.top() + y)) - qGray(shrunk.pixel(x, y)));
+            difference += d;
+            far += d > 64;
+        }
+    const qint64 pixels = qint64(area.width()) * area.height();
+    return difference <= 16 * pixels && far * 100 <= pixels;
+}
+
 }
 
 TPdfTileRenderer::TPdfTileRenderer(QObject* parent)
@@ -115,15 +151,17 @@ void TPdfTileRenderer::run()
         bool whole = false;
         TPdfTileKey key = job.key;
         try {
-            // A page turned by its own rotation cannot be drawn in parts: it comes whole.
-            whole = known != m_whole.constEnd() ? *known : !document->drawsInBands(key.page);
+            whole = known != m_whole.constEnd() && *known;
+            if (!whole) {
+                image = document->renderPart(key.page, key.pageSize,
+                    QRect(0, key.top, key.pageSize.width(), key.height), TPdfDocument::RenderMode::Screen);
+                // A page turned by its own rotation cannot be drawn in parts: it comes whole.
+                whole = known == m_whole.constEnd() && !bandMatchesPage(*document, key, image);
+            }
             if (whole) {
                 key.top = 0;
                 key.height = key.pageSize.height();
                 image = document->render(key.page, TPdfDocument::boundedRenderSize(key.pageSize));
-            } else {
-                image = document->renderPart(key.page, key.pageSize,
-                    QRect(0, key.top, key.pageSize.width(), key.height), TPdfDocument::RenderMode::Screen);
             }
         } catch (const std::exception& failure) {
             image = QImage();

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -28,6 +29,8 @@ private slots:
     void openFromFile();
     void showsPageSharp();
     void placeholderThenPage();
+    void turnedPage_data();
+    void turnedPage();
     void resizeRendersOnlyShownPage();
     void tileCacheStaysBounded();
     void closeWhileRendering();
@@ -237,6 +240,40 @@ void TestPdfControl::placeholderThenPage()
     const QImage image = rendered(viewer);
     QCOMPARE(image.pixel(5, 5) & 0xffffff, 0xffffffu);
     QVERIFY(!allOf(image, pageArea, qRgb(255, 255, 255)));
+}
+
+void TestPdfControl::turnedPage_data()
+{
+    QTest::addColumn<QString>("rotation");
+    QTest::newRow("quarter turn") << QStringLiteral("--rotate=+90");
+    QTest::newRow("half turn") << QStringLiteral("--rotate=+180");
+}
+
+void TestPdfControl::turnedPage()
+{
+    // A page turned by its own rotation shows turned, as the engine draws it whole, though the
+    // viewer draws other pages in bands.
+    QFETCH(QString, rotation);
+    const QByteArray upright
+        = paintPdf(QPageSize(QPageSize::A4), QPageLayout::Portrait, [](QPdfWriter&, QPainter& painter) {
+              painter.fillRect(QRectF(40, 40, 200, 120), Qt::black);
+              painter.fillRect(QRectF(300, 500, 220, 260), Qt::black);
+              for (int line = 0; line < 40; ++line)
+                  painter.drawText(
+                      QPointF(72, 80 + 18 * line), QStringLiteral("Linha %1 da página virada").arg(line + 1));
+          });
+    TPdfControl viewer;
+    show(viewer, QSize(500, 200));
+    open(viewer, runQpdf(upright, { rotation }));
+    QVERIFY(viewer.verticalScrollBar()->isVisible());
+
+    const QImage image = rendered(viewer);
+    const qreal dpr = image.devicePixelRatio();
+    const QSize page = viewer.pagePixelSize();
+    const QSize device(qRound(page.width() * dpr), qRound(page.height() * dpr));
+    const QImage expected = viewer.document()->render(0, device).convertToFormat(image.format());
+    const QRect area(0, 0, device.width(), image.height());
+    QCOMPARE(largestDifference(image.copy(area), expected.copy(area)), 0);
 }
 
 void TestPdfControl::resizeRendersOnlyShownPage()
