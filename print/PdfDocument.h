@@ -69,12 +69,15 @@ public:
     TPdfText textRange(int page, int start, int count) const;
     TPdfText pageText(int page) const;
 
+    // Whether renderPart draws this page as render does: the engine's clipped path ignores a
+    // page's own rotation, so a turned page must be rendered whole.
+    bool drawsInBands(int page) const;
+
 private:
     TPdfDocument(std::unique_ptr<QFile> file, const uchar* data, qint64 size);
     // Takes over a mapping made with mmap.
     TPdfDocument(void* mapped, qint64 size);
     void open(const void* data, qint64 size);
-    bool drawsInBands(int page) const;
 
     QByteArray m_bytes;
     std::unique_ptr<QFile> m_file;

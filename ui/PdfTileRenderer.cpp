@@ -3,48 +3,12 @@
 #include "PdfDocument.h"
 
 #include <QMetaObject>
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <exception>
 
 size_t qHash(const TPdfTileKey& key, size_t seed)
 {
     return qHashMulti(
         seed, key.page, key.pageSize.width(), key.pageSize.height(), key.dprMilli, key.top, key.height);
-}
-
-namespace {
-
-// The engine draws a band through a path that ignores the page's own rotation. Told apart by a
-// small picture of the whole page: the band, shrunk to its scale, must look like its part of it.
-// One small render, rather than two, as the band is there already.
-bool bandMatchesPage(const TPdfDocument& document, const TPdfTileKey& key, const QImage& band)
-{
-    constexpr int ProbeWidth = 64;
-    const double scale = double(ProbeWidth) / key.pageSize.width();
-    const QSize probeSize(ProbeWidth, std::max(1, int(std::lround(key.pageSize.height() * scale))));
-    const QImage probe = document.render(key.page, probeSize, TPdfDocument::RenderMode::Screen);
-    const QRect area = QRect(0, int(key.top * scale), ProbeWidth, std::max(1, int(key.height * scale)))
-                           .intersected(probe.rect());
-    if (area.isEmpty())
-        return true;
-    const QImage shrunk = band.scaled(area.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    // Shrunk and small pictures differ a little everywhere; a band of a turned page differs
-    // much, where its shapes and lines fall elsewhere.
-    qint64 difference = 0;
-    qint64 far = 0;
-    for (int y = 0; y < area.height(); ++y)
-        for (int x = 0; x < area.width(); ++x) {
-            const int d = std::abs(qGray(probe.pixel(x, area.top() + y)) - qGray(shrunk.pixel(x, y)));
-            difference += d;
-            far += d > 64;
-        }
-    const qint64 pixels = qint64(area.width()) * area.height();
-    return difference <= 16 * pixels && far * 100 <= pixels;
-}
-
 }
 
 TPdfTileRenderer::TPdfTileRenderer(QObject* parent)
@@ -139,8 +103,9 @@ void TPdfTileRenderer::run()
         const Job job = m_queue.front();
         m_queue.pop_front();
         const TPdfDocument* document = m_document;
-        const auto known = m_whole.constFind(job.key.page);
-        if (known != m_whole.constEnd() && *known && job.key.top > 0)
+        // -1: not known yet; 1: the page is drawn whole.
+        const int drawnWhole = m_whole.contains(job.key.page) ? int(m_whole.value(job.key.page)) : -1;
+        if (drawnWhole == 1 && job.key.top > 0)
             continue; // the page's first band brings the whole page
         m_busy = true;
         m_underWay = job.key;
@@ -148,24 +113,36 @@ void TPdfTileRenderer::run()
 
         QImage image;
         QString error;
-        bool whole = false;
         TPdfTileKey key = job.key;
         try {
-            whole = known != m_whole.constEnd() && *known;
-            if (!whole) {
-                image = document->renderPart(key.page, key.pageSize,
-                    QRect(0, key.top, key.pageSize.width(), key.height), TPdfDocument::RenderMode::Screen);
-                // A page turned by its own rotation cannot be drawn in parts: it comes whole.
-                whole = known == m_whole.constEnd() && !bandMatchesPage(*document, key, image);
-            }
-            if (whole) {
+            if (drawnWhole == 1) {
                 key.top = 0;
                 key.height = key.pageSize.height();
                 image = document->render(key.page, TPdfDocument::boundedRenderSize(key.pageSize));
+            } else {
+                image = document->renderPart(key.page, key.pageSize,
+                    QRect(0, key.top, key.pageSize.width(), key.height), TPdfDocument::RenderMode::Screen);
             }
         } catch (const std::exception& failure) {
             image = QImage();
             error = QString::fromUtf8(failure.what());
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, key, image = std::move(image), error, generation = job.generation]() mutable {
+                if (generation == m_generation)
+                    delivered(key, std::move(image), error);
+            },
+            Qt::QueuedConnection);
+
+        // A page turned by its own rotation may not come right in bands: that is told once its
+        // first band is on screen, so that the first screen does not wait for it, and such a
+        // page is then drawn whole.
+        int turned = -1;
+        try {
+            if (drawnWhole == -1 && error.isEmpty())
+                turned = document->drawsInBands(key.page) ? 0 : 1;
+        } catch (const std::exception&) {
         }
         // The next page's size too, so that paging on finds it without waiting for the engine;
         // a page that fails says so when it is shown.
@@ -178,17 +155,18 @@ void TPdfTileRenderer::run()
         lock.lock();
         m_busy = false;
         m_wake.notify_all();
-        if (job.generation != m_generation)
+        if (job.generation != m_generation || turned == -1)
             continue;
-        if (error.isEmpty())
-            m_whole.insert(key.page, whole);
-        QMetaObject::invokeMethod(
-            this,
-            [this, key, image = std::move(image), error, generation = job.generation]() mutable {
-                if (generation == m_generation)
-                    delivered(key, std::move(image), error);
-            },
-            Qt::QueuedConnection);
+        m_whole.insert(key.page, turned == 1);
+        if (turned == 1) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, page = key.page, generation = job.generation] {
+                    if (generation == m_generation)
+                        forgetBands(page);
+                },
+                Qt::QueuedConnection);
+        }
     }
 }
 
@@ -205,6 +183,20 @@ void TPdfTileRenderer::delivered(const TPdfTileKey& key, QImage image, const QSt
         trimCache();
     }
     emit tileReady(key.page);
+}
+
+void TPdfTileRenderer::forgetBands(int page)
+{
+    for (auto it = m_order.begin(); it != m_order.end();) {
+        if (it->page == page && it->height != it->pageSize.height()) {
+            m_cacheBytes -= m_cache.value(*it).image.sizeInBytes();
+            m_cache.remove(*it);
+            it = m_order.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    emit tileReady(page);
 }
 
 void TPdfTileRenderer::trimCache()

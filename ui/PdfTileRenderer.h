@@ -71,6 +71,8 @@ private:
     void stopWorker();
     void delivered(const TPdfTileKey& key, QImage image, const QString& error);
     void trimCache();
+    // A page found to be drawn whole: its bands go, and the viewer asks for it again.
+    void forgetBands(int page);
 
     // Shared with the thread, under m_mutex.
     std::mutex m_mutex;
