@@ -309,6 +309,26 @@ bool TPdfControl::visiblePartReady() const
     return true;
 }
 
+void TPdfControl::askForBands(const Bands& wanted)
+{
+    QList<TPdfTileKey> missing;
+    for (const TPdfTileKey& key : wanted.visible)
+        if (!m_tiles->contains(key))
+            missing.append(key);
+    if (m_tiles->request(missing + wanted.rest) > 0 && !(m_counted == wanted.base)) {
+        m_counted = wanted.base;
+        ++m_renderCount;
+    }
+}
+
+void TPdfControl::showEvent(QShowEvent* event)
+{
+    QAbstractScrollArea::showEvent(event);
+    // The viewport has its size now: the page renders while the window comes up.
+    if (m_tiles->pageError(m_page).isEmpty())
+        askForBands(bands());
+}
+
 void TPdfControl::paintEvent(QPaintEvent* event)
 {
     QPainter painter(viewport());
@@ -340,10 +360,8 @@ void TPdfControl::paintEvent(QPaintEvent* event)
     if (!error.isEmpty())
         // No box from inside a paint: the page shows the reason instead.
         painter.drawText(pageRect, Qt::AlignCenter | Qt::TextWordWrap, error);
-    else if (m_tiles->request(missing + wanted.rest) > 0 && !(m_counted == wanted.base)) {
-        m_counted = wanted.base;
-        ++m_renderCount;
-    }
+    else
+        askForBands(wanted);
 
     if (!m_selection.rects.isEmpty()) {
         painter.setCompositionMode(QPainter::CompositionMode_Multiply);

@@ -62,6 +62,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -87,6 +88,8 @@ private:
         QList<TPdfTileKey> rest;
     };
     Bands bands() const;
+    // Sends the bands not rendered yet to the rendering thread, those in view first.
+    void askForBands(const Bands& wanted);
 
     std::unique_ptr<TPdfDocument> m_document;
     int m_page = 0;
