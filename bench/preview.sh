@@ -28,7 +28,7 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 ms() { awk -v us="$1" 'BEGIN { printf "%.1f", us / 1000 }'; }
 
 ours_run() { "$bin" view "$pdf" 1000; }
-pdftoppm_run() { pdftoppm -f 1 -l 1 -scale-to-x 1000 -scale-to-y -1 -png "$pdf" "$work/ppm"; }
+pdftoppm_run() { pdftoppm -f 1 -l 1 -scale-to-x 1000 -scale-to-y -1 "$pdf" "$work/ppm"; }
 mutool_run() { mutool draw -q -w 1000 -o "$work/mu.png" "$pdf" 1 2>/dev/null; }
 
 ours=()
@@ -60,7 +60,7 @@ ppm_us=$(printf '%s\n' "${ppm[@]}" | median)
 mu_us=$(printf '%s\n' "${mu[@]}" | median)
 fastest_us=$((ppm_us < mu_us ? ppm_us : mu_us))
 limit_kib=$(((4 * size + 200 * 1024 * 1024) / 1024))
-echo "file_bytes=$size pages=500 width=1000 runs=$runs (PNG written by pdftoppm and mutool)"
+echo "file_bytes=$size pages=500 width=1000 runs=$runs (pdftoppm writes PPM, mutool PNG)"
 printf '%-10s %10s\n' "" "median_ms" "ours" "$(ms "$ours_us")" "pdftoppm" "$(ms "$ppm_us")" "mutool" "$(ms "$mu_us")"
 first_ratio=$(awk -v a="$ours_us" -v b="$fastest_us" 'BEGIN { printf "%.2f", a / b }')
 awk -v a="$ours_us" -v p="$ppm_us" -v m="$mu_us" \
