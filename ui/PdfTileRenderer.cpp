@@ -52,7 +52,7 @@ void TPdfTileRenderer::setDocument(const TPdfDocument* document)
 
 bool TPdfTileRenderer::drawnWhole(int page) const
 {
-    std::lock_guard lock(const_cast<std::mutex&>(m_mutex));
+    std::lock_guard lock(m_mutex);
     return m_whole.value(page, false);
 }
 

@@ -27,7 +27,7 @@ struct TPdfTileKey {
 };
 size_t qHash(const TPdfTileKey& key, size_t seed = 0);
 
-// Renders tiles of one document on a thread of its own, the ones asked for last first, and
+// Renders tiles of one document on a thread of its own, in the order of the last request, and
 // keeps the rendered ones in a cache bounded in bytes (the least recently drawn go first). The
 // thread never outlives the document: setDocument and the destructor wait for the tile under
 // way and drop the rest.
@@ -75,7 +75,7 @@ private:
     void forgetBands(int page);
 
     // Shared with the thread, under m_mutex.
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<Job> m_queue;
     const TPdfDocument* m_document = nullptr;
