@@ -4,6 +4,8 @@
 
 #include <QMetaObject>
 #include <exception>
+#include <sys/resource.h>
+#include <unistd.h>
 
 size_t qHash(const TPdfTileKey& key, size_t seed)
 {
@@ -95,6 +97,8 @@ void TPdfTileRenderer::setCacheLimit(qint64 bytes)
 
 void TPdfTileRenderer::run()
 {
+    // Below the window's thread, so that on a busy machine the window answers first.
+    ::setpriority(PRIO_PROCESS, ::gettid(), ::getpriority(PRIO_PROCESS, ::gettid()) + 5);
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
