@@ -129,7 +129,10 @@ int run(char** argv)
             return;
         auto* viewer = window->findChild<TPdfControl*>(QStringLiteral("FPDFCtrl"));
         if (firstPageNs < 0) {
+            // The first paints ask for the page; it is shown once its part in view has come.
             viewer->viewport()->grab();
+            if (!viewer->visiblePartReady())
+                return;
             firstPageNs = timer.nsecsElapsed();
             pageWidth = viewer->pagePixelSize().width();
             pages = viewer->pageCount();

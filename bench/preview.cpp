@@ -1,20 +1,29 @@
 // Preview benchmark helper.
 //   bench_preview make FILE PAGES   writes a PDF of PAGES text pages
-//   bench_preview view FILE WIDTH   opens FILE in the viewer and paints its first page at
-//                                   WIDTH pixels; prints the phases and the peak memory
+//   bench_preview view FILE WIDTH   opens FILE in the viewer and paints the shown part of its
+//                                   first page at WIDTH pixels; prints the phases and the peak
+//                                   memory, and ends as soon as that part is painted
+//   bench_preview scroll FILE WIDTH pages down from the first page to the end of the last;
+//                                   prints the steps' times, the longest stall of the GUI
+//                                   thread and the peak memory
+#include "Heartbeat.h"
 #include "PdfControl.h"
 #include "ProcStatus.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFont>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTextStream>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 
 namespace {
 
@@ -47,42 +56,102 @@ int make(const QString& path, int pages)
     return painter.end() ? 0 : 1;
 }
 
-int view(const QString& path, int width)
+// Runs the event loop until the viewer has painted every band in view.
+void waitPainted(TPdfControl& viewer, const std::function<void()>& action = {})
 {
-    QElapsedTimer timer;
-    timer.start();
-    TPdfControl viewer;
-    const qint64 loaded = timer.nsecsElapsed();
-
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return 1;
-    viewer.OpenPdfFromStream(file);
-    const qint64 opened = timer.nsecsElapsed();
-
-    // A4 is taller than the viewer, so the page gets the width beside the scroll bar.
-    viewer.resize(width + viewer.verticalScrollBar()->sizeHint().width(), 700);
-    const QPixmap shown = viewer.viewport()->grab();
-    const qint64 painted = timer.nsecsElapsed();
-
-    std::printf("pages=%d page_width=%d shown=%dx%d\n", viewer.pageCount(), viewer.pagePixelSize().width(),
-        shown.width(), shown.height());
-    std::printf("load_ms=%.1f open_ms=%.1f paint_ms=%.1f\n", loaded / 1e6, (opened - loaded) / 1e6,
-        (painted - opened) / 1e6);
-    std::printf("peak_kib=%ld\n", selfStatusKiB("VmHWM:"));
-    return viewer.pagePixelSize().width() == width ? 0 : 1;
+    bool painted = false;
+    QEventLoop loop;
+    const QMetaObject::Connection connection
+        = QObject::connect(&viewer, &TPdfControl::visiblePartPainted, &loop, [&] {
+              painted = true;
+              loop.quit();
+          });
+    if (action)
+        action();
+    if (!painted)
+        loop.exec();
+    QObject::disconnect(connection);
 }
 
+void openSized(TPdfControl& viewer, const QString& path, int width, int height)
+{
+    // A4 is taller than the viewer, so the page gets the width beside the scroll bar.
+    viewer.resize(width + viewer.verticalScrollBar()->sizeHint().width(), height);
+    viewer.OpenPdfFromFile(path);
+}
+
+int view(const QString& path, int width, qint64 appNs, QElapsedTimer& timer)
+{
+    TPdfControl viewer;
+    const qint64 loaded = timer.nsecsElapsed();
+    openSized(viewer, path, width, 700);
+    const qint64 opened = timer.nsecsElapsed();
+    waitPainted(viewer, [&] { viewer.show(); });
+    const qint64 painted = timer.nsecsElapsed();
+
+    const QImage shown = viewer.viewport()->grab().toImage();
+    std::printf("pages=%d page_width=%d shown=%dx%d\n", viewer.pageCount(), viewer.pagePixelSize().width(),
+        shown.width(), shown.height());
+    std::printf("app_ms=%.1f load_ms=%.1f open_ms=%.1f paint_ms=%.1f\n", appNs / 1e6, (loaded - appNs) / 1e6,
+        (opened - loaded) / 1e6, (painted - opened) / 1e6);
+    std::printf("peak_kib=%ld\n", selfStatusKiB("VmHWM:"));
+    std::fflush(stdout);
+    // Done once the page is on screen, as a converter is once the page is written: what is left
+    // (the rest of the page, the tear-down) is not waited for.
+    std::_Exit(viewer.pagePixelSize().width() == width ? 0 : 1);
+}
+
+// Pages down from the first page to the end of the last, one screen a step, each step waiting
+// until what it shows is painted; a 10 ms heartbeat on the GUI thread measures its stalls.
+int scroll(const QString& path, int width)
+{
+    TPdfControl viewer;
+    openSized(viewer, path, width, 700);
+    waitPainted(viewer, [&] { viewer.show(); });
+
+    Heartbeat heartbeat;
+    heartbeat.start();
+    QElapsedTimer total;
+    total.start();
+    qint64 slowestNs = 0;
+    int steps = 0;
+    QScrollBar* bar = viewer.verticalScrollBar();
+    while (viewer.currentPage() + 1 < viewer.pageCount() || bar->value() < bar->maximum()) {
+        QElapsedTimer step;
+        step.start();
+        waitPainted(viewer, [&] {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+            QCoreApplication::sendEvent(&viewer, &press);
+        });
+        slowestNs = std::max(slowestNs, step.nsecsElapsed());
+        ++steps;
+    }
+    const qint64 totalNs = total.nsecsElapsed();
+    heartbeat.stop();
+
+    std::printf("steps=%d pages=%d last_page=%d\n", steps, viewer.pageCount(), viewer.currentPage() + 1);
+    std::printf("scroll_total_ms=%.0f step_mean_ms=%.1f step_max_ms=%.1f longest_gap_ms=%lld\n",
+        totalNs / 1e6, totalNs / 1e6 / std::max(1, steps), slowestNs / 1e6, heartbeat.longestGapMs());
+    std::printf("cached_tiles=%d cache_mib=%.1f\n", viewer.tiles().cachedTiles(),
+        viewer.tiles().cacheBytes() / 1048576.0);
+    std::printf("peak_kib=%ld\n", selfStatusKiB("VmHWM:"));
+    return viewer.currentPage() + 1 == viewer.pageCount() ? 0 : 1;
+}
 }
 
 int main(int argc, char** argv)
 {
+    QElapsedTimer timer;
+    timer.start();
     QApplication app(argc, argv);
+    const qint64 appNs = timer.nsecsElapsed();
     const QStringList args = app.arguments();
     if (args.size() == 4 && args[1] == QLatin1String("make"))
         return make(args[2], args[3].toInt());
     if (args.size() == 4 && args[1] == QLatin1String("view"))
-        return view(args[2], args[3].toInt());
-    std::fprintf(stderr, "usage: bench_preview make FILE PAGES | view FILE WIDTH\n");
+        return view(args[2], args[3].toInt(), appNs, timer);
+    if (args.size() == 4 && args[1] == QLatin1String("scroll"))
+        return scroll(args[2], args[3].toInt());
+    std::fprintf(stderr, "usage: bench_preview make FILE PAGES | view FILE WIDTH | scroll FILE WIDTH\n");
     return 2;
 }

@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
-# Opens a 500-page PDF in the viewer and paints its first page at 1000 px width, against
-# pdftoppm rendering the same page at the same width. Whole processes are timed on both
-# sides (median of several runs). Last line: ratio=<ours / pdftoppm>; goal <= 1.5.
-# Peak memory of ours must stay below 4 x file size + 200 MB.
+# The first page of a 500-page PDF at 1000 px width, whole process: the viewer (ending once the
+# part in view is painted) against pdftoppm and mutool draw rendering the same page at the same
+# width, each ending once the page is written. The three run in turns, median of RUNS (>= 9).
+# Goal: ours <= 0.8 x the faster of the two.
+# Then a scroll case: the same document paged down one screen a step from the first page to
+# the end of the last. Goals: longest stall of the GUI thread (10 ms heartbeat) <= 50 ms, peak
+# memory below 4 x file size + 200 MB.
+# Last line: worst_ratio=<ours / the faster of pdftoppm and mutool>.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build-bench}
 bin=$BUILD_DIR/bin/bench_preview
-runs=${RUNS:-7}
+runs=${RUNS:-9}
+[ "$runs" -ge 9 ] || runs=9
 export QT_QPA_PLATFORM=offscreen
 
 work=$(mktemp -d)
@@ -20,31 +25,54 @@ size=$(stat -c %s "$pdf")
 
 now() { date +%s%N; }
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+ms() { awk -v us="$1" 'BEGIN { printf "%.1f", us / 1000 }'; }
+
+ours_run() { "$bin" view "$pdf" 1000; }
+pdftoppm_run() { pdftoppm -f 1 -l 1 -scale-to-x 1000 -scale-to-y -1 "$pdf" "$work/ppm"; }
+mutool_run() { mutool draw -q -w 1000 -o "$work/mu.png" "$pdf" 1 2>/dev/null; }
 
 ours=()
-theirs=()
+ppm=()
+mu=()
 peak=0
-# One untimed run each, so both start from a warm file cache.
-"$bin" view "$pdf" 1000 >/dev/null
-pdftoppm -f 1 -l 1 -scale-to-x 1000 -scale-to-y -1 "$pdf" "$work/page"
+# One untimed run each, so all start from a warm file cache.
+ours_run >/dev/null
+pdftoppm_run
+mutool_run
 for _ in $(seq "$runs"); do
     t0=$(now)
-    out=$("$bin" view "$pdf" 1000)
+    out=$(ours_run)
     t1=$(now)
-    pdftoppm -f 1 -l 1 -scale-to-x 1000 -scale-to-y -1 "$pdf" "$work/page"
+    pdftoppm_run
     t2=$(now)
+    mutool_run
+    t3=$(now)
     ours+=($(((t1 - t0) / 1000)))
-    theirs+=($(((t2 - t1) / 1000)))
+    ppm+=($(((t2 - t1) / 1000)))
+    mu+=($(((t3 - t2) / 1000)))
     kib=$(sed -n 's/^peak_kib=//p' <<<"$out")
     [ "$kib" -gt "$peak" ] && peak=$kib
 done
 echo "$out" | head -2
 
 ours_us=$(printf '%s\n' "${ours[@]}" | median)
-theirs_us=$(printf '%s\n' "${theirs[@]}" | median)
+ppm_us=$(printf '%s\n' "${ppm[@]}" | median)
+mu_us=$(printf '%s\n' "${mu[@]}" | median)
+fastest_us=$((ppm_us < mu_us ? ppm_us : mu_us))
 limit_kib=$(((4 * size + 200 * 1024 * 1024) / 1024))
-echo "file_bytes=$size pages=500 width=1000 runs=$runs"
-echo "ours_ms=$((ours_us / 1000)).$(printf '%03d' $((ours_us % 1000)))" \
-    "pdftoppm_ms=$((theirs_us / 1000)).$(printf '%03d' $((theirs_us % 1000)))"
+echo "file_bytes=$size pages=500 width=1000 runs=$runs (pdftoppm writes PPM, mutool PNG)"
+printf '%-10s %10s\n' "" "median_ms" "ours" "$(ms "$ours_us")" "pdftoppm" "$(ms "$ppm_us")" "mutool" "$(ms "$mu_us")"
+first_ratio=$(awk -v a="$ours_us" -v b="$fastest_us" 'BEGIN { printf "%.2f", a / b }')
+awk -v a="$ours_us" -v p="$ppm_us" -v m="$mu_us" \
+    'BEGIN { printf "ratio_pdftoppm=%.2f ratio_mutool=%.2f goal<=0.80\n", a / p, a / m }'
+
+scroll=$("$bin" scroll "$pdf" 1000)
+echo "$scroll" | grep -v '^peak_kib='
+scroll_peak=$(sed -n 's/^peak_kib=//p' <<<"$scroll")
+gap=$(sed -n 's/.*longest_gap_ms=\([0-9]*\).*/\1/p' <<<"$scroll")
+[ "$scroll_peak" -gt "$peak" ] && peak=$scroll_peak
 echo "peak_mib=$((peak / 1024)) limit_mib=$((limit_kib / 1024)) memory=$([ "$peak" -lt "$limit_kib" ] && echo ok || echo OVER)"
-awk -v a="$ours_us" -v b="$theirs_us" 'BEGIN { printf "ratio=%.2f\n", a / b }'
+
+echo "stall=$([ "$gap" -le 50 ] && echo ok || echo OVER)"
+# Last: the worse of ours/pdftoppm and ours/mutool, that is ours against the faster of the two.
+echo "worst_ratio=$first_ratio"

@@ -3,7 +3,6 @@
 
 #include <QBuffer>
 #include <QImage>
-#include <QPainter>
 #include <QPdfDocument>
 #include <limits>
 #include <memory>
@@ -81,6 +80,27 @@ template<typename F> vxpdf_text* textOf(vxpdf_document* doc, int page, F select)
     }
 }
 
+// Pages without a background of their own come back transparent: laid on white into buffer
+// (premultiplied), in one pass rather than through a painter, as most of a page is paper.
+void layOnWhite(const QImage& image, uchar* buffer, int stride)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* from = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        auto* to = reinterpret_cast<QRgb*>(buffer + qsizetype(y) * stride);
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = from[x];
+            const int alpha = qAlpha(pixel);
+            if (alpha == 255) {
+                to[x] = pixel;
+            } else {
+                const int paper = 255 - alpha;
+                to[x] = qRgb(qRed(pixel) * alpha / 255 + paper, qGreen(pixel) * alpha / 255 + paper,
+                    qBlue(pixel) * alpha / 255 + paper);
+            }
+        }
+    }
+}
+
 // Renders the page scaled to pageSize, or only the part of it, on white into buffer. Parts are
 // rendered through the engine's clipped path, which places glyphs a little differently from the
 // whole-page path but the same in every part, so parts of one page meet without a seam.
@@ -94,10 +114,6 @@ int renderInto(vxpdf_document* doc, int page, QSize pageSize, std::optional<QRec
         || stride / 4 < area.width())
         return VXPDF_ERR_UNKNOWN;
     try {
-        QImage target(static_cast<uchar*>(buffer), area.width(), area.height(), stride,
-            QImage::Format_ARGB32_Premultiplied);
-        target.fill(Qt::white);
-
         QPdfDocumentRenderOptions options;
         // Qt PDF has no separate print mode; annotations are drawn for both.
         if (flags & (VXPDF_RENDER_ANNOTATIONS | VXPDF_RENDER_PRINT))
@@ -107,11 +123,9 @@ int renderInto(vxpdf_document* doc, int page, QSize pageSize, std::optional<QRec
             options.setScaledClipRect(area);
         }
         const QImage image = doc->pdf.render(page, area.size(), options);
-        if (image.isNull())
+        if (image.isNull() || image.size() != area.size())
             return VXPDF_ERR_UNKNOWN;
-        // Pages without a background of their own come back transparent: lay them on white.
-        QPainter painter(&target);
-        painter.drawImage(0, 0, image);
+        layOnWhite(image.convertToFormat(QImage::Format_ARGB32), static_cast<uchar*>(buffer), stride);
         return VXPDF_ERR_SUCCESS;
     } catch (...) {
         return VXPDF_ERR_UNKNOWN;

@@ -112,11 +112,18 @@ int TPdfDocument::pageCount() const
 
 QSizeF TPdfDocument::pageSize(int page) const
 {
+    {
+        std::lock_guard lock(m_sizesMutex);
+        if (const auto known = m_sizes.constFind(page); known != m_sizes.constEnd())
+            return *known;
+    }
     double width = 0;
     double height = 0;
     const int code = pdfium().pageSize(m_doc, page, &width, &height);
     if (code != VXPDF_ERR_SUCCESS)
         throw VexloError(pdfiumErrorText(code));
+    std::lock_guard lock(m_sizesMutex);
+    m_sizes.insert(page, QSizeF(width, height));
     return QSizeF(width, height);
 }
 

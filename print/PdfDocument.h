@@ -2,11 +2,13 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QRectF>
 #include <QString>
 #include <memory>
+#include <mutex>
 
 class QFile;
 class QIODevice;
@@ -43,7 +45,8 @@ public:
     // The document's bytes as opened (in memory or mapped from the file).
     QByteArrayView bytes() const { return QByteArrayView(m_data, m_size); }
     int pageCount() const;
-    // Size in points; a page that does not exist throws.
+    // Size in points; a page that does not exist throws. Kept once asked for, so that a thread
+    // need not wait for the engine while another renders.
     QSizeF pageSize(int page) const;
     // The page scaled to pixelSize, drawn on white with its annotations.
     QImage render(int page, QSize pixelSize, RenderMode mode = RenderMode::Screen) const;
@@ -66,12 +69,15 @@ public:
     TPdfText textRange(int page, int start, int count) const;
     TPdfText pageText(int page) const;
 
+    // Whether renderPart draws this page as render does: the engine's clipped path ignores a
+    // page's own rotation, so a turned page must be rendered whole.
+    bool drawsInBands(int page) const;
+
 private:
     TPdfDocument(std::unique_ptr<QFile> file, const uchar* data, qint64 size);
     // Takes over a mapping made with mmap.
     TPdfDocument(void* mapped, qint64 size);
     void open(const void* data, qint64 size);
-    bool drawsInBands(int page) const;
 
     QByteArray m_bytes;
     std::unique_ptr<QFile> m_file;
@@ -79,4 +85,6 @@ private:
     const char* m_data = nullptr;
     qint64 m_size = 0;
     vxpdf_document* m_doc = nullptr;
+    mutable std::mutex m_sizesMutex;
+    mutable QHash<int, QSizeF> m_sizes;
 };

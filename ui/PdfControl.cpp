@@ -48,7 +48,12 @@ QWidget* loadEngineFirst(QWidget* parent)
 
 TPdfControl::TPdfControl(QWidget* parent)
     : QAbstractScrollArea(loadEngineFirst(parent))
+    , m_tiles(std::make_unique<TPdfTileRenderer>())
 {
+    connect(m_tiles.get(), &TPdfTileRenderer::tileReady, this, [this](int page) {
+        if (page == m_page)
+            viewport()->update();
+    });
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -58,7 +63,10 @@ TPdfControl::TPdfControl(QWidget* parent)
     viewport()->setCursor(Qt::IBeamCursor);
 }
 
-TPdfControl::~TPdfControl() = default;
+TPdfControl::~TPdfControl()
+{
+    m_tiles->setDocument(nullptr);
+}
 
 void TPdfControl::OpenPdfFromStream(QIODevice& stream)
 {
@@ -67,6 +75,7 @@ void TPdfControl::OpenPdfFromStream(QIODevice& stream)
     if (size >= 1) {
         try {
             m_document = TPdfDocument::fromStream(stream);
+            m_tiles->setDocument(m_document.get());
         } catch (...) {
             goToPage(0, false);
             throw;
@@ -82,6 +91,7 @@ void TPdfControl::OpenPdfFromFile(const QString& fileName)
     Close();
     try {
         m_document = TPdfDocument::fromFile(fileName);
+        m_tiles->setDocument(m_document.get());
     } catch (...) {
         goToPage(0, false);
         throw;
@@ -91,6 +101,7 @@ void TPdfControl::OpenPdfFromFile(const QString& fileName)
 
 void TPdfControl::Close()
 {
+    m_tiles->setDocument(nullptr);
     m_document.reset();
     m_page = 0;
     m_pagePoints = QSizeF();
@@ -249,27 +260,73 @@ void TPdfControl::invalidateCache()
 {
     m_lines.clear();
     m_linesPage = -1;
-    m_cache = QImage();
-    m_cachePage = -1;
-    m_cacheDeviceSize = QSize();
-    m_renderError.clear();
 }
 
-void TPdfControl::ensureRendered(QSize deviceSize)
+TPdfControl::Bands TPdfControl::bands() const
 {
-    if (m_cachePage == m_page && m_cacheDeviceSize == deviceSize)
-        return;
-    m_cachePage = m_page;
-    m_cacheDeviceSize = deviceSize;
-    m_renderError.clear();
-    ++m_renderCount;
-    try {
-        m_cache = m_document->render(m_page, TPdfDocument::boundedRenderSize(deviceSize));
-    } catch (const std::exception& error) {
-        // No box from inside a paint: the page shows the reason instead.
-        m_cache = QImage();
-        m_renderError = QString::fromUtf8(error.what());
+    Bands result;
+    const QSize page = pagePixelSize();
+    if (page.isEmpty())
+        return result;
+    // Device pixels, so that text stays sharp on dense screens; a band is one screen high, so
+    // the first screen of a page is one render.
+    const qreal dpr = viewport()->devicePixelRatioF();
+    const QSize device(int(std::lround(page.width() * dpr)), int(std::lround(page.height() * dpr)));
+    result.base.page = m_page;
+    result.base.pageSize = device;
+    result.base.dprMilli = int(std::lround(dpr * 1000));
+    if (m_tiles->drawnWhole(m_page)) {
+        result.base.height = device.height();
+        result.visible.append(result.base);
+        return result;
     }
+    const int band = std::max(64, int(std::lround(viewport()->height() * dpr)));
+    const int shownTop = int(std::floor(scrollOffset() * dpr));
+    const int shownBottom
+        = std::min(device.height(), int(std::ceil((scrollOffset() + viewport()->height()) * dpr)));
+    const int first = std::clamp(shownTop / band, 0, (device.height() - 1) / band);
+    const int last = std::max(first, (shownBottom - 1) / band);
+    for (int top = 0, index = 0; top < device.height(); top += band, ++index) {
+        TPdfTileKey key = result.base;
+        key.top = top;
+        key.height = std::min(band, device.height() - top);
+        (index >= first && index <= last ? result.visible : result.rest).append(key);
+    }
+    // The rest of the page from the shown part outwards: downwards first, the usual way.
+    std::stable_partition(
+        result.rest.begin(), result.rest.end(), [&](const TPdfTileKey& key) { return key.top > shownTop; });
+    return result;
+}
+
+bool TPdfControl::visiblePartReady() const
+{
+    const Bands wanted = bands();
+    if (wanted.visible.isEmpty() || !m_tiles->pageError(m_page).isEmpty())
+        return true;
+    for (const TPdfTileKey& key : wanted.visible)
+        if (!m_tiles->contains(key))
+            return false;
+    return true;
+}
+
+void TPdfControl::askForBands(const Bands& wanted)
+{
+    QList<TPdfTileKey> missing;
+    for (const TPdfTileKey& key : wanted.visible)
+        if (!m_tiles->contains(key))
+            missing.append(key);
+    if (m_tiles->request(missing + wanted.rest) > 0 && !(m_counted == wanted.base)) {
+        m_counted = wanted.base;
+        ++m_renderCount;
+    }
+}
+
+void TPdfControl::showEvent(QShowEvent* event)
+{
+    QAbstractScrollArea::showEvent(event);
+    // The viewport has its size now: the page renders while the window comes up.
+    if (m_tiles->pageError(m_page).isEmpty())
+        askForBands(bands());
 }
 
 void TPdfControl::paintEvent(QPaintEvent* event)
@@ -280,22 +337,31 @@ void TPdfControl::paintEvent(QPaintEvent* event)
     if (page.isEmpty())
         return;
 
+    // The page colour first: it is all that shows of a band not rendered yet.
     const QRect pageRect(0, -scrollOffset(), page.width(), page.height());
     painter.fillRect(pageRect, m_pageColor);
 
-    // Rendered in device pixels, so that text stays sharp on dense screens.
-    const qreal dpr = viewport()->devicePixelRatioF();
-    const QSize deviceSize(int(std::lround(page.width() * dpr)), int(std::lround(page.height() * dpr)));
-    ensureRendered(deviceSize);
-    if (m_cache.size() == deviceSize) {
-        m_cache.setDevicePixelRatio(dpr);
-        painter.drawImage(pageRect.topLeft(), m_cache);
-    } else if (!m_cache.isNull()) {
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRectF(pageRect), m_cache);
-    } else if (!m_renderError.isEmpty()) {
-        painter.drawText(pageRect, Qt::AlignCenter | Qt::TextWordWrap, m_renderError);
+    const Bands wanted = bands();
+    const qreal dpr = wanted.base.dprMilli / 1000.0;
+    QList<TPdfTileKey> missing;
+    for (const TPdfTileKey& key : wanted.visible) {
+        const QImage band = m_tiles->tile(key);
+        if (band.isNull()) {
+            missing.append(key);
+        } else if (key.height == key.pageSize.height() && band.size() != key.pageSize) {
+            // Drawn whole, at less than full size for a page beyond the engine's pixel limit.
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(QRectF(pageRect), band);
+        } else {
+            painter.drawImage(QPointF(0, pageRect.top() + key.top / dpr), band);
+        }
     }
+    const QString error = m_tiles->pageError(m_page);
+    if (!error.isEmpty())
+        // No box from inside a paint: the page shows the reason instead.
+        painter.drawText(pageRect, Qt::AlignCenter | Qt::TextWordWrap, error);
+    else
+        askForBands(wanted);
 
     if (!m_selection.rects.isEmpty()) {
         painter.setCompositionMode(QPainter::CompositionMode_Multiply);
@@ -303,6 +369,8 @@ void TPdfControl::paintEvent(QPaintEvent* event)
         for (const QRectF& r : std::as_const(m_selection.rects))
             painter.fillRect(toViewport(r), highlight);
     }
+    if (missing.isEmpty() || !error.isEmpty())
+        emit visiblePartPainted();
 }
 
 void TPdfControl::resizeEvent(QResizeEvent* event)

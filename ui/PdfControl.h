@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PdfDocument.h"
+#include "PdfTileRenderer.h"
 
 #include <QAbstractScrollArea>
 #include <QColor>
@@ -12,6 +13,8 @@ class QIODevice;
 // The PDF viewer: one page at a time, scaled to the viewer's width, with a vertical scroll
 // bar when the page is taller than the viewer. Creating the first viewer of the process
 // loads the PDF engine module; a failed load throws VexloError and no viewer is made.
+// Pages are rendered off the GUI thread in bands of one screen, the shown band first; until
+// a band arrives its place shows the plain page colour.
 class TPdfControl : public QAbstractScrollArea {
     Q_OBJECT
 
@@ -45,15 +48,21 @@ public:
 
     // Size of the shown page in logical pixels (empty with no document).
     QSize pagePixelSize() const;
-    // How often the shown page was rendered; the viewer keeps what it rendered until the
-    // page, the size or the screen changes.
+    // How often a page was sent to be rendered at a size (however many bands it takes); the
+    // viewer keeps what it rendered, within the tile cache's bound.
     int renderCount() const { return m_renderCount; }
+    // Whether every band of the page that is in view has been rendered (or failed).
+    bool visiblePartReady() const;
+    TPdfTileRenderer& tiles() { return *m_tiles; }
 
 signals:
     void currentPageChanged(int page);
+    // A paint has drawn every band in view of the shown page.
+    void visiblePartPainted();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -71,8 +80,16 @@ private:
     // moved onto the nearest line, so that a drag may start or end in the margin.
     QPointF snapToText(QPointF points);
     QRectF toViewport(const QRectF& points) const;
-    void ensureRendered(QSize deviceSize);
     void invalidateCache();
+    // The bands of the shown page at its current size: those in view, then the others.
+    struct Bands {
+        TPdfTileKey base;
+        QList<TPdfTileKey> visible;
+        QList<TPdfTileKey> rest;
+    };
+    Bands bands() const;
+    // Sends the bands not rendered yet to the rendering thread, those in view first.
+    void askForBands(const Bands& wanted);
 
     std::unique_ptr<TPdfDocument> m_document;
     int m_page = 0;
@@ -80,13 +97,10 @@ private:
     QColor m_pageColor { 255, 255, 200 };
     QColor m_backgroundColor { 128, 128, 128 };
 
-    // The shown page as rendered for deviceSize (smaller only for pages beyond the engine's
-    // pixel limit).
-    QImage m_cache;
-    int m_cachePage = -1;
-    QSize m_cacheDeviceSize;
+    // Declared after the document, so that its thread stops before the document goes.
+    std::unique_ptr<TPdfTileRenderer> m_tiles;
+    TPdfTileKey m_counted; // the page and size last counted in m_renderCount
     int m_renderCount = 0;
-    QString m_renderError;
 
     // Lines of text of the shown page (points), found on the first drag.
     QList<QRectF> m_lines;

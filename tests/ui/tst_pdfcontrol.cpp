@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -27,7 +28,12 @@ private slots:
     void streamFromItsPosition();
     void openFromFile();
     void showsPageSharp();
+    void placeholderThenPage();
+    void turnedPage_data();
+    void turnedPage();
     void resizeRendersOnlyShownPage();
+    void tileCacheStaysBounded();
+    void closeWhileRendering();
     void keys_data();
     void keys();
     void wheelScrolls();
@@ -55,6 +61,15 @@ QImage shown(TPdfControl& viewer)
     return viewer.viewport()->grab().toImage();
 }
 
+// What the viewer shows once the bands in view have come from the rendering thread.
+QImage rendered(TPdfControl& viewer)
+{
+    shown(viewer); // asks for the bands in view
+    if (!QTest::qWaitFor([&] { return viewer.visiblePartReady(); }, 10000))
+        return QImage();
+    return shown(viewer);
+}
+
 bool allOf(const QImage& image, const QRect& area, QRgb colour)
 {
     for (int y = area.top(); y <= area.bottom(); ++y)
@@ -66,6 +81,21 @@ bool allOf(const QImage& image, const QRect& area, QRgb colour)
 
 const QRgb Grey = qRgb(128, 128, 128);
 
+// The largest difference of a colour channel beyond a few levels, or -1 when the sizes differ.
+int largestDifference(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return -1;
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            largest = std::max({ largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                std::abs(qBlue(p) - qBlue(q)) });
+        }
+    return largest <= 8 ? 0 : largest;
+}
 }
 
 void TestPdfControl::initTestCase()
@@ -163,25 +193,91 @@ void TestPdfControl::showsPageSharp()
 
     for (const int scroll : { 0, 137, viewer.verticalScrollBar()->maximum() }) {
         viewer.verticalScrollBar()->setValue(scroll);
-        const QImage image = shown(viewer);
+        const QImage image = rendered(viewer);
         const qreal dpr = image.devicePixelRatio();
         QCOMPARE(dpr, viewer.devicePixelRatioF());
+        // Rendered in bands at the screen's own pixels: the page in one part, but for the engine's
+        // rounding at a glyph's edge (a blurred or scaled page differs by far more).
         const QSize device(qRound(page.width() * dpr), qRound(page.height() * dpr));
-        QImage expected = viewer.document()->render(0, device).convertToFormat(image.format());
+        QImage expected
+            = viewer.document()
+                  ->renderPart(0, device, QRect(QPoint(0, 0), device), TPdfDocument::RenderMode::Screen)
+                  .convertToFormat(image.format());
         expected.setDevicePixelRatio(dpr);
         const QRect area(0, 0, device.width(), image.height());
-        QCOMPARE(image.copy(area), expected.copy(area.translated(0, qRound(scroll * dpr))));
+        QCOMPARE(
+            largestDifference(image.copy(area), expected.copy(area.translated(0, qRound(scroll * dpr)))), 0);
     }
 
     // Shorter than the viewer: the whole width, grey below the page.
     viewer.resize(300, 600);
     QVERIFY(!viewer.verticalScrollBar()->isVisible());
     QCOMPARE(viewer.pagePixelSize().width(), 300);
-    const QImage image = shown(viewer);
+    const QImage image = rendered(viewer);
     const qreal dpr = image.devicePixelRatio();
     const int below = qCeil(viewer.pagePixelSize().height() * dpr) + 1;
     QVERIFY(allOf(image, QRect(0, below, image.width(), image.height() - below), Grey));
     QCOMPARE(image.pixel(5, 5) & 0xffffff, 0xffffffu);
+}
+
+void TestPdfControl::placeholderThenPage()
+{
+    TPdfControl viewer;
+    viewer.setPageColor(QColor(255, 255, 200));
+    show(viewer, QSize(300, 600));
+    open(viewer, makeNumberedPdf(2));
+
+    // Nothing waits for the engine: the page's place shows its colour, the size of the page.
+    const QImage placeholder = shown(viewer);
+    const qreal dpr = placeholder.devicePixelRatio();
+    const QSize page = viewer.pagePixelSize();
+    const QRect pageArea(0, 0, qFloor(page.width() * dpr), qFloor(page.height() * dpr));
+    QVERIFY(allOf(placeholder, pageArea, qRgb(255, 255, 200)));
+    const int below = qCeil(page.height() * dpr) + 1;
+    QVERIFY(allOf(placeholder, QRect(0, below, placeholder.width(), placeholder.height() - below), Grey));
+
+    // Then the page itself, drawn on white.
+    const QImage image = rendered(viewer);
+    QCOMPARE(image.pixel(5, 5) & 0xffffff, 0xffffffu);
+    QVERIFY(!allOf(image, pageArea, qRgb(255, 255, 255)));
+}
+
+void TestPdfControl::turnedPage_data()
+{
+    QTest::addColumn<QString>("rotation");
+    QTest::newRow("quarter turn") << QStringLiteral("--rotate=+90");
+    QTest::newRow("half turn") << QStringLiteral("--rotate=+180");
+}
+
+void TestPdfControl::turnedPage()
+{
+    // A page turned by its own rotation shows turned, as the engine draws it whole.
+    QFETCH(QString, rotation);
+    const QByteArray upright
+        = paintPdf(QPageSize(QPageSize::A4), QPageLayout::Portrait, [](QPdfWriter&, QPainter& painter) {
+              painter.fillRect(QRectF(40, 40, 200, 120), Qt::black);
+              painter.fillRect(QRectF(300, 500, 220, 260), Qt::black);
+              for (int line = 0; line < 40; ++line)
+                  painter.drawText(
+                      QPointF(72, 80 + 18 * line), QStringLiteral("Linha %1 da página virada").arg(line + 1));
+          });
+    TPdfControl viewer;
+    show(viewer, QSize(500, 200));
+    open(viewer, runQpdf(upright, { rotation }));
+    QVERIFY(viewer.verticalScrollBar()->isVisible());
+
+    const QImage image = rendered(viewer);
+    const qreal dpr = image.devicePixelRatio();
+    const QSize page = viewer.pagePixelSize();
+    const QSize device(qRound(page.width() * dpr), qRound(page.height() * dpr));
+    const QImage expected = viewer.document()->render(0, device).convertToFormat(image.format());
+    const QRect area(0, 0, device.width(), image.height());
+    // Glyphs fall a fraction of a pixel apart in bands; the page's shapes and lines of text must
+    // be where they are on the page drawn whole.
+    const auto coarse = [&](const QImage& picture) {
+        return picture.copy(area).scaled(area.size() / 8, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    };
+    QVERIFY(largestDifference(coarse(image), coarse(expected)) <= 48);
 }
 
 void TestPdfControl::resizeRendersOnlyShownPage()
@@ -189,26 +285,72 @@ void TestPdfControl::resizeRendersOnlyShownPage()
     TPdfControl viewer;
     show(viewer, QSize(400, 300));
     open(viewer, makeNumberedPdf(20));
-    shown(viewer);
+    rendered(viewer);
     const int first = viewer.renderCount();
     QVERIFY(first >= 1);
 
     // Repaints and scrolling reuse the rendered page.
-    shown(viewer);
+    rendered(viewer);
     QTest::keyClick(&viewer, Qt::Key_Down);
     QTest::keyClick(&viewer, Qt::Key_PageDown);
-    shown(viewer);
+    rendered(viewer);
     QCOMPARE(viewer.renderCount(), first);
 
     // A new size renders the shown page once, whatever the number of pages.
     viewer.resize(450, 320);
-    shown(viewer);
-    shown(viewer);
+    rendered(viewer);
+    rendered(viewer);
     QCOMPARE(viewer.renderCount(), first + 1);
 
     QTest::keyClick(&viewer, Qt::Key_End, Qt::ControlModifier);
-    shown(viewer);
+    rendered(viewer);
     QCOMPARE(viewer.renderCount(), first + 2);
+}
+
+void TestPdfControl::tileCacheStaysBounded()
+{
+    TPdfControl viewer;
+    show(viewer, QSize(400, 300));
+    open(viewer, makeNumberedPdf(12));
+    rendered(viewer);
+    const QSize page = viewer.pagePixelSize();
+    const qreal dpr = viewer.devicePixelRatioF();
+    // Room for about two pages' bands.
+    const qint64 limit = qint64(2 * page.width() * page.height() * dpr * dpr * 4);
+    viewer.tiles().setCacheLimit(limit);
+
+    const QImage first = rendered(viewer);
+    while (viewer.currentPage() + 1 < viewer.pageCount()) {
+        QTest::keyClick(&viewer, Qt::Key_PageDown);
+        QVERIFY(!rendered(viewer).isNull());
+        QVERIFY2(viewer.tiles().cacheBytes() <= limit,
+            qPrintable(QStringLiteral("%1 > %2").arg(viewer.tiles().cacheBytes()).arg(limit)));
+    }
+    // The first page has left the cache and comes back as it was.
+    QTest::keyClick(&viewer, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(rendered(viewer), first);
+}
+
+void TestPdfControl::closeWhileRendering()
+{
+    // The rendering thread never reads a document that has gone (the sanitizer build sees it).
+    const QByteArray bytes = makeNumberedPdf(6);
+    auto viewer = std::make_unique<TPdfControl>();
+    show(*viewer, QSize(500, 300));
+    for (int i = 0; i < 4; ++i) {
+        open(*viewer, bytes);
+        shown(*viewer);
+        QTest::keyClick(viewer.get(), Qt::Key_End, Qt::ControlModifier);
+        shown(*viewer);
+        viewer->Close();
+        QVERIFY(!viewer->isOpen());
+    }
+    open(*viewer, bytes);
+    QVERIFY(!rendered(*viewer).isNull());
+    shown(*viewer);
+    open(*viewer, makeNumberedPdf(2));
+    shown(*viewer);
+    viewer.reset();
 }
 
 void TestPdfControl::keys_data()
@@ -323,7 +465,7 @@ void TestPdfControl::selectAndCopy()
     QCOMPARE(viewer.selectedText(), QStringLiteral("Hello selection world"));
     // The selection shows as a band over the line: the paper under it takes the highlight
     // colour, the gaps between words included.
-    const QImage tinted = shown(viewer);
+    const QImage tinted = rendered(viewer);
     const qreal dpr = tinted.devicePixelRatio();
     const QRect selected
         = QRectF(box.topLeft() * scale * dpr, box.bottomRight() * scale * dpr).toAlignedRect();

@@ -1,0 +1,215 @@
+#include "PdfTileRenderer.h"
+
+#include "PdfDocument.h"
+
+#include <QMetaObject>
+#include <exception>
+#include <sys/resource.h>
+#include <unistd.h>
+
+size_t qHash(const TPdfTileKey& key, size_t seed)
+{
+    return qHashMulti(
+        seed, key.page, key.pageSize.width(), key.pageSize.height(), key.dprMilli, key.top, key.height);
+}
+
+TPdfTileRenderer::TPdfTileRenderer(QObject* parent)
+    : QObject(parent)
+{
+}
+
+TPdfTileRenderer::~TPdfTileRenderer()
+{
+    stopWorker();
+}
+
+void TPdfTileRenderer::stopWorker()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+        m_queue.clear();
+    }
+    m_wake.notify_all();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void TPdfTileRenderer::setDocument(const TPdfDocument* document)
+{
+    {
+        std::unique_lock lock(m_mutex);
+        m_queue.clear();
+        ++m_generation;
+        // The tile under way reads the old document: let it finish before that goes.
+        m_wake.wait(lock, [this] { return !m_busy; });
+        m_document = document;
+        m_whole.clear();
+    }
+    m_cache.clear();
+    m_order.clear();
+    m_errors.clear();
+    m_cacheBytes = 0;
+}
+
+bool TPdfTileRenderer::drawnWhole(int page) const
+{
+    std::lock_guard lock(m_mutex);
+    return m_whole.value(page, false);
+}
+
+int TPdfTileRenderer::request(const QList<TPdfTileKey>& tiles)
+{
+    int queued = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        m_queue.clear();
+        if (!m_document)
+            return 0;
+        for (const TPdfTileKey& key : tiles) {
+            if (m_cache.contains(key) || m_errors.contains(key.page) || (m_busy && m_underWay == key))
+                continue;
+            m_queue.push_back({ key, m_generation });
+            ++queued;
+        }
+        if (queued > 0 && !m_thread.joinable())
+            m_thread = std::thread([this] { run(); });
+    }
+    if (queued > 0)
+        m_wake.notify_all();
+    return queued;
+}
+
+QImage TPdfTileRenderer::tile(const TPdfTileKey& key)
+{
+    const auto found = m_cache.find(key);
+    if (found == m_cache.end())
+        return QImage();
+    m_order.splice(m_order.begin(), m_order, found->order);
+    return found->image;
+}
+
+void TPdfTileRenderer::setCacheLimit(qint64 bytes)
+{
+    m_cacheLimit = bytes;
+    trimCache();
+}
+
+void TPdfTileRenderer::run()
+{
+    // Below the window's thread, so that on a busy machine the window answers first.
+    ::setpriority(PRIO_PROCESS, ::gettid(), ::getpriority(PRIO_PROCESS, ::gettid()) + 5);
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+        if (m_stopping)
+            return;
+        const Job job = m_queue.front();
+        m_queue.pop_front();
+        const TPdfDocument* document = m_document;
+        // -1: not known yet; 1: the page is drawn whole.
+        const int drawnWhole = m_whole.contains(job.key.page) ? int(m_whole.value(job.key.page)) : -1;
+        if (drawnWhole == 1 && job.key.top > 0)
+            continue; // the page's first band brings the whole page
+        m_busy = true;
+        m_underWay = job.key;
+        lock.unlock();
+
+        QImage image;
+        QString error;
+        TPdfTileKey key = job.key;
+        try {
+            if (drawnWhole == 1) {
+                key.top = 0;
+                key.height = key.pageSize.height();
+                image = document->render(key.page, TPdfDocument::boundedRenderSize(key.pageSize));
+            } else {
+                image = document->renderPart(key.page, key.pageSize,
+                    QRect(0, key.top, key.pageSize.width(), key.height), TPdfDocument::RenderMode::Screen);
+            }
+        } catch (const std::exception& failure) {
+            image = QImage();
+            error = QString::fromUtf8(failure.what());
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, key, image = std::move(image), error, generation = job.generation]() mutable {
+                if (generation == m_generation)
+                    delivered(key, std::move(image), error);
+            },
+            Qt::QueuedConnection);
+
+        // A page turned by its own rotation may not come right in bands: that is told once its
+        // first band is on screen, so that the first screen does not wait for it, and such a
+        // page is then drawn whole.
+        int turned = -1;
+        try {
+            if (drawnWhole == -1 && error.isEmpty())
+                turned = document->drawsInBands(key.page) ? 0 : 1;
+        } catch (const std::exception&) {
+        }
+        // The next page's size too, so that paging on finds it without waiting for the engine;
+        // a page that fails says so when it is shown.
+        try {
+            if (key.page + 1 < document->pageCount())
+                document->pageSize(key.page + 1);
+        } catch (const std::exception&) {
+        }
+
+        lock.lock();
+        m_busy = false;
+        m_wake.notify_all();
+        if (job.generation != m_generation || turned == -1)
+            continue;
+        m_whole.insert(key.page, turned == 1);
+        if (turned == 1) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, page = key.page, generation = job.generation] {
+                    if (generation == m_generation)
+                        forgetBands(page);
+                },
+                Qt::QueuedConnection);
+        }
+    }
+}
+
+void TPdfTileRenderer::delivered(const TPdfTileKey& key, QImage image, const QString& error)
+{
+    if (!error.isEmpty()) {
+        m_errors.insert(key.page, error);
+    } else if (!m_cache.contains(key)) {
+        // Set while the image is not shared: later it would be copied.
+        image.setDevicePixelRatio(key.dprMilli / 1000.0);
+        m_order.push_front(key);
+        m_cacheBytes += image.sizeInBytes();
+        m_cache.insert(key, Entry { std::move(image), m_order.begin() });
+        trimCache();
+    }
+    emit tileReady(key.page);
+}
+
+void TPdfTileRenderer::forgetBands(int page)
+{
+    for (auto it = m_order.begin(); it != m_order.end();) {
+        if (it->page == page && it->height != it->pageSize.height()) {
+            m_cacheBytes -= m_cache.value(*it).image.sizeInBytes();
+            m_cache.remove(*it);
+            it = m_order.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    emit tileReady(page);
+}
+
+void TPdfTileRenderer::trimCache()
+{
+    // The tile just drawn or delivered stays, even alone above the limit.
+    while (m_cacheBytes > m_cacheLimit && m_order.size() > 1) {
+        const TPdfTileKey oldest = m_order.back();
+        m_order.pop_back();
+        m_cacheBytes -= m_cache.value(oldest).image.sizeInBytes();
+        m_cache.remove(oldest);
+    }
+}
