@@ -149,6 +149,9 @@ STAMP = re.compile(r"Cópia controlada nº (\d+) de 3 - Política de segurança 
                    r"\d\d/\d\d/\d{4} \d\d:\d\d - .+? - ([0-9a-f-]{36})")
 
 
+DOC_POLITICA = 2
+
+
 def check_stamp(printed, number, program_dir):
     """Every sheet of the print carries its stamp; the id finds its history line. (The virtual
     printer turns the watermark's outlined letters into shapes, which no text extraction reads.)"""
@@ -160,10 +163,12 @@ def check_stamp(printed, number, program_dir):
     check(pages and all(found), f"every sheet of print {number} carries its stamp")
     check({int(m.group(1)) for m in found} == {number}, f"the stamp numbers print {number}")
     print_id = found[0].group(2)
+    address = w.check_code(printed, "Política de segurança da informação")
+    check(address.endswith(f"/documento/{DOC_POLITICA}?copia={print_id}"), "the code names the document and the print")
     with open(os.path.join(program_dir, "VexloGED.history"), encoding="utf-8") as history:
         lines = [json.loads(line) for line in history if print_id in line]
     check(len(lines) == 1 and lines[0]["id"] == print_id and lines[0]["id_doc_ctrl_usr"] == 102
-          and lines[0]["confirmada"], "the id on the sheet finds its print in the history")
+          and lines[0]["confirmada"] and lines[0]["qr"] == address, "the id on the sheet finds its print in the history")
 
 
 def sign_off_and_in(main, user):
