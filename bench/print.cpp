@@ -39,11 +39,13 @@ int make(const QString& path, int pages)
     return 0;
 }
 
-// The example configuration's stamp as it comes out for a print; print.sh looks for its id.
+// The example configuration's stamp, code included, as it comes out for a print; print.sh looks
+// for its id.
 const TPrintStamp BenchStamp {
-    QStringLiteral("Cópia controlada nº 1 de sem limite - Manual do operador - impressa por Ana "
-                   "Souza em 01/03/2026 10:05 - posto-04 - bench-6f1c2b9e-1d2a-4c3b-9a8e"),
-    QStringLiteral("CÓPIA CONTROLADA")
+    QStringLiteral("Cópia controlada nº 1 de sem limite - Manual do operador - impressa por Łukasz "
+                   "Nguyễn em 01/03/2026 10:05 - posto-04 - bench-6f1c2b9e-1d2a-4c3b-9a8e"),
+    QStringLiteral("CÓPIA CONTROLADA"),
+    QStringLiteral("https://ged.example.com.br/documento/7?copia=bench-6f1c2b9e-1d2a-4c3b-9a8e")
 };
 
 QByteArray readAll(const QString& path)

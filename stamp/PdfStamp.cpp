@@ -71,8 +71,8 @@ QString encodeSymbol(const QString& address, TQrSymbol& symbol)
     const int code = api->qr(text.constData(), StampQrMaxVersion, &modules, &width, message, sizeof message);
     const std::unique_ptr<void, decltype(api->free)> owned(modules, api->free);
     if (code == VXSTAMP_ERR_TOO_LONG)
-        return qrError(QCoreApplication::translate("Stamp",
-            "the address is too long for the code (%1 bytes; a code on the page holds at most 213)")
+        return qrError(QCoreApplication::translate(
+            "Stamp", "the address is too long for the code (%1 bytes; a code on the page holds at most 213)")
                            .arg(text.size()));
     if (code != VXSTAMP_OK)
         return qrError(QString::fromUtf8(message));
@@ -118,7 +118,6 @@ int drawOverlay(void* context, const double* sizes, int count, const void** pdf,
     *size = size_t(overlay->pdf.size());
     return 0;
 }
-
 }
 
 QList<QByteArrayView> PdfStampResult::pieces(QByteArrayView original) const
@@ -135,7 +134,8 @@ QString PrepareStampDrawing(TPrintStamp& stamp)
     QString fontError;
     StampFont(1, &fontError);
     if (!fontError.isEmpty())
-        return QCoreApplication::translate("Stamp", "The stamp cannot be added to the document: %1.").arg(fontError);
+        return QCoreApplication::translate("Stamp", "The stamp cannot be added to the document: %1.")
+            .arg(fontError);
     if (stamp.qr.isEmpty() || !stamp.symbol.isNull())
         return {};
     return encodeSymbol(stamp.qr, stamp.symbol);
@@ -157,8 +157,8 @@ PdfStampResult StampPdf(QByteArrayView pdf, const TPrintStamp& stamp)
     size_t size = 0;
     int appended = 0;
     char message[512];
-    const int code = api->apply(
-        pdf.data(), size_t(pdf.size()), drawOverlay, &overlay, &out, &size, &appended, message, sizeof message);
+    const int code = api->apply(pdf.data(), size_t(pdf.size()), drawOverlay, &overlay, &out, &size, &appended,
+        message, sizeof message);
     const std::unique_ptr<void, decltype(api->free)> owned(out, api->free);
     if (code != VXSTAMP_OK)
         return { {}, false,

@@ -62,7 +62,8 @@ struct LineLayout {
 // widthAt1 is the line's advance at a font size of 1. The line is centred along the bottom edge
 // and shrunk until it fits between the side margins, so none of it is cut off; beside a code
 // (qr.side > 0) it is centred in the room left of it.
-inline LineLayout layoutLine(double pageWidth, double /*pageHeight*/, double widthAt1, const QrLayout& qr = {})
+inline LineLayout layoutLine(
+    double pageWidth, double /*pageHeight*/, double widthAt1, const QrLayout& qr = {})
 {
     LineLayout l;
     double room = std::max(pageWidth - 2 * SideMargin, pageWidth * 0.8);

@@ -14,13 +14,13 @@
 #include <cstring>
 #include <map>
 #include <memory>
-#include <qrencode.h>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
+#include <qrencode.h>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -349,7 +349,8 @@ Stamped stampDocument(std::string_view original, QPDF& pdf, vxstamp_overlay_fn o
     // font subset they share.
     const void* overlayBytes = nullptr;
     size_t overlaySize = 0;
-    if (overlay(context, sizes.data(), int(sizeIndex.size()), &overlayBytes, &overlaySize) != 0 || !overlayBytes)
+    if (overlay(context, sizes.data(), int(sizeIndex.size()), &overlayBytes, &overlaySize) != 0
+        || !overlayBytes)
         throw Failure(VXSTAMP_ERR_OTHER, "the stamp could not be drawn");
     QPDF drawn;
     drawn.setSuppressWarnings(true);
@@ -438,8 +439,8 @@ extern "C" int vxstamp_apply(const void* pdf, size_t size, vxstamp_overlay_fn ov
         document.setSuppressWarnings(true);
         document.processMemoryFile("document", static_cast<const char*>(pdf), size, "");
         reading = false;
-        const Stamped stamped
-            = stampDocument(std::string_view(static_cast<const char*>(pdf), size), document, overlay, context);
+        const Stamped stamped = stampDocument(
+            std::string_view(static_cast<const char*>(pdf), size), document, overlay, context);
         void* copy = std::malloc(stamped.bytes.size());
         if (!copy)
             throw Failure(VXSTAMP_ERR_OTHER, "out of memory");

@@ -21,7 +21,8 @@ const Typeface& typeface()
         const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
         if (families.isEmpty())
             return Typeface { {},
-                QCoreApplication::translate("Stamp", "the stamp's font %1 cannot be loaded (install fonts-dejavu-core)")
+                QCoreApplication::translate(
+                    "Stamp", "the stamp's font %1 cannot be loaded (install fonts-dejavu-core)")
                     .arg(file) };
         return Typeface { families.first(), {} };
     }();

@@ -30,7 +30,8 @@ enum {
    2 * count numbers): a PDF whose page i carries, at its bottom left, what goes on a page of the
    i-th size. Sets *pdf and *size to its bytes, which stay valid until vxstamp_apply returns.
    Non-zero when it could not be made. */
-typedef int (*vxstamp_overlay_fn)(void* context, const double* sizes, int count, const void** pdf, size_t* size);
+typedef int (*vxstamp_overlay_fn)(
+    void* context, const double* sizes, int count, const void** pdf, size_t* size);
 
 /* Stamps every page of the PDF with the overlay that overlay(context, ...) makes, each page with
    the overlay's page of its own size, turn and crop box honoured. On success *out holds *out_size
@@ -45,8 +46,8 @@ VXSTAMP_EXPORT int vxstamp_apply(const void* pdf, size_t size, vxstamp_overlay_f
    max_version at most. On success *modules holds *width times *width bytes, row by row from the
    top, non-zero for a dark module, released with vxstamp_free. VXSTAMP_ERR_TOO_LONG when the text
    does not fit. */
-VXSTAMP_EXPORT int vxstamp_qr(const char* text, int max_version, void** modules, int* width, char* message,
-    size_t message_size);
+VXSTAMP_EXPORT int vxstamp_qr(
+    const char* text, int max_version, void** modules, int* width, char* message, size_t message_size);
 VXSTAMP_EXPORT void vxstamp_free(void* data);
 
 #ifdef __cplusplus

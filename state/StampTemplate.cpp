@@ -133,8 +133,8 @@ QString StampAddressTemplateError(const QString& addressTemplate)
     return {};
 }
 
-QString ExpandStamp(
-    const QString& stampTemplate, const StampFields& fields, const std::function<QString(const QString&)>& encode)
+QString ExpandStamp(const QString& stampTemplate, const StampFields& fields,
+    const std::function<QString(const QString&)>& encode)
 {
     QString line;
     const QString fault = walk(

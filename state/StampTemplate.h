@@ -39,5 +39,5 @@ QString StampAddressTemplateError(const QString& addressTemplate);
 
 // The same, each field's value passed through encode where it goes (the address's own
 // percent-encoding).
-QString ExpandStamp(
-    const QString& stampTemplate, const StampFields& fields, const std::function<QString(const QString&)>& encode);
+QString ExpandStamp(const QString& stampTemplate, const StampFields& fields,
+    const std::function<QString(const QString&)>& encode);

@@ -50,14 +50,14 @@ QStringList decodedPages(const QString& path)
         { QStringLiteral("-gray"), QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"), path,
             dir.filePath(QStringLiteral("page")) });
     QStringList codes;
-    for (const QString& name : QDir(dir.path()).entryList({ QStringLiteral("page-*.png") }, QDir::Files, QDir::Name))
+    for (const QString& name :
+        QDir(dir.path()).entryList({ QStringLiteral("page-*.png") }, QDir::Files, QDir::Name))
         codes.append(tool(QStringLiteral("zbarimg"),
             { QStringLiteral("--quiet"), QStringLiteral("--raw"), QStringLiteral("-Sdisable"),
                 QStringLiteral("-Sqrcode.enable"), dir.filePath(name) })
                          .trimmed());
     return codes;
 }
-
 }
 
 class TestPrintStamp : public QObject {
@@ -174,7 +174,8 @@ void TestPrintStamp::qrCode()
     const PdfStampResult stamped = StampPdf(original, stamp);
     QVERIFY2(stamped.ok(), qPrintable(stamped.error));
     QVERIFY(stamped.appended);
-    QVERIFY2(stamped.pdf.size() <= original.size() / 20 + 60 * 1024, qPrintable(QString::number(stamped.pdf.size())));
+    QVERIFY2(stamped.pdf.size() <= original.size() / 20 + 60 * 1024,
+        qPrintable(QString::number(stamped.pdf.size())));
 }
 
 void TestPrintStamp::qrTooLong()

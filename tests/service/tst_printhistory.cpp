@@ -83,7 +83,8 @@ void TestPrintHistory::line()
     QCOMPARE(o.value(QStringLiteral("confirmada")).toBool(), true);
     QCOMPARE(o.value(QStringLiteral("qr")).toString(), e.qr);
     // A print without a code has no such key.
-    QVERIFY(!QJsonDocument::fromJson(TPrintHistory::Line(numbered(1))).object().contains(QStringLiteral("qr")));
+    QVERIFY(
+        !QJsonDocument::fromJson(TPrintHistory::Line(numbered(1))).object().contains(QStringLiteral("qr")));
 }
 
 void TestPrintHistory::appendsAndNarrowsRights()

@@ -6,7 +6,6 @@
 #include "UrlEncoding.h"
 
 #include <QTest>
-
 #include <algorithm>
 
 namespace {
@@ -540,10 +539,11 @@ void TestWire::stampAddress()
     fields.docId = 7;
     fields.id = QStringLiteral("6f1c2b9e-1d2a");
     fields.usuario = QStringLiteral("Łukasz Nguyễn/../x?y=1&z#w");
-    QCOMPARE(expandStampAddress(QStringLiteral("https://ged.example/documento/{doc_id}?copia={id}&por={usuario}"),
-                 fields),
-        QStringLiteral("https://ged.example/documento/7?copia=6f1c2b9e-1d2a&por=%C5%81ukasz%20Nguy%E1%BB%85n%2F.."
-                       "%2Fx%3Fy%3D1%26z%23w"));
+    QCOMPARE(expandStampAddress(
+                 QStringLiteral("https://ged.example/documento/{doc_id}?copia={id}&por={usuario}"), fields),
+        QStringLiteral(
+            "https://ged.example/documento/7?copia=6f1c2b9e-1d2a&por=%C5%81ukasz%20Nguy%E1%BB%85n%2F.."
+            "%2Fx%3Fy%3D1%26z%23w"));
 }
 
 QTEST_GUILESS_MAIN(TestWire)

@@ -220,12 +220,14 @@ void TestPdfStamp::stamped()
         2);
     // The stamp's font, embedded as a subset with a map back to the text.
     const QStringList fonts = run(QStringLiteral("pdffonts"), { path }).split(u'\n');
-    const auto dejaVu = std::find_if(
-        fonts.begin(), fonts.end(), [](const QString& f) { return f.contains(QStringLiteral("DejaVuSans")); });
+    const auto dejaVu = std::find_if(fonts.begin(), fonts.end(),
+        [](const QString& f) { return f.contains(QStringLiteral("DejaVuSans")); });
     QVERIFY2(dejaVu != fonts.end(), qPrintable(fonts.join(u'\n')));
-    QVERIFY2(dejaVu->contains(QRegularExpression(QStringLiteral("\\+DejaVuSans.*yes +yes +yes"))), qPrintable(*dejaVu));
+    QVERIFY2(dejaVu->contains(QRegularExpression(QStringLiteral("\\+DejaVuSans.*yes +yes +yes"))),
+        qPrintable(*dejaVu));
     // The document grows by the overlay alone, whatever its number of pages.
-    QVERIFY2(whole.size() <= pdf.size() * 105 / 100 + 50 * 1024, qPrintable(QString::number(whole.size() - pdf.size())));
+    QVERIFY2(whole.size() <= pdf.size() * 105 / 100 + 50 * 1024,
+        qPrintable(QString::number(whole.size() - pdf.size())));
 }
 
 void TestPdfStamp::watermarkOverThePage()
@@ -307,9 +309,11 @@ void TestPdfStamp::anyName_data()
     row("Greek", QStringLiteral("Εκτύπωση από Γιώργος Παπαδόπουλος"));
     row("quotes and signs", QStringLiteral("„Relatório“ ‘anual’ «2026» € (a\\b) 50%"));
     // Decomposed letters print composed.
-    QTest::newRow("combining marks") << QStringLiteral("Joa\u0303o Jose\u0301") << QStringLiteral("João José");
+    QTest::newRow("combining marks") << QStringLiteral("Joa\u0303o Jose\u0301")
+                                     << QStringLiteral("João José");
     // What the font lacks prints as U+FFFD, the rest as written.
-    QTest::newRow("outside the font") << QStringLiteral("Ana 文書 Souza") << QStringLiteral("Ana \uFFFD\uFFFD Souza");
+    QTest::newRow("outside the font")
+        << QStringLiteral("Ana 文書 Souza") << QStringLiteral("Ana \uFFFD\uFFFD Souza");
 }
 
 void TestPdfStamp::anyName()

@@ -161,12 +161,23 @@ std::string htmlEscaped(std::string_view text)
     std::string out;
     for (const char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&#39;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -179,8 +190,9 @@ std::string documentPageHtml(int64_t docId, const DocStore::DocumentPage& page)
            "<meta name=\"viewport\" content=\"width=device-width\"><title>"
         + description + "</title></head>\n<body><h1>" + description + "</h1>\n<p>Documento "
         + std::to_string(docId) + ", data " + htmlEscaped(page.date) + "</p>\n<p>"
-        + (page.controlRecords > 0 ? "Registros de controle: " + std::to_string(page.controlRecords) + " (vigente)"
-                                   : std::string("Sem registros de controle (não vigente)"))
+        + (page.controlRecords > 0
+                ? "Registros de controle: " + std::to_string(page.controlRecords) + " (vigente)"
+                : std::string("Sem registros de controle (não vigente)"))
         + "</p>\n</body></html>\n";
 }
 
