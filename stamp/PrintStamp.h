@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <utility>
 
 // A QR code's modules, row by row from the top, one byte each: non-zero is dark.
 struct TQrSymbol {
@@ -14,6 +15,14 @@ struct TQrSymbol {
 // printed, the watermark across it, and a QR code of an address at the bottom right. All empty:
 // the pages print as they are.
 struct TPrintStamp {
+    TPrintStamp() = default;
+    TPrintStamp(QString line, QString watermark = {}, QString qr = {})
+        : line(std::move(line))
+        , watermark(std::move(watermark))
+        , qr(std::move(qr))
+    {
+    }
+
     QString line;
     QString watermark;
     QString qr; // the code's address

@@ -328,6 +328,28 @@ struct Stamped {
     bool appended = false; // bytes follow the original's
 };
 
+// The overlay's font is a subset, and its descriptor says so with a tag ("ABCDEF+"), but the font
+// itself is named as the whole font; it gets the same tag, since a reader that takes it for the
+// whole font may look there for letters it lacks.
+void tagSubsetFonts(std::vector<QPDFObjectHandle>& objects)
+{
+    std::string tag = "VXSTMP+";
+    for (QPDFObjectHandle& object : objects) {
+        QPDFObjectHandle name = object.isDictionary() ? object.getKey("/FontName") : QPDFObjectHandle();
+        if (name.isName() && name.getName().size() > 8 && name.getName()[7] == '+')
+            tag = name.getName().substr(1, 7);
+    }
+    for (QPDFObjectHandle& object : objects) {
+        if (!object.isDictionary())
+            continue;
+        for (const char* key : { "/BaseFont", "/FontName" }) {
+            QPDFObjectHandle name = object.getKey(key);
+            if (name.isName() && name.getName().find('+') == std::string::npos)
+                object.replaceKey(key, QPDFObjectHandle::newName("/" + tag + name.getName().substr(1)));
+        }
+    }
+}
+
 Stamped stampDocument(std::string_view original, QPDF& pdf, vxstamp_overlay_fn overlay, void* context)
 {
     QPDFPageDocumentHelper document(pdf);
@@ -367,6 +389,7 @@ Stamped stampDocument(std::string_view original, QPDF& pdf, vxstamp_overlay_fn o
     std::set<QPDFObjGen> seen;
     for (QPDFObjectHandle& form : forms)
         collectIndirect(form, seen, changed);
+    tagSubsetFonts(changed);
     // Pages of one size and turn share one stamp stream: a 100-page job grows by one stream.
     std::map<decltype(Geometry().key()), QPDFObjectHandle> streams;
     std::map<std::string, QPDFObjectHandle> sharedResources;
