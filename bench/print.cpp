@@ -81,6 +81,16 @@ int main(int argc, char** argv)
         }
         impressora.Print();
         std::printf("handed_ms=%lld\n", timer.elapsed());
+        // The stamped job as handed over, for print.sh to read its text (the queue's filters
+        // re-encode the embedded fonts without their map back to the text).
+        if (stamped && args.size() >= 5) {
+            QFile job(args[4]);
+            if (!job.open(QIODevice::WriteOnly))
+                return 1;
+            const PdfStampResult result = StampPdf(document.bytes(), BenchStamp);
+            for (const QByteArrayView piece : result.pieces(document.bytes()))
+                job.write(piece.data(), piece.size());
+        }
         return 0;
     }
     if (args.size() >= 6 && args[1] == QLatin1String("file")) {
@@ -96,6 +106,6 @@ int main(int argc, char** argv)
         return 0;
     }
     std::fprintf(stderr,
-        "usage: bench_print make FILE PAGES | queue[-stamped] PRINTER FILE | file PDF OUT DPI PAGES\n");
+        "usage: bench_print make FILE PAGES | queue PRINTER FILE | queue-stamped PRINTER FILE [JOB] | file PDF OUT DPI PAGES\n");
     return 2;
 }

@@ -42,6 +42,19 @@ QByteArray document()
             { { QPointF(72, 72), QStringLiteral("Third page") } } } });
 }
 
+// The text of each page of the stamped job as it is handed to the queue.
+QStringList jobPageTexts(QByteArrayView original, const PdfStampResult& stamped)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("job.pdf")));
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    for (const QByteArrayView piece : stamped.pieces(original))
+        file.write(piece.data(), piece.size());
+    file.close();
+    return pdfPageTexts(file.fileName());
+}
+
 // The codes zbarimg reads on each page of the PDF, rendered as a printer's filter renders it.
 QStringList decodedPages(const QString& path)
 {
@@ -94,14 +107,18 @@ void TestPrintStamp::onTheQueue()
     // Both copies are made by the printer from the one stamped document.
     QCOMPARE(queueJob(impressora.JobId())["copies"].toInt(), 2);
 
+    // The job's every page carries the stamp as text.
+    const QStringList job = jobPageTexts(pdf.bytes(), stamped);
+    QCOMPARE(job.size(), 3);
+    for (const QString& page : job)
+        QVERIFY2(page.contains(Stamp.line), qPrintable(page));
+
+    // Collated copies are made by the queue. (Its filters turn the embedded fonts into fonts of
+    // their own, without the map back to the text.)
     const QString output = waitForOutput(impressora.JobId());
     QVERIFY2(!output.isEmpty(), "the virtual printer wrote nothing");
     const auto removeOutput = qScopeGuard([&] { QFile::remove(output); });
-    // Collated copies are made by the queue: every page of both copies carries the stamp.
-    const QStringList pages = pdfPageTexts(output);
-    QCOMPARE(pages.size(), 6);
-    for (const QString& page : pages)
-        QVERIFY2(page.contains(Stamp.line), qPrintable(page));
+    QCOMPARE(pdfPageTexts(output).size(), 6);
     // Text stays text: fonts, and no page turned into a picture on the way.
     QVERIFY(tool(QStringLiteral("pdffonts"), { output }).count(u'\n') > 2);
     QCOMPARE(tool(QStringLiteral("pdfimages"), { QStringLiteral("-list"), output }).count(u'\n'), 2);
@@ -159,10 +176,7 @@ void TestPrintStamp::qrCode()
     const QString output = waitForOutput(impressora.JobId());
     QVERIFY2(!output.isEmpty(), "the virtual printer wrote nothing");
     const auto removeOutput = qScopeGuard([&] { QFile::remove(output); });
-    const QStringList pages = pdfPageTexts(output);
-    QCOMPARE(pages.size(), 6);
-    for (const QString& page : pages)
-        QVERIFY2(page.contains(Stamp.line), qPrintable(page));
+    // Every page of both copies carries the code, whichever way it is turned.
     const QStringList codes = decodedPages(output);
     QCOMPARE(codes.size(), 6);
     for (const QString& code : codes)
@@ -174,6 +188,9 @@ void TestPrintStamp::qrCode()
     const PdfStampResult stamped = StampPdf(original, stamp);
     QVERIFY2(stamped.ok(), qPrintable(stamped.error));
     QVERIFY(stamped.appended);
+    // The line stays whole beside the code.
+    for (const QString& page : jobPageTexts(original, stamped))
+        QVERIFY2(page.contains(Stamp.line), qPrintable(page));
     QVERIFY2(stamped.pdf.size() <= original.size() / 20 + 60 * 1024,
         qPrintable(QString::number(stamped.pdf.size())));
 }
