@@ -14,6 +14,8 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <qpdf/Pl_Buffer.hh>
+#include <qpdf/Pl_Flate.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFObjectHandle.hh>
@@ -328,6 +330,19 @@ struct Stamped {
     bool appended = false; // bytes follow the original's
 };
 
+// A form made from an overlay page holds its content uncompressed; it goes into the job deflated.
+void deflate(QPDFObjectHandle stream)
+{
+    const std::shared_ptr<Buffer> data = stream.getStreamData(qpdf_dl_generalized);
+    Pl_Buffer out("deflated");
+    Pl_Flate flate("deflate", &out, Pl_Flate::a_deflate);
+    flate.write(data->getBuffer(), data->getSize());
+    flate.finish();
+    const std::shared_ptr<Buffer> packed = out.getBufferSharedPointer();
+    stream.replaceStreamData(std::string(reinterpret_cast<const char*>(packed->getBuffer()), packed->getSize()),
+        QPDFObjectHandle::newName("/FlateDecode"), QPDFObjectHandle::newNull());
+}
+
 // The overlay's font is a subset, and its descriptor says so with a tag ("ABCDEF+"), but the font
 // itself is named as the whole font; it gets the same tag, since a reader that takes it for the
 // whole font may look there for letters it lacks.
@@ -381,8 +396,10 @@ Stamped stampDocument(std::string_view original, QPDF& pdf, vxstamp_overlay_fn o
     if (drawnPages.size() != sizeIndex.size())
         throw Failure(VXSTAMP_ERR_OTHER, "the stamp was drawn on the wrong number of pages");
     std::vector<QPDFObjectHandle> forms;
-    for (QPDFPageObjectHelper& page : drawnPages)
+    for (QPDFPageObjectHelper& page : drawnPages) {
         forms.push_back(pdf.copyForeignObject(page.getFormXObjectForPage()));
+        deflate(forms.back());
+    }
 
     const QPDFObjectHandle open = QPDFObjectHandle::newStream(&pdf, "q\n");
     std::vector<QPDFObjectHandle> changed { open };

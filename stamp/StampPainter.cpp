@@ -4,8 +4,10 @@
 #include "StampText.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRawFont>
 #include <cmath>
 
 namespace {
@@ -33,6 +35,26 @@ QPainterPath symbolPath(const TQrSymbol& symbol)
         }
     }
     return path;
+}
+
+// The line's glyphs one for one with its characters, side by side: no shaping, so no ligature
+// takes two letters into one and the job's text reads back as written. width: its advance.
+QGlyphRun lineGlyphs(const QFont& font, const QString& text, double& width)
+{
+    const QRawFont raw = QRawFont::fromFont(font);
+    const QList<quint32> glyphs = raw.glyphIndexesForString(text);
+    QList<QPointF> positions;
+    positions.reserve(glyphs.size());
+    width = 0;
+    for (const QPointF& advance : raw.advancesForGlyphIndexes(glyphs)) {
+        positions.append(QPointF(width, 0));
+        width += advance.x();
+    }
+    QGlyphRun run;
+    run.setRawFont(raw);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    return run;
 }
 
 }
@@ -80,14 +102,15 @@ void DrawPrintStamp(QPainter& painter, const QRectF& target, QSizeF pagePoints, 
         painter.restore();
     }
     if (!line.isEmpty()) {
-        const stamp::LineLayout l
-            = stamp::layoutLine(width, height, metrics.horizontalAdvance(line) / FontPixels, qr);
+        double advance = 0;
+        const QGlyphRun glyphs = lineGlyphs(font, line, advance);
+        const stamp::LineLayout l = stamp::layoutLine(width, height, advance / FontPixels, qr);
         painter.fillRect(
             QRectF(at(l.boxX, l.boxY + l.boxHeight), QSizeF(l.boxWidth * k, l.boxHeight * k)), Qt::white);
         painter.setPen(Qt::black);
         painter.translate(at(l.x, l.baseline));
         painter.scale(l.fontSize * k / FontPixels, l.fontSize * k / FontPixels);
-        painter.drawText(QPointF(0, 0), line);
+        painter.drawGlyphRun(QPointF(0, 0), glyphs);
     }
     painter.restore();
 }

@@ -44,9 +44,6 @@ QFont StampFont(int pixelSize, QString* error)
     QFont font(face.family.isEmpty() ? QStringLiteral("DejaVu Sans") : face.family);
     font.setStyleStrategy(QFont::NoFontMerging);
     font.setKerning(false);
-    // A trace of letter spacing keeps ligatures out: "fi" stays two letters, as the text has them,
-    // for whoever searches the sheet's text.
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 1.0 / 64);
     font.setPixelSize(pixelSize);
     return font;
 }
