@@ -106,6 +106,7 @@ int main(int argc, char** argv)
         return 0;
     }
     std::fprintf(stderr,
-        "usage: bench_print make FILE PAGES | queue PRINTER FILE | queue-stamped PRINTER FILE [JOB] | file PDF OUT DPI PAGES\n");
+        "usage: bench_print make FILE PAGES | queue PRINTER FILE | queue-stamped PRINTER FILE [JOB] | file "
+        "PDF OUT DPI PAGES\n");
     return 2;
 }

@@ -339,7 +339,8 @@ void deflate(QPDFObjectHandle stream)
     flate.write(data->getBuffer(), data->getSize());
     flate.finish();
     const std::shared_ptr<Buffer> packed = out.getBufferSharedPointer();
-    stream.replaceStreamData(std::string(reinterpret_cast<const char*>(packed->getBuffer()), packed->getSize()),
+    stream.replaceStreamData(
+        std::string(reinterpret_cast<const char*>(packed->getBuffer()), packed->getSize()),
         QPDFObjectHandle::newName("/FlateDecode"), QPDFObjectHandle::newNull());
 }
 

@@ -56,7 +56,6 @@ QGlyphRun lineGlyphs(const QFont& font, const QString& text, double& width)
     run.setPositions(positions);
     return run;
 }
-
 }
 
 void DrawPrintStamp(QPainter& painter, const QRectF& target, QSizeF pagePoints, const TPrintStamp& stamp)

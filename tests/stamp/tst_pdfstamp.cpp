@@ -220,10 +220,11 @@ void TestPdfStamp::stamped()
         2);
     // The stamp's font, embedded as a subset with a map back to the text.
     const QStringList fonts = run(QStringLiteral("pdffonts"), { path }).split(u'\n');
-    const auto dejaVu = std::find_if(
-        fonts.begin(), fonts.end(), [](const QString& f) { return f.contains(QStringLiteral("+DejaVuSans ")); });
+    const auto dejaVu = std::find_if(fonts.begin(), fonts.end(),
+        [](const QString& f) { return f.contains(QStringLiteral("+DejaVuSans ")); });
     QVERIFY2(dejaVu != fonts.end(), qPrintable(fonts.join(u'\n')));
-    QVERIFY2(dejaVu->contains(QRegularExpression(QStringLiteral("CID TrueType .*yes +yes +yes"))), qPrintable(*dejaVu));
+    QVERIFY2(dejaVu->contains(QRegularExpression(QStringLiteral("CID TrueType .*yes +yes +yes"))),
+        qPrintable(*dejaVu));
     // The document grows by the overlay alone, whatever its number of pages.
     QVERIFY2(whole.size() <= pdf.size() * 105 / 100 + 50 * 1024,
         qPrintable(QString::number(whole.size() - pdf.size())));
