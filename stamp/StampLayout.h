@@ -1,8 +1,8 @@
 #pragma once
 
-// Where the stamp line and the watermark go on a page, shared by the PDF overlay and the drawn
-// pages so that both print the same. Page coordinates in points as the page is printed (its own
-// rotation applied), origin at the bottom left, y up. Plain C++: the stamp module uses it too.
+// Where the stamp line, the QR code and the watermark go on a page, for the painter code that
+// draws both the PDF overlay and the drawn pages. Page coordinates in points as the page is
+// printed (its own rotation applied), origin at the bottom left, y up.
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,6 @@
 // embedded) placed on each page as a form with qpdf, and the QR code encoded with libqrencode. The
 // page's content is kept byte for byte, only wrapped in q/Q, so its fonts, vectors and images
 // reach the printer as they were; nothing is rendered.
-#include "StampLayout.h"
 #include "vxstamp.h"
 
 #include <algorithm>

@@ -8,6 +8,7 @@
 #include "Secrets.h"
 #include "StoragePath.h"
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -151,9 +152,17 @@ void DocServer::stop()
 
 namespace {
 
+// "/documento/DIGITS", a final slash allowed: the public route and nothing else.
 bool isDocumentPage(const std::string& path)
 {
-    return path.rfind("/documento/", 0) == 0;
+    constexpr std::string_view prefix = "/documento/";
+    if (path.rfind(prefix, 0) != 0)
+        return false;
+    std::string_view rest = std::string_view(path).substr(prefix.size());
+    if (!rest.empty() && rest.back() == '/')
+        rest.remove_suffix(1);
+    return !rest.empty() && rest.size() <= 18
+        && std::all_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 std::string htmlEscaped(std::string_view text)
