@@ -578,11 +578,18 @@ void TestDocService::documentPage_data()
     QTest::addColumn<QString>("part");
 
     // What a phone opens from a sheet's code: no company token, no sign-in.
-    QTest::newRow("a document") << "/documento/2" << "200"
+    QTest::newRow("a document") << "/documento/2"
+                                << "200"
                                 << "<h1>Política de segurança da informação</h1>";
-    QTest::newRow("its control records") << "/documento/8" << "200" << "Registros de controle: 2";
-    QTest::newRow("no such document") << "/documento/999" << "404" << "no such document";
-    QTest::newRow("not a number") << "/documento/2x" << "401" << "company token refused";
+    QTest::newRow("its control records") << "/documento/8"
+                                         << "200"
+                                         << "Registros de controle: 2";
+    QTest::newRow("no such document") << "/documento/999"
+                                      << "404"
+                                      << "no such document";
+    QTest::newRow("not a number") << "/documento/2x"
+                                  << "401"
+                                  << "company token refused";
 }
 
 void TestDocService::documentPage()
@@ -592,7 +599,8 @@ void TestDocService::documentPage()
     QFETCH(QString, part);
     QProcess curl;
     curl.start(QStringLiteral("curl"),
-        { QStringLiteral("-s"), QStringLiteral("-w"), QStringLiteral("\n%{http_code}"), m_service.baseUrl() + path });
+        { QStringLiteral("-s"), QStringLiteral("-w"), QStringLiteral("\n%{http_code}"),
+            m_service.baseUrl() + path });
     QVERIFY(curl.waitForFinished(30000));
     const QString answer = QString::fromUtf8(curl.readAllStandardOutput());
     QCOMPARE(answer.section(u'\n', -1), status);
