@@ -71,8 +71,9 @@ int main(int argc, char** argv)
         QElapsedTimer timer;
         timer.start();
         TPdfDocumentPrinter impressora(&document, printer);
+        PdfStampResult result;
         if (stamped) {
-            const PdfStampResult result = StampPdf(document.bytes(), BenchStamp);
+            result = StampPdf(document.bytes(), BenchStamp);
             if (!result.ok()) {
                 std::fprintf(stderr, "%s\n", qPrintable(result.error));
                 return 1;
@@ -87,7 +88,6 @@ int main(int argc, char** argv)
             QFile job(args[4]);
             if (!job.open(QIODevice::WriteOnly))
                 return 1;
-            const PdfStampResult result = StampPdf(document.bytes(), BenchStamp);
             for (const QByteArrayView piece : result.pieces(document.bytes()))
                 job.write(piece.data(), piece.size());
         }
