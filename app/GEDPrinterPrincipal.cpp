@@ -19,6 +19,8 @@
 #include "RepositoryImages.h"
 #include "ServiceGED.h"
 #include "StampTemplate.h"
+#include "StampText.h"
+#include "UrlEncoding.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -328,11 +330,11 @@ void TfrmGEDPrinterPrincipal::Imprimir()
     // Each print is stamped, written down before its job and registered right after it; the
     // rows of its control record count it at once, and the history keeps it.
     int feitas = 0;
-    QHash<QString, QString> carimbos;
+    QHash<QString, TPrintStamp> carimbos;
     TAoImprimir aoImprimir;
     aoImprimir.Carimbo = [&](const TImpressao& impressao) {
         const TPrintStamp carimbo = Carimbo(documento, impressao, documento.cota.impressas + feitas + 1);
-        carimbos.insert(impressao.id, carimbo.line);
+        carimbos.insert(impressao.id, carimbo);
         return carimbo;
     };
     aoImprimir.Anotar = [&](const TImpressao& impressao) {
@@ -363,7 +365,7 @@ TPrintStamp TfrmGEDPrinterPrincipal::Carimbo(
     const AppConfig& config = appConfig();
     TPrintStamp carimbo;
     carimbo.watermark = config.watermark;
-    if (config.stamp.isEmpty())
+    if (config.stamp.isEmpty() && config.qr.isEmpty())
         return carimbo;
     StampFields campos;
     campos.documento = documento.assunto;
@@ -378,11 +380,13 @@ TPrintStamp TfrmGEDPrinterPrincipal::Carimbo(
     campos.data = impressao.feitaEm.toLocalTime();
     campos.id = impressao.id;
     carimbo.line = ExpandStamp(config.stamp, campos);
+    if (!config.qr.isEmpty())
+        carimbo.qr = expandStampAddress(config.qr, campos);
     return carimbo;
 }
 
 void TfrmGEDPrinterPrincipal::Historico(const TDocumentoPendente& documento, const TImpressao& impressao,
-    const QString& carimbo, bool confirmada) const
+    const TPrintStamp& carimbo, bool confirmada) const
 {
     TImpressaoHistorico linha;
     linha.id = impressao.id;
@@ -395,7 +399,9 @@ void TfrmGEDPrinterPrincipal::Historico(const TDocumentoPendente& documento, con
     linha.paginas = impressao.paginas;
     linha.copias = impressao.copias;
     linha.impressora = impressao.impressora;
-    linha.carimbo = carimbo;
+    // As printed: a character the stamp's font lacks shows as U+FFFD here too.
+    linha.carimbo = StampPrintableText(carimbo.line);
+    linha.qr = carimbo.qr;
     linha.confirmada = confirmada;
     const QString erro = FHistorico->Append(linha);
     if (!erro.isEmpty())

@@ -63,8 +63,8 @@ private:
     void Imprimir();
     void ContarImpressao(TFDMemTable* table, int AId_doc_ctrl_usr);
     TPrintStamp Carimbo(const TDocumentoPendente& documento, const TImpressao& impressao, int numero) const;
-    void Historico(const TDocumentoPendente& documento, const TImpressao& impressao, const QString& carimbo,
-        bool confirmada) const;
+    void Historico(const TDocumentoPendente& documento, const TImpressao& impressao,
+        const TPrintStamp& carimbo, bool confirmada) const;
     void MostrarAvisoDiario();
     void GetDocumentos();
     void SetStatus(const QString& text);

@@ -39,11 +39,13 @@ int make(const QString& path, int pages)
     return 0;
 }
 
-// The example configuration's stamp as it comes out for a print; print.sh looks for its id.
+// The example configuration's stamp, code included, as it comes out for a print; print.sh looks
+// for its id.
 const TPrintStamp BenchStamp {
-    QStringLiteral("Cópia controlada nº 1 de sem limite - Manual do operador - impressa por Ana "
-                   "Souza em 01/03/2026 10:05 - posto-04 - bench-6f1c2b9e-1d2a-4c3b-9a8e"),
-    QStringLiteral("CÓPIA CONTROLADA")
+    QStringLiteral("Cópia controlada nº 1 de sem limite - Manual do operador - impressa por Łukasz "
+                   "Nguyễn em 01/03/2026 10:05 - posto-04 - bench-6f1c2b9e-1d2a-4c3b-9a8e"),
+    QStringLiteral("CÓPIA CONTROLADA"),
+    QStringLiteral("https://ged.example.com.br/documento/7?copia=bench-6f1c2b9e-1d2a-4c3b-9a8e")
 };
 
 QByteArray readAll(const QString& path)
@@ -69,8 +71,9 @@ int main(int argc, char** argv)
         QElapsedTimer timer;
         timer.start();
         TPdfDocumentPrinter impressora(&document, printer);
+        PdfStampResult result;
         if (stamped) {
-            const PdfStampResult result = StampPdf(document.bytes(), BenchStamp);
+            result = StampPdf(document.bytes(), BenchStamp);
             if (!result.ok()) {
                 std::fprintf(stderr, "%s\n", qPrintable(result.error));
                 return 1;
@@ -79,6 +82,15 @@ int main(int argc, char** argv)
         }
         impressora.Print();
         std::printf("handed_ms=%lld\n", timer.elapsed());
+        // The stamped job as handed over, for print.sh to read its text (the queue's filters
+        // re-encode the embedded fonts without their map back to the text).
+        if (stamped && args.size() >= 5) {
+            QFile job(args[4]);
+            if (!job.open(QIODevice::WriteOnly))
+                return 1;
+            for (const QByteArrayView piece : result.pieces(document.bytes()))
+                job.write(piece.data(), piece.size());
+        }
         return 0;
     }
     if (args.size() >= 6 && args[1] == QLatin1String("file")) {
@@ -94,6 +106,7 @@ int main(int argc, char** argv)
         return 0;
     }
     std::fprintf(stderr,
-        "usage: bench_print make FILE PAGES | queue[-stamped] PRINTER FILE | file PDF OUT DPI PAGES\n");
+        "usage: bench_print make FILE PAGES | queue PRINTER FILE | queue-stamped PRINTER FILE [JOB] | file "
+        "PDF OUT DPI PAGES\n");
     return 2;
 }

@@ -3,9 +3,9 @@
 # same file to lp -o fit-to-page; for both the time until the job is handed over and the job's
 # size. Checks that the printer's output keeps fonts and has no page-sized images. The same
 # document stamped (the example configuration's stamp and watermark) against ours unstamped, both
-# with the queue idle: time, job size, and the output's fonts, images and the stamp's text on
-# every page. Then draws 20 pages at 600 dpi into a file through the QPainter path and reports
-# its peak memory.
+# with the queue idle: time, job size, the output's fonts and images, and the stamp's text on
+# every page of the job. Then draws 20 pages at 600 dpi into a file through the QPainter path and
+# reports its peak memory.
 # Last line: ratio=<ours / lp>; goals: ratio <= 1.5, job size <= 1.2 x lp's, peak < 400 MB;
 # stamped: time <= 1.3 x unstamped, job size <= unstamped + 5 % + 50 KB.
 set -euo pipefail
@@ -70,7 +70,7 @@ for _ in $(seq "$runs"); do
     read -r plain_job plain_size < <(newest_job)
     idle_queue
     t2=$(now)
-    "$bin" queue-stamped "$queue" "$pdf" >/dev/null
+    "$bin" queue-stamped "$queue" "$pdf" "$work/stamped-job.pdf" >/dev/null
     t3=$(now)
     read -r stamped_job stamped_size < <(newest_job)
     plain+=($(((t1 - t0) / 1000)))
@@ -84,7 +84,7 @@ fonts=$(pdffonts "$ours_out" | tail -n +3 | wc -l)
 images=$(pdfimages -list "$ours_out" | tail -n +3 | wc -l)
 stamped_fonts=$(pdffonts "$stamped_out" | tail -n +3 | wc -l)
 stamped_images=$(pdfimages -list "$stamped_out" | tail -n +3 | wc -l)
-stamped_pages=$(pdftotext -raw "$stamped_out" - | awk -v RS='\f' 'index($0, "bench-6f1c2b9e-1d2a-4c3b-9a8e") { n++ } END { print n + 0 }')
+stamped_pages=$(pdftotext -raw "$work/stamped-job.pdf" - | awk -v RS='\f' 'index($0, "bench-6f1c2b9e-1d2a-4c3b-9a8e") { n++ } END { print n + 0 }')
 rm -f "$out_dir"/*job_"${ours_job##*-}".pdf "$out_dir"/*job_"${lp_job##*-}".pdf "$out_dir"/*job_"${stamped_job##*-}".pdf \
     "$out_dir"/*job_"${plain_job##*-}".pdf
 

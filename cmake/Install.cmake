@@ -52,9 +52,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
 # Found at run time, not at link time: Qt's window-system plugins and SVG icon loader, and
-# libcurl, the CUPS library and libcrypto, which the programs load on first use. (libqpdf, which
-# the stamp module links, is found by the library scan.)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6svg6, libcurl4 (>= 7.85.0), libcups2 (>= 2.3), libssl3 (>= 3.0.0)")
+# libcurl, the CUPS library and libcrypto, which the programs load on first use; the stamp's font,
+# read from its file. (libqpdf and libqrencode, which the stamp module links, are found by the
+# library scan as well.)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6svg6, libcurl4 (>= 7.85.0), libcups2 (>= 2.3), libssl3 (>= 3.0.0), fonts-dejavu-core, libqrencode4")
 # The Wayland plugin lets the program run natively on a Wayland desktop instead of through XWayland.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cups, qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA

@@ -59,13 +59,18 @@ void TPdfDocumentPrinter::SetStamp(const TPrintStamp& stamp, PdfStampResult stam
 
 void TPdfDocumentPrinter::PrepareStamp(const TPrintStamp& stamp)
 {
+    // Its font and code are made here on every path, so that one that cannot be made refuses the
+    // print before it counts.
+    TPrintStamp prepared = stamp;
+    if (const QString error = PrepareStampDrawing(prepared); !error.isEmpty())
+        throw VexloError(error);
     PdfStampResult stamped;
-    if (!stamp.isEmpty() && toQueue()) {
-        stamped = StampPdf(m_document ? m_document->bytes() : QByteArrayView(), stamp);
+    if (!prepared.isEmpty() && toQueue()) {
+        stamped = StampPdf(m_document ? m_document->bytes() : QByteArrayView(), prepared);
         if (!stamped.ok())
             throw VexloError(stamped.error);
     }
-    SetStamp(stamp, std::move(stamped));
+    SetStamp(prepared, std::move(stamped));
 }
 
 bool TPdfDocumentPrinter::Print()
@@ -137,6 +142,9 @@ bool TPdfDocumentPrinter::Print(const PrintChoices& choices)
             = SubmitPdfJob(m_printer.printerName(), pdf, QueueJobOptions(choices, pageCount()), m_progress);
         return true;
     }
+    // Nor without its code.
+    if (const QString error = PrepareStampDrawing(m_stamp); !error.isEmpty())
+        throw VexloError(error);
     // A device that makes no copies of its own gets each one drawn.
     const int copies = m_printer.supportsMultipleCopies() ? 1 : choices.copies;
     drawPages(choices.pageOrder(pageCount()), copies, choices.collate);

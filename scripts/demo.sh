@@ -47,6 +47,7 @@ CodePage=WINDOWS-1252
 [print]
 Stamp=Cópia controlada nº {impressao} de {cota} - {documento} - impressa por {usuario} em {data} - {estacao} - {id}
 Watermark=CÓPIA CONTROLADA
+QR=$url/documento/{doc_id}?copia={id}
 INI
 
 cat <<TXT

@@ -8,10 +8,13 @@ screenshot of each step. Run it inside scripts/headless-session.sh.
                                              leaves the screenshots and the printed PDF in OUT_DIR
 """
 import contextlib
+import html
 import os
 import subprocess
 import sys
+import tempfile
 import time
+import urllib.request
 
 import pyatspi
 
@@ -228,6 +231,30 @@ def newest_pdf(folder, after):
     return max(pdfs, key=os.path.getmtime) if pdfs else None
 
 
+def page_codes(pdf):
+    """The QR codes zbarimg reads on each page of the PDF, rendered as a printer would."""
+    with tempfile.TemporaryDirectory() as tmp:
+        subprocess.run(["pdftoppm", "-gray", "-r", "300", "-png", pdf, os.path.join(tmp, "page")], check=True)
+        return [subprocess.run(["zbarimg", "--quiet", "--raw", "-Sdisable", "-Sqrcode.enable",
+                                os.path.join(tmp, name)], capture_output=True, text=True).stdout.split()
+                for name in sorted(os.listdir(tmp))]
+
+
+def check_code(pdf, description):
+    """Every page carries one code, the same address, and the service's page there names the
+    document; answers the address."""
+    codes = page_codes(pdf)
+    if not codes or any(len(c) != 1 or c[0] != codes[0][0] for c in codes):
+        raise WalkError(f"every page of {pdf} carries one and the same QR code: {codes}")
+    address = codes[0][0]
+    with urllib.request.urlopen(address, timeout=20) as answer:
+        page = answer.read().decode("utf-8")
+    if html.escape(description) not in page:
+        raise WalkError(f"the page of the QR code {address} names {description!r}")
+    log(f"ok: the QR code on every page opens {address}, which names {description!r}")
+    return address
+
+
 def demo(program, out_dir, pdf_dir):
     os.makedirs(out_dir, exist_ok=True)
     with running(program) as client:
@@ -257,6 +284,7 @@ def demo(program, out_dir, pdf_dir):
         screenshot(out_dir, "6-list-after-print.png")
         subprocess.run(["cp", printed, os.path.join(out_dir, "printed.pdf")], check=True)
         log(f"printed {printed}; the list counts it")
+        check_code(os.path.join(out_dir, "printed.pdf"), "Tabela de preços 2026")
         click(button(main, "Fechar"))
         client.wait(timeout=20)
 

@@ -88,7 +88,7 @@ TPrintHistory::TPrintHistory(QString filePath, qint64 maxBytes, int keep)
 
 QByteArray TPrintHistory::Line(const TImpressaoHistorico& e)
 {
-    const QJsonObject line {
+    QJsonObject line {
         { QStringLiteral("id"), e.id },
         { QStringLiteral("impressa_em"), timeText(e.impressaEm) },
         { QStringLiteral("usuario"), e.usuario },
@@ -102,6 +102,8 @@ QByteArray TPrintHistory::Line(const TImpressaoHistorico& e)
         { QStringLiteral("carimbo"), e.carimbo },
         { QStringLiteral("confirmada"), e.confirmada },
     };
+    if (!e.qr.isEmpty())
+        line.insert(QStringLiteral("qr"), e.qr);
     return QJsonDocument(line).toJson(QJsonDocument::Compact);
 }
 

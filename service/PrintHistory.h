@@ -16,7 +16,8 @@ struct TImpressaoHistorico {
     QString paginas; // the pages printed, as the print window puts them ("1-3")
     int copias = 1;
     QString impressora;
-    QString carimbo; // the stamp line as printed; empty without a stamp
+    QString carimbo; // the stamp line as printed (U+FFFD for a letter its font lacks); empty: no stamp
+    QString qr; // the address in the page's QR code; empty without one
     bool confirmada = false; // the service answered that it counted the print
 };
 

@@ -1,5 +1,7 @@
 #include "UrlEncoding.h"
 
+#include "StampTemplate.h"
+
 #include <QList>
 
 namespace {
@@ -169,4 +171,10 @@ QString escapeQueryValue(const QString& value)
         }
     }
     return out;
+}
+
+QString expandStampAddress(const QString& addressTemplate, const StampFields& fields)
+{
+    return ExpandStamp(addressTemplate, fields,
+        [](const QString& value) { return QString::fromLatin1(percentEncodeHeaderValue(value)); });
 }

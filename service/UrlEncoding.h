@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+struct StampFields;
+
 // The request address: normalisation (ServiceAddress.h) and the percent-encoding it gets on the
 // wire.
 
@@ -26,3 +28,7 @@ QByteArray percentEncodeHeaderValue(const QString& value);
 // since they would start an escape, end the address, split the query or become a blank on the
 // service's side. The wire encoding copies these escapes as they are; nothing else changes.
 QString escapeQueryValue(const QString& value);
+
+// The address a stamp's template (the QR code's) makes for one print: each field's value
+// percent-encoded as percentEncodeHeaderValue does, so that no value changes the address's shape.
+QString expandStampAddress(const QString& addressTemplate, const StampFields& fields);

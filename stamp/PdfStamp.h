@@ -21,10 +21,21 @@ struct PdfStampResult {
 // File name of the stamp module, beside the program.
 inline constexpr char StampModuleName[] = "libvexloged-stamp.so";
 
+// The largest QR code a stamp carries: version 10 (57 modules a side, 213 bytes of address at
+// level M), still read by a phone at the size it is printed.
+inline constexpr int StampQrMaxVersion = 10;
+
+// Makes what drawing the stamp needs beforehand: its font, and the symbol of its QR address
+// (encoded by the stamp module). Empty when the stamp can be drawn; otherwise why not, in words
+// for the user. Never throws; safe from any thread.
+QString PrepareStampDrawing(TPrintStamp& stamp);
+
 // The document with the stamp line along the bottom edge of every page as printed (its rotation
-// and crop box honoured), on a white backing, and the watermark across each page in light grey,
-// both as text added to the pages' own content: the document's fonts, vectors and images stay
-// as they are. Encrypted documents that open without a password stay encrypted. A document that
-// cannot be rewritten gives an error saying why, and no PDF. An empty stamp gives the document as
-// it is (nothing appended). Never throws.
+// and crop box honoured), on a white backing, the QR code beside it at the bottom right and the
+// watermark across each page in light grey. The overlay is drawn with DrawPrintStamp into a
+// small PDF whose pages become forms on the document's pages: the stamp line is text in an
+// embedded subset of the stamp's font, the code vector squares; the document's fonts, vectors and
+// images stay as they are. Encrypted documents that open without a password stay encrypted. A
+// document that cannot be rewritten, or a stamp that cannot be drawn, gives an error saying why,
+// and no PDF. An empty stamp gives the document as it is (nothing appended). Never throws.
 PdfStampResult StampPdf(QByteArrayView pdf, const TPrintStamp& stamp);

@@ -1,8 +1,8 @@
 #pragma once
 
-// Where the stamp line and the watermark go on a page, shared by the PDF overlay and the drawn
-// pages so that both print the same. Page coordinates in points as the page is printed (its own
-// rotation applied), origin at the bottom left, y up. Plain C++: the stamp module uses it too.
+// Where the stamp line, the QR code and the watermark go on a page, for the painter code that
+// draws both the PDF overlay and the drawn pages. Page coordinates in points as the page is
+// printed (its own rotation applied), origin at the bottom left, y up.
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +22,35 @@ inline constexpr double CapHeight = 0.72;
 inline constexpr double WatermarkGrey = 0.7;
 inline constexpr double WatermarkStroke = 0.02; // of the font size
 
+// The code: the symbol QrWidth wide (12.7 mm, which a phone reads at 30 cm), its modules no
+// smaller than QrMinModule, on a white quiet zone of QrQuietModules, at the bottom right; the
+// line keeps QrGap away from it.
+inline constexpr double QrWidth = 36;
+inline constexpr double QrMinModule = 0.75;
+inline constexpr int QrQuietModules = 4;
+inline constexpr double QrGap = 4;
+
+struct QrLayout {
+    double module = 0; // side of one module
+    double x = 0, y = 0; // bottom left of the white square, quiet zone included
+    double side = 0; // of that square; 0: no code
+    double symbolX() const { return x + QrQuietModules * module; }
+    double symbolTop() const { return y + side - QrQuietModules * module; }
+};
+
+// modules is the symbol's width in modules; none for 0.
+inline QrLayout layoutQr(double pageWidth, double /*pageHeight*/, int modules)
+{
+    QrLayout q;
+    if (modules <= 0)
+        return q;
+    q.module = std::max(QrWidth / modules, QrMinModule);
+    q.side = (modules + 2 * QrQuietModules) * q.module;
+    q.x = pageWidth - SideMargin - q.side;
+    q.y = BottomMargin;
+    return q;
+}
+
 struct LineLayout {
     double fontSize = 0;
     double x = 0; // start of the baseline
@@ -31,17 +60,22 @@ struct LineLayout {
 };
 
 // widthAt1 is the line's advance at a font size of 1. The line is centred along the bottom edge
-// and shrunk until it fits between the side margins, so none of it is cut off.
-inline LineLayout layoutLine(double pageWidth, double /*pageHeight*/, double widthAt1)
+// and shrunk until it fits between the side margins, so none of it is cut off; beside a code
+// (qr.side > 0) it is centred in the room left of it.
+inline LineLayout layoutLine(
+    double pageWidth, double /*pageHeight*/, double widthAt1, const QrLayout& qr = {})
 {
     LineLayout l;
-    const double room = std::max(pageWidth - 2 * SideMargin, pageWidth * 0.8);
+    double room = std::max(pageWidth - 2 * SideMargin, pageWidth * 0.8);
+    const double left = (pageWidth - room) / 2;
+    if (qr.side > 0)
+        room = std::max(std::min(room, qr.x - QrGap - left), 1.0);
     l.fontSize = LineFontSize;
     if (widthAt1 > 0 && widthAt1 * l.fontSize > room)
         l.fontSize = room / widthAt1;
     const double width = widthAt1 * l.fontSize;
     const double pad = l.fontSize * 0.25;
-    l.x = (pageWidth - width) / 2;
+    l.x = left + (room - width) / 2;
     l.boxX = l.x - pad;
     l.boxY = BottomMargin;
     l.boxWidth = width + 2 * pad;

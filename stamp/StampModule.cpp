@@ -1,22 +1,28 @@
-// The stamp module: the stamp as text of a standard font, added to each page's own content
-// streams with qpdf. The page's content is kept byte for byte, only wrapped in q/Q, so its fonts,
-// vectors and images reach the printer as they were; nothing is rendered.
-#include "StampLayout.h"
+// The stamp module: the stamp overlay (a small PDF the program draws, with its font subset
+// embedded) placed on each page as a form with qpdf, and the QR code encoded with libqrencode. The
+// page's content is kept byte for byte, only wrapped in q/Q, so its fonts, vectors and images
+// reach the printer as they were; nothing is rendered.
 #include "vxstamp.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
+#include <qpdf/Pl_Buffer.hh>
+#include <qpdf/Pl_Flate.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
+#include <qrencode.h>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -24,26 +30,6 @@
 #include <vector>
 
 namespace {
-
-// Advance widths of Helvetica in 1/1000 em for the WinAnsi codes 32 to 255 (0: no glyph).
-// clang-format off
-const unsigned short HelveticaWidths[224] = {
-    278, 278, 355, 556, 556, 889, 667, 191, 333, 333, 389, 584, 278, 333, 278, 278,
-    556, 556, 556, 556, 556, 556, 556, 556, 556, 556, 278, 278, 584, 584, 584, 556,
-    1015, 667, 667, 722, 722, 667, 611, 778, 722, 278, 500, 667, 556, 833, 722, 778,
-    667, 778, 722, 667, 611, 722, 667, 944, 667, 667, 611, 278, 278, 278, 469, 556,
-    333, 556, 556, 500, 556, 556, 278, 556, 556, 222, 222, 500, 222, 833, 556, 556,
-    556, 556, 333, 500, 278, 556, 500, 722, 500, 500, 500, 334, 260, 334, 584, 0,
-    556, 0, 222, 556, 333, 1000, 556, 556, 333, 1000, 667, 333, 1000, 0, 611, 0,
-    0, 222, 222, 333, 333, 350, 556, 1000, 333, 1000, 500, 333, 944, 0, 500, 667,
-    278, 333, 556, 556, 556, 556, 260, 556, 333, 737, 370, 556, 584, 333, 737, 333,
-    400, 584, 333, 333, 333, 556, 537, 278, 333, 333, 365, 556, 834, 834, 834, 611,
-    667, 667, 667, 667, 667, 667, 1000, 722, 667, 667, 667, 667, 278, 278, 278, 278,
-    722, 722, 778, 778, 778, 778, 778, 584, 778, 722, 722, 722, 722, 667, 667, 611,
-    556, 556, 556, 556, 556, 556, 889, 500, 556, 556, 556, 556, 278, 278, 278, 278,
-    556, 556, 556, 556, 556, 556, 556, 584, 611, 556, 556, 556, 556, 500, 556, 500,
-};
-// clang-format on
 
 struct Failure : std::runtime_error {
     Failure(int code, const std::string& what)
@@ -53,33 +39,6 @@ struct Failure : std::runtime_error {
     }
     int code;
 };
-
-double widthAt1(const std::string& text)
-{
-    double width = 0;
-    for (const unsigned char c : text)
-        if (c >= 32)
-            width += HelveticaWidths[c - 32];
-    return width / 1000;
-}
-
-std::string pdfString(const std::string& text)
-{
-    std::string out = "(";
-    for (const unsigned char c : text) {
-        if (c == '(' || c == ')' || c == '\\') {
-            out += '\\';
-            out += char(c);
-        } else if (c < 32 || c == 127) {
-            char octal[8];
-            std::snprintf(octal, sizeof octal, "\\%03o", unsigned(c));
-            out += octal;
-        } else {
-            out += char(c);
-        }
-    }
-    return out + ')';
-}
 
 // Numbers as content streams take them: no exponent, at most four decimals.
 std::string num(double value)
@@ -115,13 +74,19 @@ bool rectOf(QPDFObjectHandle h, Rect& out)
     return out.width() > 0 && out.height() > 0;
 }
 
-// What a page's stamp depends on: the visible box, the turn, the unit and the resource names.
+// What a page's stamp depends on: the visible box, the turn, the unit and the resource name.
 struct Geometry {
     Rect box;
     int rotate = 0;
     double unit = 1;
-    std::string font;
-    auto key() const { return std::make_tuple(box.llx, box.lly, box.urx, box.ury, rotate, unit, font); }
+    std::string form;
+    auto key() const { return std::make_tuple(box.llx, box.lly, box.urx, box.ury, rotate, unit, form); }
+    // The page as printed, in points.
+    std::pair<double, double> printed() const
+    {
+        const double w = box.width() * unit, h = box.height() * unit;
+        return rotate % 180 ? std::make_pair(h, w) : std::make_pair(w, h);
+    }
 };
 
 Geometry geometryOf(QPDFPageObjectHelper& page, int index)
@@ -171,24 +136,21 @@ std::string resourceName(
     }
 }
 
-// The stamp's content: drawn in points of the page as printed, mapped onto the page's own space.
-std::string stampContent(const Geometry& g, const std::string& line, const std::string& watermark)
+// The stamp's content: the overlay's form, drawn in points of the page as printed, mapped onto
+// the page's own space.
+std::string stampContent(const Geometry& g)
 {
     const Rect& b = g.box;
-    double width = b.width() * g.unit;
-    double height = b.height() * g.unit;
     std::string cm;
     switch (g.rotate) {
     case 90:
         cm = "0 1 -1 0 " + num(b.urx) + ' ' + num(b.lly);
-        std::swap(width, height);
         break;
     case 180:
         cm = "-1 0 0 -1 " + num(b.urx) + ' ' + num(b.ury);
         break;
     case 270:
         cm = "0 -1 1 0 " + num(b.llx) + ' ' + num(b.ury);
-        std::swap(width, height);
         break;
     default:
         cm = "1 0 0 1 " + num(b.llx) + ' ' + num(b.lly);
@@ -196,22 +158,24 @@ std::string stampContent(const Geometry& g, const std::string& line, const std::
     std::string out = "\nQ\nq\n" + cm + " cm\n";
     if (g.unit != 1)
         out += num(1 / g.unit) + " 0 0 " + num(1 / g.unit) + " 0 0 cm\n";
-    if (!watermark.empty()) {
-        const stamp::WatermarkLayout w = stamp::layoutWatermark(width, height, widthAt1(watermark));
-        const double c = std::cos(w.angle), s = std::sin(w.angle);
-        const double x = width / 2 + c * w.x - s * w.y;
-        const double y = height / 2 + s * w.x + c * w.y;
-        out += "q " + num(stamp::WatermarkGrey) + " G " + num(w.fontSize * stamp::WatermarkStroke)
-            + " w 1 Tr BT " + g.font + ' ' + num(w.fontSize) + " Tf " + num(c) + ' ' + num(s) + ' ' + num(-s)
-            + ' ' + num(c) + ' ' + num(x) + ' ' + num(y) + " Tm " + pdfString(watermark) + " Tj ET Q\n";
+    return out + g.form + " Do\nQ\n";
+}
+
+// Every indirect object reachable from object, once: what a form copied from the overlay brought.
+void collectIndirect(QPDFObjectHandle object, std::set<QPDFObjGen>& seen, std::vector<QPDFObjectHandle>& out)
+{
+    if (object.isIndirect()) {
+        if (!seen.insert(object.getObjGen()).second)
+            return;
+        out.push_back(object);
     }
-    if (!line.empty()) {
-        const stamp::LineLayout l = stamp::layoutLine(width, height, widthAt1(line));
-        out += "1 g " + num(l.boxX) + ' ' + num(l.boxY) + ' ' + num(l.boxWidth) + ' ' + num(l.boxHeight)
-            + " re f\n0 g BT " + g.font + ' ' + num(l.fontSize) + " Tf " + num(l.x) + ' ' + num(l.baseline)
-            + " Td " + pdfString(line) + " Tj ET\n";
+    if (object.isArray()) {
+        for (QPDFObjectHandle& item : object.aitems())
+            collectIndirect(item, seen, out);
+    } else if (object.isDictionary() || object.isStream()) {
+        for (auto& [key, value] : (object.isStream() ? object.getDict() : object).ditems())
+            collectIndirect(value, seen, out);
     }
-    return out + "Q\n";
 }
 
 // Where the document's last cross-reference section starts, and whether it is a stream; none
@@ -365,21 +329,91 @@ struct Stamped {
     bool appended = false; // bytes follow the original's
 };
 
-Stamped stampDocument(
-    std::string_view original, QPDF& pdf, const std::string& line, const std::string& watermark)
+// A form made from an overlay page holds its content uncompressed; it goes into the job deflated.
+void deflate(QPDFObjectHandle stream)
+{
+    const std::shared_ptr<Buffer> data = stream.getStreamData(qpdf_dl_generalized);
+    Pl_Buffer out("deflated");
+    Pl_Flate flate("deflate", &out, Pl_Flate::a_deflate);
+    flate.write(data->getBuffer(), data->getSize());
+    flate.finish();
+    const std::shared_ptr<Buffer> packed = out.getBufferSharedPointer();
+    stream.replaceStreamData(
+        std::string(reinterpret_cast<const char*>(packed->getBuffer()), packed->getSize()),
+        QPDFObjectHandle::newName("/FlateDecode"), QPDFObjectHandle::newNull());
+}
+
+// The overlay's font is a subset, and its descriptor says so with a tag ("ABCDEF+"), but the font
+// itself is named as the whole font; it gets the same tag, since a reader that takes it for the
+// whole font may look there for letters it lacks.
+void tagSubsetFonts(std::vector<QPDFObjectHandle>& objects)
+{
+    std::string tag = "VXSTMP+";
+    for (QPDFObjectHandle& object : objects) {
+        QPDFObjectHandle name = object.isDictionary() ? object.getKey("/FontName") : QPDFObjectHandle();
+        if (name.isName() && name.getName().size() > 8 && name.getName()[7] == '+')
+            tag = name.getName().substr(1, 7);
+    }
+    for (QPDFObjectHandle& object : objects) {
+        if (!object.isDictionary())
+            continue;
+        for (const char* key : { "/BaseFont", "/FontName" }) {
+            QPDFObjectHandle name = object.getKey(key);
+            if (name.isName() && name.getName().find('+') == std::string::npos)
+                object.replaceKey(key, QPDFObjectHandle::newName("/" + tag + name.getName().substr(1)));
+        }
+    }
+}
+
+Stamped stampDocument(std::string_view original, QPDF& pdf, vxstamp_overlay_fn overlay, void* context)
 {
     QPDFPageDocumentHelper document(pdf);
-    const QPDFObjectHandle font = pdf.makeIndirectObject(QPDFObjectHandle::parse(
-        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"));
+    std::vector<QPDFPageObjectHelper> pages = document.getAllPages();
+    if (pages.empty())
+        throw Failure(VXSTAMP_ERR_FORMAT, "the document has no pages");
+    std::vector<Geometry> geometries;
+    std::map<std::pair<double, double>, int> sizeIndex; // printed size: page of the overlay
+    std::vector<double> sizes;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        geometries.push_back(geometryOf(pages[i], int(i)));
+        if (sizeIndex.emplace(geometries.back().printed(), int(sizeIndex.size())).second) {
+            sizes.push_back(geometries.back().printed().first);
+            sizes.push_back(geometries.back().printed().second);
+        }
+    }
+
+    // The overlay, one page per size, drawn by the program; its forms are copied in, with the
+    // font subset they share.
+    const void* overlayBytes = nullptr;
+    size_t overlaySize = 0;
+    if (overlay(context, sizes.data(), int(sizeIndex.size()), &overlayBytes, &overlaySize) != 0
+        || !overlayBytes)
+        throw Failure(VXSTAMP_ERR_OTHER, "the stamp could not be drawn");
+    QPDF drawn;
+    drawn.setSuppressWarnings(true);
+    drawn.processMemoryFile("stamp", static_cast<const char*>(overlayBytes), overlaySize, "");
+    std::vector<QPDFPageObjectHelper> drawnPages = QPDFPageDocumentHelper(drawn).getAllPages();
+    if (drawnPages.size() != sizeIndex.size())
+        throw Failure(VXSTAMP_ERR_OTHER, "the stamp was drawn on the wrong number of pages");
+    std::vector<QPDFObjectHandle> forms;
+    for (QPDFPageObjectHelper& page : drawnPages) {
+        forms.push_back(pdf.copyForeignObject(page.getFormXObjectForPage()));
+        deflate(forms.back());
+    }
+
     const QPDFObjectHandle open = QPDFObjectHandle::newStream(&pdf, "q\n");
-    std::vector<QPDFObjectHandle> changed { font, open };
+    std::vector<QPDFObjectHandle> changed { open };
+    std::set<QPDFObjGen> seen;
+    for (QPDFObjectHandle& form : forms)
+        collectIndirect(form, seen, changed);
+    tagSubsetFonts(changed);
     // Pages of one size and turn share one stamp stream: a 100-page job grows by one stream.
     std::map<decltype(Geometry().key()), QPDFObjectHandle> streams;
     std::map<std::string, QPDFObjectHandle> sharedResources;
 
-    int index = 0;
-    for (QPDFPageObjectHelper& page : document.getAllPages()) {
-        Geometry g = geometryOf(page, index++);
+    for (size_t index = 0; index < pages.size(); ++index) {
+        QPDFPageObjectHelper& page = pages[index];
+        Geometry& g = geometries[index];
         // A copy of the page's resources (which may be shared or inherited), so that no object
         // of the document changes but the page.
         QPDFObjectHandle resources = page.getAttribute("/Resources", true);
@@ -387,7 +421,7 @@ Stamped stampDocument(
             resources = QPDFObjectHandle::newDictionary();
             page.getObjectHandle().replaceKey("/Resources", resources);
         }
-        g.font = resourceName(resources, "/Font", "VxStampF", font);
+        g.form = resourceName(resources, "/XObject", "VxStamp", forms[size_t(sizeIndex.at(g.printed()))]);
         // Pages whose resources come out the same share one object: an update a few hundred
         // bytes smaller per page where the document repeats them page by page.
         const std::string text = resources.unparse();
@@ -399,9 +433,7 @@ Stamped stampDocument(
         page.getObjectHandle().replaceKey("/Resources", same->second);
         auto found = streams.find(g.key());
         if (found == streams.end()) {
-            found = streams
-                        .emplace(g.key(), QPDFObjectHandle::newStream(&pdf, stampContent(g, line, watermark)))
-                        .first;
+            found = streams.emplace(g.key(), QPDFObjectHandle::newStream(&pdf, stampContent(g))).first;
             changed.push_back(found->second);
         }
 
@@ -412,8 +444,6 @@ Stamped stampDocument(
         page.getObjectHandle().replaceKey("/Contents", QPDFObjectHandle::newArray(contents));
         changed.push_back(page.getObjectHandle());
     }
-    if (index == 0)
-        throw Failure(VXSTAMP_ERR_FORMAT, "the document has no pages");
 
     // An update appended to the document needs its cross-reference data to be sound, and new
     // objects that need no encryption; otherwise the whole document is written anew.
@@ -436,7 +466,7 @@ void setMessage(char* message, size_t size, const std::string& text)
 
 } // namespace
 
-extern "C" int vxstamp_apply(const void* pdf, size_t size, const char* line, const char* watermark,
+extern "C" int vxstamp_apply(const void* pdf, size_t size, vxstamp_overlay_fn overlay, void* context,
     void** out, size_t* out_size, int* appended, char* message, size_t message_size)
 {
     *out = nullptr;
@@ -449,8 +479,8 @@ extern "C" int vxstamp_apply(const void* pdf, size_t size, const char* line, con
         document.setSuppressWarnings(true);
         document.processMemoryFile("document", static_cast<const char*>(pdf), size, "");
         reading = false;
-        const Stamped stamped = stampDocument(std::string_view(static_cast<const char*>(pdf), size), document,
-            line ? line : "", watermark ? watermark : "");
+        const Stamped stamped = stampDocument(
+            std::string_view(static_cast<const char*>(pdf), size), document, overlay, context);
         void* copy = std::malloc(stamped.bytes.size());
         if (!copy)
             throw Failure(VXSTAMP_ERR_OTHER, "out of memory");
@@ -474,6 +504,36 @@ extern "C" int vxstamp_apply(const void* pdf, size_t size, const char* line, con
         setMessage(message, message_size, "unknown error");
         return VXSTAMP_ERR_OTHER;
     }
+}
+
+extern "C" int vxstamp_qr(
+    const char* text, int max_version, void** modules, int* width, char* message, size_t message_size)
+{
+    *modules = nullptr;
+    *width = 0;
+    setMessage(message, message_size, std::string());
+    errno = 0;
+    QRcode* code = QRcode_encodeString8bit(text ? text : "", 0, QR_ECLEVEL_M);
+    if (!code) {
+        setMessage(message, message_size, errno == ERANGE ? "too long" : std::strerror(errno));
+        return errno == ERANGE ? VXSTAMP_ERR_TOO_LONG : VXSTAMP_ERR_OTHER;
+    }
+    const std::unique_ptr<QRcode, decltype(&QRcode_free)> owned(code, QRcode_free);
+    if (code->version > max_version) {
+        setMessage(message, message_size, "too long");
+        return VXSTAMP_ERR_TOO_LONG;
+    }
+    const size_t count = size_t(code->width) * size_t(code->width);
+    unsigned char* dark = static_cast<unsigned char*>(std::malloc(count));
+    if (!dark) {
+        setMessage(message, message_size, "out of memory");
+        return VXSTAMP_ERR_OTHER;
+    }
+    for (size_t i = 0; i < count; ++i)
+        dark[i] = code->data[i] & 1;
+    *modules = dark;
+    *width = code->width;
+    return VXSTAMP_OK;
 }
 
 extern "C" void vxstamp_free(void* data)

@@ -3,10 +3,11 @@
 #include "StampLayout.h"
 #include "StampText.h"
 
-#include <QFont>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRawFont>
 #include <cmath>
 
 namespace {
@@ -14,15 +15,47 @@ namespace {
 // Fonts are measured and drawn at this pixel size and scaled, so any size is exact.
 constexpr double FontPixels = 100;
 
-QFont stampFont()
+// The dark modules as one path, a rectangle per run along a row: vector squares, no image, and
+// no seams between neighbours when the path is filled.
+QPainterPath symbolPath(const TQrSymbol& symbol)
 {
-    // The overlay's Helvetica, or the system's metric twin of it.
-    QFont font(QStringLiteral("Helvetica"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(int(FontPixels));
-    return font;
+    QPainterPath path;
+    const int n = symbol.width;
+    for (int row = 0; row < n; ++row) {
+        const char* modules = symbol.modules.constData() + qsizetype(row) * n;
+        for (int col = 0; col < n;) {
+            if (!modules[col]) {
+                ++col;
+                continue;
+            }
+            const int start = col;
+            while (col < n && modules[col])
+                ++col;
+            path.addRect(QRectF(start, row, col - start, 1));
+        }
+    }
+    return path;
 }
 
+// The line's glyphs one for one with its characters, side by side: no shaping, so no ligature
+// takes two letters into one and the job's text reads back as written. width: its advance.
+QGlyphRun lineGlyphs(const QFont& font, const QString& text, double& width)
+{
+    const QRawFont raw = QRawFont::fromFont(font);
+    const QList<quint32> glyphs = raw.glyphIndexesForString(text);
+    QList<QPointF> positions;
+    positions.reserve(glyphs.size());
+    width = 0;
+    for (const QPointF& advance : raw.advancesForGlyphIndexes(glyphs)) {
+        positions.append(QPointF(width, 0));
+        width += advance.x();
+    }
+    QGlyphRun run;
+    run.setRawFont(raw);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    return run;
+}
 }
 
 void DrawPrintStamp(QPainter& painter, const QRectF& target, QSizeF pagePoints, const TPrintStamp& stamp)
@@ -32,8 +65,8 @@ void DrawPrintStamp(QPainter& painter, const QRectF& target, QSizeF pagePoints, 
     const double k = target.width() / pagePoints.width();
     const double width = pagePoints.width();
     const double height = pagePoints.height();
-    const QFont font = stampFont();
-    const QFontMetricsF metrics(font, painter.device());
+    const QFont font = StampFont(int(FontPixels));
+    const QFontMetricsF metrics(font);
     const QString line = StampPrintableText(stamp.line);
     const QString watermark = StampPrintableText(stamp.watermark);
     // From the page's points (origin bottom left, y up) to the painter's coordinates.
@@ -57,15 +90,26 @@ void DrawPrintStamp(QPainter& painter, const QRectF& target, QSizeF pagePoints, 
                 FontPixels * stamp::WatermarkStroke));
         painter.restore();
     }
+    const stamp::QrLayout qr = stamp::layoutQr(width, height, stamp.symbol.isNull() ? 0 : stamp.symbol.width);
+    if (qr.side > 0) {
+        painter.fillRect(QRectF(at(qr.x, qr.y + qr.side), QSizeF(qr.side * k, qr.side * k)), Qt::white);
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.translate(at(qr.symbolX(), qr.symbolTop()));
+        painter.scale(qr.module * k, qr.module * k);
+        painter.fillPath(symbolPath(stamp.symbol), Qt::black);
+        painter.restore();
+    }
     if (!line.isEmpty()) {
-        const stamp::LineLayout l
-            = stamp::layoutLine(width, height, metrics.horizontalAdvance(line) / FontPixels);
+        double advance = 0;
+        const QGlyphRun glyphs = lineGlyphs(font, line, advance);
+        const stamp::LineLayout l = stamp::layoutLine(width, height, advance / FontPixels, qr);
         painter.fillRect(
             QRectF(at(l.boxX, l.boxY + l.boxHeight), QSizeF(l.boxWidth * k, l.boxHeight * k)), Qt::white);
         painter.setPen(Qt::black);
         painter.translate(at(l.x, l.baseline));
         painter.scale(l.fontSize * k / FontPixels, l.fontSize * k / FontPixels);
-        painter.drawText(QPointF(0, 0), line);
+        painter.drawGlyphRun(QPointF(0, 0), glyphs);
     }
     painter.restore();
 }

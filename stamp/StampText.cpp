@@ -1,26 +1,32 @@
 #include "StampText.h"
 
-#include <QList>
-#include <optional>
+#include <QCoreApplication>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QStringList>
 
 namespace {
 
-// The characters that WinAnsi places at 0x80 to 0x9F; 0 where it has none.
-// clang-format off
-constexpr char32_t High[32] = {
-    0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
-    0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178,
+struct Typeface {
+    QString family;
+    QString error;
 };
-// clang-format on
 
-std::optional<char> winAnsi(char32_t c)
+// Registered once, whichever thread asks first; the font database locks itself.
+const Typeface& typeface()
 {
-    if ((c >= 0x20 && c < 0x7F) || (c >= 0xA0 && c <= 0xFF))
-        return char(c);
-    for (int i = 0; i < 32; ++i)
-        if (High[i] != 0 && High[i] == c)
-            return char(0x80 + i);
-    return std::nullopt;
+    static const Typeface face = [] {
+        const QString file = QString::fromLatin1(StampFontFile);
+        const int id = QFontDatabase::addApplicationFont(file);
+        const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
+        if (families.isEmpty())
+            return Typeface { {},
+                QCoreApplication::translate(
+                    "Stamp", "the stamp's font %1 cannot be loaded (install fonts-dejavu-core)")
+                    .arg(file) };
+        return Typeface { families.first(), {} };
+    }();
+    return face;
 }
 
 bool isControl(char32_t c)
@@ -30,38 +36,30 @@ bool isControl(char32_t c)
 
 }
 
-QString StampPrintableText(const QString& text)
+QFont StampFont(int pixelSize, QString* error)
 {
-    QString out;
-    out.reserve(text.size());
-    for (const char32_t c : text.toUcs4()) {
-        if (isControl(c)) {
-            out += u' ';
-        } else if (winAnsi(c)) {
-            out += QString::fromUcs4(&c, 1);
-        } else {
-            // Compatibility decomposition, combining marks left out.
-            QString base;
-            bool whole = true;
-            for (const char32_t part :
-                QString::fromUcs4(&c, 1).normalized(QString::NormalizationForm_KD).toUcs4()) {
-                if (QChar::category(part) == QChar::Mark_NonSpacing)
-                    continue;
-                if (!winAnsi(part) || isControl(part))
-                    whole = false;
-                base += QString::fromUcs4(&part, 1);
-            }
-            out += whole && !base.isEmpty() ? base : QStringLiteral("?");
-        }
-    }
-    return out;
+    const Typeface& face = typeface();
+    if (error)
+        *error = face.error;
+    QFont font(face.family.isEmpty() ? QStringLiteral("DejaVu Sans") : face.family);
+    font.setStyleStrategy(QFont::NoFontMerging);
+    font.setKerning(false);
+    font.setPixelSize(pixelSize);
+    return font;
 }
 
-QByteArray StampWinAnsi(const QString& printable)
+QString StampPrintableText(const QString& text)
 {
-    QByteArray out;
-    out.reserve(printable.size());
-    for (const char32_t c : printable.toUcs4())
-        out += winAnsi(c).value_or('?');
+    const QFontMetricsF metrics(StampFont(100));
+    QString out;
+    out.reserve(text.size());
+    for (const char32_t c : text.normalized(QString::NormalizationForm_C).toUcs4()) {
+        if (isControl(c))
+            out += u' ';
+        else if (c == u' ' || metrics.inFontUcs4(c))
+            out += QString::fromUcs4(&c, 1);
+        else
+            out += QChar::ReplacementCharacter;
+    }
     return out;
 }

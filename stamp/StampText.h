@@ -1,15 +1,19 @@
 #pragma once
 
-#include <QByteArray>
+#include <QFont>
 #include <QString>
 
-// The stamp is set in a standard PDF font with the WinAnsi encoding, which holds the letters of
-// Portuguese and the other western languages. Text is brought into that set the same way on
-// every path, so the PDF overlay and the drawn pages print the same characters.
+// The stamp is set in DejaVu Sans, loaded from its file on the first stamped print (not at
+// start-up) and embedded in each stamped job as a subset, so that any name prints as written.
+// Both the PDF overlay and the drawn pages use it, through the same painter code.
 
-// The text as the stamp's font prints it: a character outside the set becomes its letters
-// without accents when it has them (ş: s, ﬁ: fi), else "?"; control characters become blanks.
+// Where the font is read from (Debian's fonts-dejavu-core).
+inline constexpr char StampFontFile[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// The stamp's font at pixelSize, without fallback to other fonts. Empty error when it loaded;
+// otherwise why not, in words. Safe from any thread.
+QFont StampFont(int pixelSize, QString* error = nullptr);
+
+// The text as the stamp's font prints it: composed (NFC), control characters as blanks, and
+// each character the font lacks as U+FFFD.
 QString StampPrintableText(const QString& text);
-
-// The WinAnsi bytes of text that StampPrintableText gave.
-QByteArray StampWinAnsi(const QString& printable);

@@ -80,6 +80,7 @@ AppConfigResult loadAppConfig(const QString& folder)
         config.codePage = codePage;
     config.stamp = values.value(QStringLiteral("print/stamp"));
     config.watermark = values.value(QStringLiteral("print/watermark"));
+    config.qr = values.value(QStringLiteral("print/qr"));
 
     if (config.passphrase.isEmpty())
         return { std::nullopt,
@@ -122,6 +123,11 @@ AppConfigResult loadAppConfig(const QString& folder)
             QStringLiteral("The configuration file \"%1\" has a Watermark in its [print] section that is not "
                            "UTF-8 text (save the file as UTF-8).")
                 .arg(path) };
+    if (const QString fault = StampAddressTemplateError(config.qr); !config.qr.isEmpty() && !fault.isEmpty())
+        return { std::nullopt,
+            QCoreApplication::translate("AppConfig",
+                "The configuration file \"%1\" has a QR in its [print] section that cannot be used: %2.")
+                .arg(path, fault) };
     return { config, {} };
 }
 

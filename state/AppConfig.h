@@ -13,6 +13,8 @@ struct AppConfig {
     // across each page; both empty: pages print as they are.
     QString stamp;
     QString watermark;
+    // [print] QR: the template of the address in a QR code on every printed page; empty: none.
+    QString qr;
 };
 
 struct AppConfigResult {

@@ -2,6 +2,7 @@
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <QUrl>
 #include <optional>
 
 namespace {
@@ -118,12 +119,29 @@ QString StampTemplateError(const QString& stampTemplate)
 
 QString ExpandStamp(const QString& stampTemplate, const StampFields& fields)
 {
+    return ExpandStamp(stampTemplate, fields, [](const QString& value) { return value; });
+}
+
+QString StampAddressTemplateError(const QString& addressTemplate)
+{
+    if (const QString fault = StampTemplateError(addressTemplate); !fault.isEmpty())
+        return fault;
+    const QUrl address(ExpandStamp(addressTemplate, StampFields()));
+    const QString scheme = address.scheme().toLower();
+    if (!address.isValid() || (scheme != u"http" && scheme != u"https") || address.host().isEmpty())
+        return QStringLiteral("it is not an http:// or https:// address");
+    return {};
+}
+
+QString ExpandStamp(const QString& stampTemplate, const StampFields& fields,
+    const std::function<QString(const QString&)>& encode)
+{
     QString line;
     const QString fault = walk(
         stampTemplate, [&](const QString& text) { line += text; },
         [&](const QString& name, qsizetype) {
             if (const auto value = valueOf(name, fields))
-                line += *value;
+                line += encode(*value);
             else
                 line += u'{' + name + u'}';
         });

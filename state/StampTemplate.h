@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // The values a stamp template can name, for one print.
 struct StampFields {
@@ -31,3 +32,12 @@ QString StampTemplateError(const QString& stampTemplate);
 // blanks, and a value longer than 80 characters is cut with "…". Meant for templates that
 // StampTemplateError accepts; what it cannot read stays as written.
 QString ExpandStamp(const QString& stampTemplate, const StampFields& fields);
+
+// Empty when the template makes an http:// or https:// address (the QR code's); otherwise what is
+// wrong with it, as StampTemplateError says it.
+QString StampAddressTemplateError(const QString& addressTemplate);
+
+// The same, each field's value passed through encode where it goes (the address's own
+// percent-encoding).
+QString ExpandStamp(const QString& stampTemplate, const StampFields& fields,
+    const std::function<QString(const QString&)>& encode);

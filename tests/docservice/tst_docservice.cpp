@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTest>
 #include <memory>
 
@@ -96,6 +97,8 @@ private slots:
     void writesRefused_data();
     void writesRefused();
     void logWithoutSecrets();
+    void documentPage_data();
+    void documentPage();
     void cleanStop();
     void startFailureIsReported();
 
@@ -566,6 +569,42 @@ void TestDocService::logWithoutSecrets()
              QByteArray("VEXLO-DEMO-COMPANY-TOKEN"), QByteArray("Basic "), QByteArray("ged_usuarios"),
              QByteArray("manual-operador") })
         QVERIFY2(!text.contains(secret), secret.constData());
+}
+
+void TestDocService::documentPage_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("part");
+
+    // What a phone opens from a sheet's code: no company token, no sign-in.
+    QTest::newRow("a document") << "/documento/2"
+                                << "200"
+                                << "<h1>Política de segurança da informação</h1>";
+    QTest::newRow("its control records") << "/documento/8"
+                                         << "200"
+                                         << "Registros de controle: 2";
+    QTest::newRow("no such document") << "/documento/999"
+                                      << "404"
+                                      << "no such document";
+    QTest::newRow("not a number") << "/documento/2x"
+                                  << "401"
+                                  << "company token refused";
+}
+
+void TestDocService::documentPage()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, status);
+    QFETCH(QString, part);
+    QProcess curl;
+    curl.start(QStringLiteral("curl"),
+        { QStringLiteral("-s"), QStringLiteral("-w"), QStringLiteral("\n%{http_code}"),
+            m_service.baseUrl() + path });
+    QVERIFY(curl.waitForFinished(30000));
+    const QString answer = QString::fromUtf8(curl.readAllStandardOutput());
+    QCOMPARE(answer.section(u'\n', -1), status);
+    QVERIFY2(answer.contains(part), qPrintable(answer));
 }
 
 void TestDocService::cleanStop()

@@ -149,21 +149,29 @@ STAMP = re.compile(r"Cópia controlada nº (\d+) de 3 - Política de segurança 
                    r"\d\d/\d\d/\d{4} \d\d:\d\d - .+? - ([0-9a-f-]{36})")
 
 
+DOC_POLITICA = 2
+
+
 def check_stamp(printed, number, program_dir):
-    """Every sheet of the print carries its stamp; the id finds its history line. (The virtual
-    printer turns the watermark's outlined letters into shapes, which no text extraction reads.)"""
-    def text():  # once the virtual printer has finished writing the file
-        done = subprocess.run(["pdftotext", "-layout", printed, "-"], capture_output=True, text=True)
-        return done.returncode == 0 and [p for p in done.stdout.split("\f") if p.strip()]
-    pages = w.wait_for("the printed PDF to be whole", text, timeout=300)
-    found = [STAMP.search(" ".join(p.split())) for p in pages]
-    check(pages and all(found), f"every sheet of print {number} carries its stamp")
-    check({int(m.group(1)) for m in found} == {number}, f"the stamp numbers print {number}")
-    print_id = found[0].group(2)
+    """Every sheet of the print carries its code, which names the print and opens the document's
+    page; the print's id finds its history line, with the stamp as printed. (The virtual printer
+    turns the embedded fonts into shapes of its own, without the map back to the text, so the
+    sheet's words are read from the history rather than from the sheet.)"""
+    def pages():  # once the virtual printer has finished writing the file
+        done = subprocess.run(["pdfinfo", printed], capture_output=True, text=True)
+        return done.returncode == 0 and "Pages:" in done.stdout
+    w.wait_for("the printed PDF to be whole", pages, timeout=300)
+    address = w.check_code(printed, "Política de segurança da informação")
+    query = urllib.parse.parse_qs(urllib.parse.urlparse(address).query)
+    print_id = query.get("copia", [""])[0]
+    check(urllib.parse.urlparse(address).path == f"/documento/{DOC_POLITICA}" and re.fullmatch(r"[0-9a-f-]{36}", print_id),
+          "the code names the document and the print")
     with open(os.path.join(program_dir, "VexloGED.history"), encoding="utf-8") as history:
         lines = [json.loads(line) for line in history if print_id in line]
     check(len(lines) == 1 and lines[0]["id"] == print_id and lines[0]["id_doc_ctrl_usr"] == 102
-          and lines[0]["confirmada"], "the id on the sheet finds its print in the history")
+          and lines[0]["confirmada"] and lines[0]["qr"] == address, "the code on the sheet finds its print in the history")
+    found = STAMP.search(lines[0]["carimbo"])
+    check(found and int(found.group(1)) == number and found.group(2) == print_id, f"the stamp numbers print {number}")
 
 
 def sign_off_and_in(main, user):

@@ -32,6 +32,8 @@ printf '[service]\nBaseURL=%s\nTokenCompany=%s\n\n[settings]\nPassphrase=e2e-pas
     >"$work/program/VexloGED.ini"
 # The stamp of the example configuration.
 sed -n '/^\[print\]/,/^Watermark=/p' "$src/packaging/VexloGED.ini.example" >>"$work/program/VexloGED.ini"
+# Its code, on this service's page of the document.
+printf 'QR=%s/documento/{doc_id}?copia={id}\n' "$url" >>"$work/program/VexloGED.ini"
 cp "$bin/libvexloged-stamp.so" "$work/program/"
 "$work/program/vexloged-settings" --dir "$work/program" set-printer VexloPDF-2 >/dev/null
 

@@ -19,7 +19,7 @@ if grep -q '^[EW]:' "$work/lintian.log"; then cat "$work/lintian.log" >&2; fail 
 
 info=$(dpkg-deb -I "$deb")
 depends=$(dpkg-deb -f "$deb" Depends)
-for dep in libqt6widgets6 libqt6pdf6 libqpdf29 libcurl4 libcups2 libssl3 qt6-qpa-plugins; do
+for dep in libqt6widgets6 libqt6pdf6 libqpdf29 libqrencode4 fonts-dejavu-core libcurl4 libcups2 libssl3 qt6-qpa-plugins; do
     grep -q "\b$dep\b" <<<"$depends" || fail "Depends lacks $dep: $depends"
 done
 grep -q '\bqt6-wayland\b' <<<"$(dpkg-deb -f "$deb" Recommends)" || fail "Recommends lacks qt6-wayland"

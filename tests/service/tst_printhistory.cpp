@@ -64,6 +64,7 @@ void TestPrintHistory::line()
     e.impressora = QStringLiteral("VexloPDF");
     e.carimbo = QStringLiteral("Cópia controlada nº 1 de 3");
     e.confirmada = true;
+    e.qr = QStringLiteral("https://ged.example/documento/7?copia=0b7e4c1a-58f2-4d0e-9c61-3a2f8e9d7b40");
     const QByteArray line = TPrintHistory::Line(e);
     // One line, whatever the values hold.
     QVERIFY(!line.contains('\n'));
@@ -80,6 +81,10 @@ void TestPrintHistory::line()
     QCOMPARE(o.value(QStringLiteral("impressora")).toString(), e.impressora);
     QCOMPARE(o.value(QStringLiteral("carimbo")).toString(), e.carimbo);
     QCOMPARE(o.value(QStringLiteral("confirmada")).toBool(), true);
+    QCOMPARE(o.value(QStringLiteral("qr")).toString(), e.qr);
+    // A print without a code has no such key.
+    QVERIFY(
+        !QJsonDocument::fromJson(TPrintHistory::Line(numbered(1))).object().contains(QStringLiteral("qr")));
 }
 
 void TestPrintHistory::appendsAndNarrowsRights()

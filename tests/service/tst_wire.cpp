@@ -2,9 +2,10 @@
 #include "JsonValue.h"
 #include "RawHttpPeer.h"
 #include "ServiceAddress.h"
+#include "StampTemplate.h"
+#include "UrlEncoding.h"
 
 #include <QTest>
-
 #include <algorithm>
 
 namespace {
@@ -63,6 +64,7 @@ private slots:
     void credentialsStayWithTheOrigin();
     void baseUrlCheckAgreesWithTheClient_data();
     void baseUrlCheckAgreesWithTheClient();
+    void stampAddress();
 };
 
 // Each row: one operation against the recording peer, its scripted replies, the request lines
@@ -527,6 +529,21 @@ void TestWire::baseUrlCheckAgreesWithTheClient()
     api.setTipoConsulta(tGedLogin);
     QCOMPARE(api.Login(QStringLiteral("a"), QStringLiteral("b")), reached);
     QCOMPARE(peer.requests().size(), reached ? 1 : 0);
+}
+
+void TestWire::stampAddress()
+{
+    // The QR code's address: a value cannot add a path segment, a query item or a fragment, and
+    // any letter goes as UTF-8 escapes.
+    StampFields fields;
+    fields.docId = 7;
+    fields.id = QStringLiteral("6f1c2b9e-1d2a");
+    fields.usuario = QStringLiteral("Łukasz Nguyễn/../x?y=1&z#w");
+    QCOMPARE(expandStampAddress(
+                 QStringLiteral("https://ged.example/documento/{doc_id}?copia={id}&por={usuario}"), fields),
+        QStringLiteral(
+            "https://ged.example/documento/7?copia=6f1c2b9e-1d2a&por=%C5%81ukasz%20Nguy%E1%BB%85n%2F.."
+            "%2Fx%3Fy%3D1%26z%23w"));
 }
 
 QTEST_GUILESS_MAIN(TestWire)

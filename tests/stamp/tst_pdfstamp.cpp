@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 class TestPdfStamp : public QObject {
     Q_OBJECT
@@ -22,7 +23,8 @@ private slots:
     void watermarkOverThePage();
     void refused_data();
     void refused();
-    void charactersOutsideTheFont();
+    void anyName_data();
+    void anyName();
     void emptyStampKeepsTheBytes();
 
 private:
@@ -216,7 +218,16 @@ void TestPdfStamp::stamped()
                  .split(u'\n', Qt::SkipEmptyParts)
                  .size(),
         2);
-    QVERIFY(run(QStringLiteral("pdffonts"), { path }).contains(QStringLiteral("Helvetica")));
+    // The stamp's font, embedded as a subset with a map back to the text.
+    const QStringList fonts = run(QStringLiteral("pdffonts"), { path }).split(u'\n');
+    const auto dejaVu = std::find_if(fonts.begin(), fonts.end(),
+        [](const QString& f) { return f.contains(QStringLiteral("+DejaVuSans ")); });
+    QVERIFY2(dejaVu != fonts.end(), qPrintable(fonts.join(u'\n')));
+    QVERIFY2(dejaVu->contains(QRegularExpression(QStringLiteral("CID TrueType .*yes +yes +yes"))),
+        qPrintable(*dejaVu));
+    // The document grows by the overlay alone, whatever its number of pages.
+    QVERIFY2(whole.size() <= pdf.size() * 105 / 100 + 50 * 1024,
+        qPrintable(QString::number(whole.size() - pdf.size())));
 }
 
 void TestPdfStamp::watermarkOverThePage()
@@ -286,17 +297,36 @@ void TestPdfStamp::refused()
     QVERIFY2(result.error.contains(errorPart), qPrintable(result.error));
 }
 
-void TestPdfStamp::charactersOutsideTheFont()
+void TestPdfStamp::anyName_data()
 {
-    // Letters the stamp's font lacks lose their accents; what has no letters becomes "?".
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("printed"); // as the job's text gives it back
+
+    const auto row = [](const char* tag, const QString& line) { QTest::newRow(tag) << line << line; };
+    row("Latin Extended, Vietnamese", QStringLiteral("impressa por Łukasz Nguyễn Ørsted"));
+    row("dashes, accents, No sign", QStringLiteral("Política – Zürich ŠKODA №7 — Ação"));
+    row("Cyrillic", QStringLiteral("Документ напечатал Сергей Жуков"));
+    row("Greek", QStringLiteral("Εκτύπωση από Γιώργος Παπαδόπουλος"));
+    row("quotes and signs", QStringLiteral("„Relatório“ ‘anual’ «2026» € (a\\b) 50%"));
+    // Decomposed letters print composed.
+    QTest::newRow("combining marks") << QStringLiteral("Joa\u0303o Jose\u0301")
+                                     << QStringLiteral("João José");
+    // What the font lacks prints as U+FFFD, the rest as written.
+    QTest::newRow("outside the font")
+        << QStringLiteral("Ana 文書 Souza") << QStringLiteral("Ana \uFFFD\uFFFD Souza");
+}
+
+void TestPdfStamp::anyName()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, printed);
     const QByteArray pdf = makeNumberedPdf(1);
-    const PdfStampResult result
-        = StampPdf(pdf, { QStringLiteral("Ação – Şahin Kraków € ﬁm 文 (a\\b)"), QString() });
+    const PdfStampResult result = StampPdf(pdf, { line, QStringLiteral("CÓPIA CONTROLADA Łódź") });
     QVERIFY2(result.ok(), qPrintable(result.error));
-    const QString path = m_dir.filePath(QStringLiteral("characters.pdf"));
+    const QString path = m_dir.filePath(QStringLiteral("name.pdf"));
     writeTestFile(path, wholeDocument(pdf, result));
-    QVERIFY2(pdfPageTexts(path).value(0).contains(QStringLiteral("Ação – Sahin Kraków € fim ? (a\\b)")),
-        qPrintable(pdfPageTexts(path).value(0)));
+    const QString text = pdfPageTexts(path).value(0);
+    QVERIFY2(text.contains(printed), qPrintable(text));
 }
 
 void TestPdfStamp::emptyStampKeepsTheBytes()

@@ -125,6 +125,19 @@ void TestAppConfig::printSection_data()
                                      << QString();
     QTest::newRow("watermark not UTF-8")
         << QByteArray("[print]\nWatermark=C\xD3PIA\n") << "Watermark" << QString() << QString();
+    // The QR code's address takes the stamp's fields and must be a web address.
+    QTest::newRow("QR address") << QByteArray(
+        "[print]\nQR=https://ged.example/documento/{doc_id}?copia={id}\n")
+                                << QString() << QString() << QString();
+    QTest::newRow("QR unknown field")
+        << QByteArray("[print]\nQR=https://ged.example/documento/{documento_id}\n") << "{documento_id}"
+        << QString() << QString();
+    QTest::newRow("QR field not closed") << QByteArray("[print]\nQR=https://ged.example/documento/{doc_id\n")
+                                         << "not closed" << QString() << QString();
+    QTest::newRow("QR not a web address")
+        << QByteArray("[print]\nQR=ftp://ged.example/{doc_id}\n") << "http" << QString() << QString();
+    QTest::newRow("QR without a host")
+        << QByteArray("[print]\nQR=documento/{doc_id}\n") << "http" << QString() << QString();
 }
 
 void TestAppConfig::printSection()
@@ -142,14 +155,18 @@ void TestAppConfig::printSection()
         QVERIFY2(result.config, qPrintable(result.error));
         QCOMPARE(result.config->stamp, stamp);
         QCOMPARE(result.config->watermark, watermark);
+        QCOMPARE(result.config->qr,
+            print.contains("QR=") ? QStringLiteral("https://ged.example/documento/{doc_id}?copia={id}")
+                                  : QString());
     } else {
         QVERIFY(!result.config);
         // The message names the file, the section and the key.
         QVERIFY2(result.error.contains(errorPart), qPrintable(result.error));
         QVERIFY(result.error.contains(dir.path()));
         QVERIFY(result.error.contains(QStringLiteral("[print]")));
-        QVERIFY(result.error.contains(
-            print.contains("Stamp") ? QStringLiteral("Stamp") : QStringLiteral("Watermark")));
+        QVERIFY(result.error.contains(print.contains("QR=") ? QStringLiteral("a QR in")
+                : print.contains("Stamp")                   ? QStringLiteral("Stamp")
+                                                            : QStringLiteral("Watermark")));
     }
 }
 

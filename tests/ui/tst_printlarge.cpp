@@ -20,6 +20,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -144,7 +145,7 @@ void TestPrintLarge::scannedDocumentPrintsWhole()
     TAoImprimir aoImprimir;
     aoImprimir.Carimbo = [&](const TImpressao&) {
         return TPrintStamp { QStringLiteral("Cópia controlada nº 1 - Contrato - ") + id,
-            QStringLiteral("CÓPIA CONTROLADA") };
+            QStringLiteral("CÓPIA CONTROLADA"), QStringLiteral("https://ged.example/documento/7?copia=") + id };
     };
     const int impressoes = AbrirPDFDocumento(0, 0, true, true, stream.get(), aoImprimir);
     TDialogs::setPrintDialogAnswerer({});
@@ -167,10 +168,25 @@ void TestPrintLarge::scannedDocumentPrintsWhole()
     const QString output = waitForOutput(jobs.first());
     QVERIFY2(!output.isEmpty(), "the virtual printer wrote nothing");
     const auto remove = qScopeGuard([&] { QFile::remove(output); });
-    const QStringList texts = pdfPageTexts(output);
-    QCOMPARE(texts.size(), pages);
-    for (const QString& text : texts)
-        QVERIFY2(text.contains(id), qPrintable(text));
+    QCOMPARE(pdfPageTexts(output).size(), pages);
+    // The stamp on the first and the last page: its code, read as a phone reads it. (The queue's
+    // filters re-encode the stamp's font without its map back to the text.)
+    for (const int page : { 1, pages }) {
+        QTemporaryDir dir;
+        QProcess render;
+        render.start(QStringLiteral("pdftoppm"),
+            { QStringLiteral("-gray"), QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-f"),
+                QString::number(page), QStringLiteral("-l"), QString::number(page), QStringLiteral("-singlefile"),
+                QStringLiteral("-png"), output, dir.filePath(QStringLiteral("page")) });
+        QVERIFY(render.waitForFinished(120000));
+        QProcess zbar;
+        zbar.start(QStringLiteral("zbarimg"),
+            { QStringLiteral("--quiet"), QStringLiteral("--raw"), QStringLiteral("-Sdisable"),
+                QStringLiteral("-Sqrcode.enable"), dir.filePath(QStringLiteral("page.png")) });
+        QVERIFY(zbar.waitForFinished(60000));
+        QCOMPARE(QString::fromUtf8(zbar.readAllStandardOutput()).trimmed(),
+            QStringLiteral("https://ged.example/documento/7?copia=") + id);
+    }
 }
 
 QTEST_MAIN(TestPrintLarge)

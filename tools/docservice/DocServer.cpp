@@ -8,6 +8,7 @@
 #include "Secrets.h"
 #include "StoragePath.h"
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -149,6 +150,63 @@ void DocServer::stop()
         m_server->stop();
 }
 
+namespace {
+
+// "/documento/DIGITS", a final slash allowed: the public route and nothing else.
+bool isDocumentPage(const std::string& path)
+{
+    constexpr std::string_view prefix = "/documento/";
+    if (path.rfind(prefix, 0) != 0)
+        return false;
+    std::string_view rest = std::string_view(path).substr(prefix.size());
+    if (!rest.empty() && rest.back() == '/')
+        rest.remove_suffix(1);
+    return !rest.empty() && rest.size() <= 18
+        && std::all_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string htmlEscaped(std::string_view text)
+{
+    std::string out;
+    for (const char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&#39;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string documentPageHtml(int64_t docId, const DocStore::DocumentPage& page)
+{
+    const std::string description = htmlEscaped(page.description);
+    return "<!DOCTYPE html>\n<html lang=\"pt-BR\"><head><meta charset=\"utf-8\">"
+           "<meta name=\"viewport\" content=\"width=device-width\"><title>"
+        + description + "</title></head>\n<body><h1>" + description + "</h1>\n<p>Documento "
+        + std::to_string(docId) + ", data " + htmlEscaped(page.date) + "</p>\n<p>"
+        + (page.controlRecords > 0
+                ? "Registros de controle: " + std::to_string(page.controlRecords) + " (vigente)"
+                : std::string("Sem registros de controle (não vigente)"))
+        + "</p>\n</body></html>\n";
+}
+
+}
+
 void DocServer::installRoutes()
 {
     GuardedServer& server = *m_server;
@@ -166,6 +224,10 @@ void DocServer::installRoutes()
             answerError(res, 415, "bodies are taken without a content encoding");
             return httplib::Server::HandlerResponse::Handled;
         }
+        // The document's page is what a phone opens from a printed sheet's QR code: public, and
+        // it shows no more than the sheet already carries.
+        if (req.method == "GET" && isDocumentPage(req.path))
+            return httplib::Server::HandlerResponse::Unhandled;
         const std::string token = percentDecode(req.get_header_value("companytoken"));
         if (token.empty() || !Secrets::equalConstantTime(token, m_options.companyToken)) {
             answerError(res, 401, "company token refused");
@@ -292,6 +354,25 @@ void DocServer::installRoutes()
             }
             res.status = 200;
         });
+
+    server.Get(R"(/documento/(\d{1,18})/?)", [this](const httplib::Request& req, httplib::Response& res) {
+        const auto docId = parseInteger(req.matches[1].str());
+        DocStore::DocumentPage page;
+        std::string error;
+        switch (docId ? m_store.documentPage(*docId, m_options.companyId, page, error)
+                      : DocStore::PageOutcome::NotFound) {
+        case DocStore::PageOutcome::Found:
+            res.status = 200;
+            res.set_content(documentPageHtml(*docId, page), "text/html; charset=utf-8");
+            break;
+        case DocStore::PageOutcome::NotFound:
+            answerError(res, 404, "no such document");
+            break;
+        case DocStore::PageOutcome::Failed:
+            answerError(res, 500, "cannot read the document: " + error);
+            break;
+        }
+    });
 
     server.Post(R"(/ged/adicionaimpressaodocumento/?)",
         [this, session](const httplib::Request& req, httplib::Response& res) {

@@ -378,3 +378,29 @@ DocStore::PrintOutcome DocStore::addPrint(
     }
     return PrintOutcome::Counted;
 }
+
+DocStore::PageOutcome DocStore::documentPage(
+    int64_t docId, int64_t company, DocumentPage& page, std::string& error)
+{
+    std::lock_guard lock(m_mutex);
+    SqliteStmt select(m_rw.get(),
+        "select coalesce(assunto, ''), coalesce(doc_data, ''), (select count(*) from ged_doc_ctrl_usr c "
+        "where c.doc_id = d.doc_id and c.id_empresa = ?) from ged_documentos d where d.doc_id = ?");
+    if (!select.ok()) {
+        error = m_rw.lastError();
+        return PageOutcome::Failed;
+    }
+    select.bind(1, company).bind(2, docId);
+    const int rc = select.step();
+    if (rc == SQLITE_DONE)
+        return PageOutcome::NotFound;
+    if (rc != SQLITE_ROW) {
+        error = m_rw.lastError();
+        return PageOutcome::Failed;
+    }
+    page.description = select.textAt(0);
+    page.date = select.textAt(1);
+    page.controlRecords = select.int64At(2);
+    select.reset();
+    return PageOutcome::Found;
+}

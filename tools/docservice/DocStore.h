@@ -55,6 +55,16 @@ public:
     PrintOutcome addPrint(
         int64_t idDocCtrlUsr, const Session& session, int64_t& newCount, std::string& error);
 
+    // What the public page of a document shows: its description and date, and how many control
+    // records of the company still name it.
+    struct DocumentPage {
+        std::string description;
+        std::string date;
+        int64_t controlRecords = 0;
+    };
+    enum class PageOutcome { Found, NotFound, Failed };
+    PageOutcome documentPage(int64_t docId, int64_t company, DocumentPage& page, std::string& error);
+
     static constexpr size_t kMaxResultBytes = 32 * 1024 * 1024;
     static constexpr int kMaxQuerySeconds = 10;
     static constexpr size_t kMaxReaders = 32;
