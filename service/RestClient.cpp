@@ -1,5 +1,6 @@
 #include "RestClient.h"
 
+#include "CancelToken.h"
 #include "CodePage.h"
 #include "CurlLib.h"
 #include "UrlEncoding.h"
@@ -8,6 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -72,6 +75,7 @@ size_t onHeader(char* data, size_t size, size_t count, void* user)
 struct ProgressState {
     const TransferProgress* report;
     curl_off_t last = -1;
+    TCancelToken* cancel = nullptr;
 };
 
 // Reports only when more of the body arrived. A report that throws ends the transfer: an
@@ -79,7 +83,9 @@ struct ProgressState {
 int onProgress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t)
 {
     auto* state = static_cast<ProgressState*>(user);
-    if (dlnow == state->last)
+    if (state->cancel && state->cancel->cancelled())
+        return 1;
+    if (!*state->report || dlnow == state->last)
         return 0;
     state->last = dlnow;
     try {
@@ -88,6 +94,21 @@ int onProgress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, cur
         return 1;
     }
     return 0;
+}
+
+// The request's sockets are known to its cancel token, which shuts them down to wake a wait.
+curl_socket_t onOpenSocket(void* user, curlsocktype, curl_sockaddr* address)
+{
+    const int fd = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+    if (fd >= 0)
+        static_cast<TCancelToken*>(user)->addSocket(fd);
+    return fd >= 0 ? fd : CURL_SOCKET_BAD;
+}
+
+int onCloseSocket(void* user, curl_socket_t fd)
+{
+    static_cast<TCancelToken*>(user)->removeSocket(fd);
+    return ::close(fd);
 }
 
 bool isRedirect(long status)
@@ -217,6 +238,8 @@ bool RestClient::execute(const RestRequest& request, RestResponse& response)
     const auto setopt = api.easySetopt;
     const auto getinfo = api.easyGetinfo;
 
+    if (request.cancel && request.cancel->cancelled())
+        return fail(TransportFailure::NotSent, QStringLiteral("stopped by the program"));
     QString address = request.address;
     if (!isSpokenAddress(address))
         return fail(TransportFailure::NotSent, QStringLiteral("not an http:// or https:// address"));
@@ -272,9 +295,19 @@ bool RestClient::execute(const RestRequest& request, RestResponse& response)
         char detail[CURL_ERROR_SIZE] = {};
         setopt(curl, CURLOPT_ERRORBUFFER, detail);
         ProgressState progress { &request.progress };
-        setopt(curl, CURLOPT_NOPROGRESS, request.progress ? 0L : 1L);
-        setopt(curl, CURLOPT_XFERINFOFUNCTION, request.progress ? onProgress : nullptr);
-        setopt(curl, CURLOPT_XFERINFODATA, request.progress ? &progress : nullptr);
+        progress.cancel = request.cancel;
+        const bool watched = request.progress || request.cancel;
+        setopt(curl, CURLOPT_NOPROGRESS, watched ? 0L : 1L);
+        setopt(curl, CURLOPT_XFERINFOFUNCTION, watched ? onProgress : nullptr);
+        setopt(curl, CURLOPT_XFERINFODATA, watched ? &progress : nullptr);
+        if (request.cancel) {
+            // Not kept for a later request: its sockets must close while the token still hears of it.
+            setopt(curl, CURLOPT_FORBID_REUSE, 1L);
+            setopt(curl, CURLOPT_OPENSOCKETFUNCTION, onOpenSocket);
+            setopt(curl, CURLOPT_OPENSOCKETDATA, request.cancel);
+            setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, onCloseSocket);
+            setopt(curl, CURLOPT_CLOSESOCKETDATA, request.cancel);
+        }
 
         const CURLcode code = api.easyPerform(curl);
         setopt(curl, CURLOPT_HTTPHEADER, nullptr);
@@ -286,8 +319,9 @@ bool RestClient::execute(const RestRequest& request, RestResponse& response)
             // Not a byte of the request written: the service cannot have acted on it.
             long sentBytes = 0;
             getinfo(curl, CURLINFO_REQUEST_SIZE, &sentBytes);
+            const bool stopped = request.cancel && request.cancel->cancelled();
             return fail(sentBytes > 0 ? TransportFailure::NoAnswer : TransportFailure::NotSent,
-                failureReason(api, curl, code, detail));
+                stopped ? QStringLiteral("stopped by the program") : failureReason(api, curl, code, detail));
         }
 
         long status = 0;
