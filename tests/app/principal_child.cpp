@@ -1,7 +1,8 @@
 // The main window in a process of its own, for the tests that end it during a wait: it signs in,
 // prints the row of id_doc_ctrl_usr (the print window answered by writing one print down and
 // registering it) and says "esperando" once the window waits for the service in the phase asked
-// for. With "fechar" it then closes the window as Fechar does; with "sinal" the test sends SIGTERM.
+// for. With "fechar" a line on its standard input then closes the window as Fechar does; with
+// "sinal" the test sends SIGTERM.
 // Arguments: fechar|sinal download|registro folder base-url company-token email password id
 
 #include "AppConfig.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSocketNotifier>
 #include <QTableView>
 #include <QTimer>
 #include <cstdio>
@@ -84,9 +86,13 @@ int main(int argc, char** argv)
             told = true;
             std::puts("esperando");
             std::fflush(stdout);
-            if (fechar)
-                window->findChild<QAction*>(QStringLiteral("actFechar"))->trigger();
         }
+    });
+    QSocketNotifier input(0, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        input.setEnabled(false);
+        if (fechar)
+            window->findChild<QAction*>(QStringLiteral("actFechar"))->trigger();
     });
     watch.start();
     window->show();

@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QEventLoop>
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -141,6 +142,9 @@ void TestResponsive::startSignedIn()
     QTRY_VERIFY(m_window->Logado());
     QTRY_VERIFY(m_window->tbDocumentos());
     QTRY_VERIFY(!m_window->ChamadaEmAndamento());
+    // Back from the sign-in dialog, as the window manager gives it back.
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
 }
 
 void TestResponsive::duringWait(std::function<void()> steps)
@@ -180,6 +184,11 @@ QString TestResponsive::cell(int idDocCtrlUsr, int column)
 void TestResponsive::imprimir(int idDocCtrlUsr)
 {
     QVERIFY(focus(idDocCtrlUsr));
+    // The action's rule is weighed when the event loop waits for events.
+    QEventLoop idle;
+    QTimer::singleShot(20, &idle, &QEventLoop::quit);
+    idle.exec();
+    QVERIFY(m_window->findChild<QAction*>(QStringLiteral("actImprimir"))->isEnabled());
     QTest::mouseClick(m_window->findChild<QPushButton*>(QStringLiteral("btnImprimir")), Qt::LeftButton);
 }
 
@@ -199,12 +208,12 @@ void TestResponsive::answersDuringWait()
         cancelShown = m_window->findChild<QPushButton*>(QStringLiteral("btnCancelar"))->isVisible();
         receiver.sent.start();
         QCoreApplication::postEvent(&receiver, new QEvent(QEvent::User));
-        QTimer::singleShot(200, m_window.get(), [this] { m_window->Chamada()->cancel(); });
+        // The wait ends 100 ms later: the event must have come before.
+        QTimer::singleShot(100, m_window.get(), [this] { m_window->Chamada()->cancel(); });
     });
     imprimir(107);
+    QVERIFY(receiver.deliveredAfterMs >= 0);
     QVERIFY(receiver.deliveredDuringWait);
-    QVERIFY2(receiver.deliveredAfterMs >= 0 && receiver.deliveredAfterMs < 100,
-        qPrintable(QString::number(receiver.deliveredAfterMs)));
     QVERIFY(guarded);
     QVERIFY(cancelShown);
     QVERIFY(!m_window->findChild<QPushButton*>(QStringLiteral("btnCancelar"))->isVisible());
@@ -321,10 +330,14 @@ void TestResponsive::endDuringWait()
         out += child.readAllStandardOutput();
     }
     QVERIFY2(out.contains("esperando"), out.constData());
+    // The silent peer holds the request the child waits for.
+    QTRY_COMPARE_WITH_TIMEOUT(m_peer->requests().size(), phase == u"registro" ? 4 : 3, 30000);
     QElapsedTimer ending;
     ending.start();
     if (how == u"sinal")
         ::kill(pid_t(child.processId()), SIGTERM);
+    else
+        child.write("fechar\n");
     QVERIFY(child.waitForFinished(5000));
     QVERIFY2(ending.elapsed() < 2000, qPrintable(QString::number(ending.elapsed())));
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
