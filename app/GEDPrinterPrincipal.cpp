@@ -381,7 +381,8 @@ void TfrmGEDPrinterPrincipal::MostrarEspera()
     else if (!esperando)
         FRelogioEspera->stop();
     const qint64 segundos = FChamada->elapsedMs() / 1000;
-    lblEspera->setText(esperando && segundos >= 2 ? tr("Aguardando o serviço ... %1 s").arg(segundos) : QString());
+    lblEspera->setText(
+        esperando && segundos >= 2 ? tr("Aguardando o serviço ... %1 s").arg(segundos) : QString());
 }
 
 // Closing ends the call out (a registration too: the journal keeps its print for the next
@@ -467,9 +468,8 @@ void TfrmGEDPrinterPrincipal::Imprimir()
         const QString id = impressao.id;
         TPrintJournal* journal = FJournal.get();
         SetStatus(tr("Registrando a impressão no serviço ..."));
-        Aguardar(TServiceCall::Kind::Background, pnlStatus->text(), [&registro, journal, id] {
-            registro = journal->Registrar(id);
-        });
+        Aguardar(TServiceCall::Kind::Background, pnlStatus->text(),
+            [&registro, journal, id] { registro = journal->Registrar(id); });
         Historico(
             documento, impressao, carimbos.value(impressao.id), registro == TRegistroImpressao::Registrada);
         if (FFechando)

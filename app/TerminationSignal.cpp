@@ -29,8 +29,7 @@ TTerminationSignal::TTerminationSignal(std::function<void()> onTerminate, QObjec
     m_notifier = new QSocketNotifier(g_pair[1], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, [this] {
         char bytes[16];
-        while (::read(g_pair[1], bytes, sizeof bytes) > 0) {
-        }
+        while (::read(g_pair[1], bytes, sizeof bytes) > 0) { }
         if (m_onTerminate)
             m_onTerminate();
     });

@@ -114,7 +114,8 @@ int run(char** argv)
     call.run(TServiceCall::Kind::Cancelable, QString(), [&] {
         stream = TServiceGED::GetArquivoFromFileName(stored, [&](qint64 received, qint64 total) {
             QMetaObject::invokeMethod(
-                &call, [&progress, received, total] { progress = QStringLiteral("%1/%2").arg(received).arg(total); },
+                &call,
+                [&progress, received, total] { progress = QStringLiteral("%1/%2").arg(received).arg(total); },
                 Qt::QueuedConnection);
         });
         if (stream)
@@ -161,8 +162,9 @@ int run(char** argv)
     poll.start();
     TAoImprimir aoImprimir;
     aoImprimir.Carimbo = [](const TImpressao&) {
-        return TPrintStamp { QStringLiteral("Cópia controlada nº 1 de sem limite - Documento de 100 páginas - "
-                                            "impressa por Ana Souza em 01/03/2026 10:05"),
+        return TPrintStamp { QStringLiteral(
+                                 "Cópia controlada nº 1 de sem limite - Documento de 100 páginas - "
+                                 "impressa por Ana Souza em 01/03/2026 10:05"),
             QStringLiteral("CÓPIA CONTROLADA") };
     };
     AbrirPDFDocumento(0, 0, true, true, &document, aoImprimir);
@@ -184,12 +186,13 @@ int run(char** argv)
     heartbeat.start();
     QElapsedTimer left;
     left.start();
-    const bool completed = call.run(TServiceCall::Kind::Cancelable, QString(), [] {
-        TServiceGED::GetDocumentosPendentesImpressao(1, 1);
-    });
+    const bool completed = call.run(TServiceCall::Kind::Cancelable, QString(),
+        [] { TServiceGED::GetDocumentosPendentesImpressao(1, 1); });
     heartbeat.stop();
     report("silent", heartbeat.longestGapMs(),
-        QStringLiteral("%1, left after %2 ms").arg(completed ? "answered?" : "cancelled").arg(left.elapsed()));
+        QStringLiteral("%1, left after %2 ms")
+            .arg(completed ? "answered?" : "cancelled")
+            .arg(left.elapsed()));
     return 0;
 }
 
@@ -200,6 +203,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     if (argc >= 8 && QByteArrayView(argv[1]) == "run")
         return run(argv);
-    std::fprintf(stderr, "usage: bench_responsiveness run BASEURL COMPANYTOKEN EMAIL PASSWORD STOREDNAME QUEUE\n");
+    std::fprintf(
+        stderr, "usage: bench_responsiveness run BASEURL COMPANYTOKEN EMAIL PASSWORD STOREDNAME QUEUE\n");
     return 2;
 }

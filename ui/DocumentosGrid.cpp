@@ -7,8 +7,8 @@
 
 #include <QEvent>
 #include <QHash>
-#include <QItemSelectionModel>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>

@@ -6,6 +6,8 @@
 // Arguments: fechar|sinal download|registro folder base-url company-token email password id
 
 #include "AppConfig.h"
+#include "DocumentosGrid.h"
+#include "DocumentosModel.h"
 #include "GEDPrinterPrincipal.h"
 #include "GV.h"
 #include "LoginAcesso.h"
@@ -13,8 +15,6 @@
 #include "ProgramFolder.h"
 #include "RepositoryImages.h"
 #include "TerminationSignal.h"
-#include "DocumentosGrid.h"
-#include "DocumentosModel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,8 +30,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 9) {
-        std::fputs("usage: principal_child fechar|sinal download|registro folder base-url company-token email "
-                   "password id\n",
+        std::fputs(
+            "usage: principal_child fechar|sinal download|registro folder base-url company-token email "
+            "password id\n",
             stderr);
         return 2;
     }
@@ -77,11 +78,12 @@ int main(int argc, char** argv)
                     view->setCurrentIndex(index);
             }
             printing = true;
-            QTimer::singleShot(0, window->findChild<QAction*>(QStringLiteral("actImprimir")), &QAction::trigger);
+            QTimer::singleShot(
+                0, window->findChild<QAction*>(QStringLiteral("actImprimir")), &QAction::trigger);
             return;
         }
-        const bool phase = call->kind()
-            == (noRegistro ? TServiceCall::Kind::Background : TServiceCall::Kind::Cancelable);
+        const bool phase
+            = call->kind() == (noRegistro ? TServiceCall::Kind::Background : TServiceCall::Kind::Cancelable);
         if (printing && !told && call->running() && window->Processando() && phase) {
             told = true;
             std::puts("esperando");

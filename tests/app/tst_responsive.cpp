@@ -240,7 +240,8 @@ void TestResponsive::leaveDownload()
         if (escape)
             QTest::keyClick(m_window.get(), Qt::Key_Escape);
         else
-            QTest::mouseClick(m_window->findChild<QPushButton*>(QStringLiteral("btnCancelar")), Qt::LeftButton);
+            QTest::mouseClick(
+                m_window->findChild<QPushButton*>(QStringLiteral("btnCancelar")), Qt::LeftButton);
     });
     imprimir(107);
     QVERIFY(leaving.isValid());
@@ -297,9 +298,12 @@ void TestResponsive::endDuringWait_data()
 {
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("phase");
-    QTest::newRow("Fechar during a download") << "fechar" << "download";
-    QTest::newRow("SIGTERM during a download") << "sinal" << "download";
-    QTest::newRow("SIGTERM during a registration") << "sinal" << "registro";
+    QTest::newRow("Fechar during a download") << "fechar"
+                                              << "download";
+    QTest::newRow("SIGTERM during a download") << "sinal"
+                                               << "download";
+    QTest::newRow("SIGTERM during a registration") << "sinal"
+                                                   << "registro";
 }
 
 // Closing or the session's end during a wait ends the program within 2 s; a print whose
@@ -319,8 +323,8 @@ void TestResponsive::endDuringWait()
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QStringLiteral(VEXLO_TEST_BIN_DIR "/principal_child"),
         { how, phase, m_folder->path(), m_peer->baseUrl(), m_service->companyToken(),
-            QString::fromLatin1(DocServiceProcess::kAna), QString::fromLatin1(DocServiceProcess::kDemoPassword),
-            QStringLiteral("107") });
+            QString::fromLatin1(DocServiceProcess::kAna),
+            QString::fromLatin1(DocServiceProcess::kDemoPassword), QStringLiteral("107") });
     QVERIFY(child.waitForStarted());
     QByteArray out;
     QElapsedTimer started;
