@@ -29,12 +29,15 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <cstdio>
+#include <arpa/inet.h>
 #include <memory>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -173,15 +176,16 @@ int run(char** argv)
     report("print", gap, QStringLiteral("100 pages to %1").arg(queue));
 
     // A service that reads the request and never answers; the wait is left after 3 s.
-    QTcpServer silent;
-    QList<QTcpSocket*> held;
-    QObject::connect(&silent, &QTcpServer::newConnection, &silent, [&] {
-        while (QTcpSocket* socket = silent.nextPendingConnection())
-            held.append(socket);
-    });
-    if (!silent.listen(QHostAddress::LocalHost))
+    // Connections wait in the listen queue: the request goes out and nothing comes back.
+    const int silent = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (silent < 0 || ::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+        || ::listen(silent, 8) != 0 || ::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length) != 0)
         return fail("cannot listen on loopback");
-    gv().setBaseURL(QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort()));
+    gv().setBaseURL(QStringLiteral("http://127.0.0.1:%1").arg(ntohs(address.sin_port)));
     QTimer::singleShot(3000, &call, [&call] { call.cancel(); });
     heartbeat.start();
     QElapsedTimer left;
@@ -193,6 +197,7 @@ int run(char** argv)
         QStringLiteral("%1, left after %2 ms")
             .arg(completed ? "answered?" : "cancelled")
             .arg(left.elapsed()));
+    ::close(silent);
     return 0;
 }
 
