@@ -23,6 +23,7 @@
 #include "UrlEncoding.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -35,6 +36,7 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QSysInfo>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -64,6 +66,7 @@ TfrmGEDPrinterPrincipal::TfrmGEDPrinterPrincipal(QWidget* parent)
     , FHistorico(std::make_unique<TPrintHistory>(
           QFileInfo(FJournal->FilePath()).dir().filePath(QLatin1String(PrintHistoryFileName))))
     , Timer(new QTimer(this))
+    , FChamada(new TServiceCall(this))
 {
     setObjectName(QStringLiteral("frmGEDPrinterPrincipal"));
     Timer->setObjectName(QStringLiteral("Timer"));
@@ -77,6 +80,16 @@ TfrmGEDPrinterPrincipal::TfrmGEDPrinterPrincipal(QWidget* parent)
         &TfrmGEDPrinterPrincipal::actLogOffExecute);
     actImprimir = NovaAcao(QStringLiteral("actImprimir"), QStringLiteral("Imprimir"), kImgImprimir,
         &TfrmGEDPrinterPrincipal::actImprimirExecute);
+    actCancelar = NovaAcao(QStringLiteral("actCancelar"), tr("Cancelar"), kImgFechar,
+        &TfrmGEDPrinterPrincipal::actCancelarExecute);
+    // Escape leaves a wait, and only a wait.
+    actCancelar->setShortcut(QKeySequence(Qt::Key_Escape));
+    actCancelar->setEnabled(false);
+    FRelogioEspera = new QTimer(this);
+    FRelogioEspera->setInterval(250);
+    connect(FRelogioEspera, &QTimer::timeout, this, &TfrmGEDPrinterPrincipal::MostrarEspera);
+    connect(FChamada, &TServiceCall::started, this, &TfrmGEDPrinterPrincipal::MostrarEspera);
+    connect(FChamada, &TServiceCall::finished, this, &TfrmGEDPrinterPrincipal::MostrarEspera);
 
     CriarLayout();
     AtualizarAcoes();
@@ -147,6 +160,21 @@ void TfrmGEDPrinterPrincipal::CriarLayout()
     pnlStatus->setFrameShape(QFrame::StyledPanel);
     pnlStatus->setFont(FEscala.tahoma(16, true));
 
+    // While a call is out: for how long, and the way out, at the status line's right end.
+    lblEspera = new QLabel(pnlStatus);
+    lblEspera->setObjectName(QStringLiteral("lblEspera"));
+    lblEspera->setAccessibleName(tr("Espera"));
+    btnCancelar = new QPushButton(pnlStatus);
+    btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
+    btnCancelar->setFocusPolicy(Qt::TabFocus);
+    BindButtonToAction(btnCancelar, actCancelar);
+    btnCancelar->setVisible(false);
+    auto* espera = new QHBoxLayout(pnlStatus);
+    espera->setContentsMargins(FEscala.px(4), FEscala.px(2), FEscala.px(4), FEscala.px(2));
+    espera->addStretch(1);
+    espera->addWidget(lblEspera);
+    espera->addWidget(btnCancelar);
+
     auto* middle = new QHBoxLayout;
     middle->setSpacing(0);
     middle->addWidget(pnlLeft);
@@ -197,9 +225,15 @@ bool TfrmGEDPrinterPrincipal::event(QEvent* event)
 
 void TfrmGEDPrinterPrincipal::AtualizarAcoes()
 {
-    actLogin->setEnabled(!FLogado);
-    actLogOff->setEnabled(FLogado);
-    actImprimir->setEnabled(actImprimirUpdate());
+    const bool livre = !ChamadaEmAndamento();
+    actLogin->setEnabled(!FLogado && livre);
+    actLogOff->setEnabled(FLogado && livre);
+    actImprimir->setEnabled(livre && actImprimirUpdate());
+}
+
+bool TfrmGEDPrinterPrincipal::ChamadaEmAndamento() const
+{
+    return FChamada->running() || TServiceCall::anyRunning();
 }
 
 // A row whose counts are missing or not whole numbers cannot be weighed against its quota:
@@ -220,7 +254,7 @@ void TfrmGEDPrinterPrincipal::actFecharExecute()
 void TfrmGEDPrinterPrincipal::actLoginExecute()
 {
     RunShowingErrors(this, [this] {
-        if (FLogado)
+        if (FLogado || ChamadaEmAndamento())
             return;
         Entrar();
         GetDocumentos();
@@ -229,6 +263,8 @@ void TfrmGEDPrinterPrincipal::actLoginExecute()
 
 void TfrmGEDPrinterPrincipal::actLogOffExecute()
 {
+    if (ChamadaEmAndamento())
+        return;
     FLogado = false;
     SetStatus(QString());
     if (FtbDocumentos) {
@@ -267,21 +303,44 @@ void TfrmGEDPrinterPrincipal::Entrar()
 
 void TfrmGEDPrinterPrincipal::TimerTimer()
 {
-    if (!FProcessando && FLogado)
+    RunShowingErrors(this, [this] { AtualizarLista(); });
+}
+
+void TfrmGEDPrinterPrincipal::AtualizarLista()
+{
+    if (!FProcessando && FLogado && !ChamadaEmAndamento())
         GetDocumentos();
 }
 
 void TfrmGEDPrinterPrincipal::GetDocumentos()
 {
-    if (!FLogado)
+    if (!FLogado || FFechando)
         return;
     SetStatus(kProcessandoPendentes);
-    FJournal->Assumir(TPrintJournal::SharedPathOfEarlierVersions());
-    FJournal->ReenviarPendentes();
-    auto table = TServiceGED::GetDocumentosPendentesImpressao(gv().User().ID_Empresa(), gv().User().id());
-    // Prints still waiting for the service have used their quota all the same.
-    if (table)
-        FJournal->AjustarPendentes(*table);
+    // The waiting prints go first; a registration is not cancelled, only left by closing.
+    TPrintJournal* journal = FJournal.get();
+    Aguardar(TServiceCall::Kind::Background, kProcessandoPendentes, [journal] {
+        journal->Assumir(TPrintJournal::SharedPathOfEarlierVersions());
+        journal->ReenviarPendentes();
+    });
+    if (FFechando)
+        return;
+    const int empresa = gv().User().ID_Empresa();
+    const int usuario = gv().User().id();
+    std::unique_ptr<TFDMemTable> table;
+    const bool lida = Aguardar(TServiceCall::Kind::Cancelable, kProcessandoPendentes, [&] {
+        table = TServiceGED::GetDocumentosPendentesImpressao(empresa, usuario);
+        // Prints still waiting for the service have used their quota all the same.
+        if (table)
+            journal->AjustarPendentes(*table);
+    });
+    if (FFechando)
+        return;
+    if (!lida) {
+        // The rows shown before stay.
+        SetStatus(tr("Atualização cancelada; a lista mostrada é a anterior."));
+        return;
+    }
     MostrarDocumentos(std::move(table));
     SetStatus(FJournal->TextoPendentes());
     MostrarAvisoDiario();
@@ -290,11 +349,59 @@ void TfrmGEDPrinterPrincipal::GetDocumentos()
 void TfrmGEDPrinterPrincipal::MostrarDocumentos(std::unique_ptr<TFDMemTable> table)
 {
     std::unique_ptr<TFDMemTable> previous = std::exchange(FtbDocumentos, std::move(table));
-    dbgDocumentos->setTable(FtbDocumentos.get());
+    // A reader keeps the row, the selection and the filter.
+    dbgDocumentos->replaceTable(FtbDocumentos.get());
 }
 
-// Only the text is painted: a click or key waits until the long call ends, so no other
-// action starts in the middle of this one.
+bool TfrmGEDPrinterPrincipal::Aguardar(
+    TServiceCall::Kind kind, const QString& what, const std::function<void()>& work)
+{
+    if (FFechando)
+        return false;
+    AtualizarAcoes();
+    const bool completed = FChamada->run(kind, what, work);
+    AtualizarAcoes();
+    return completed && !FFechando;
+}
+
+void TfrmGEDPrinterPrincipal::actCancelarExecute()
+{
+    if (!FChamada->running())
+        return;
+    if (FChamada->cancel())
+        pnlStatus->setText(tr("Cancelando ..."));
+    else
+        // The print is already written down: its registration goes on.
+        pnlStatus->setText(tr("O registro da impressão continua em segundo plano ..."));
+}
+
+// What the wait shows: after two seconds, for how long; the way out while it lasts.
+void TfrmGEDPrinterPrincipal::MostrarEspera()
+{
+    const bool esperando = FChamada->running();
+    actCancelar->setEnabled(esperando);
+    btnCancelar->setVisible(esperando);
+    if (esperando && !FRelogioEspera->isActive())
+        FRelogioEspera->start();
+    else if (!esperando)
+        FRelogioEspera->stop();
+    const qint64 segundos = FChamada->elapsedMs() / 1000;
+    lblEspera->setText(
+        esperando && segundos >= 2 ? tr("Aguardando o serviço ... %1 s").arg(segundos) : QString());
+}
+
+// Closing ends the call out (a registration too: the journal keeps its print for the next
+// sign-in) and lets the program end.
+void TfrmGEDPrinterPrincipal::closeEvent(QCloseEvent* event)
+{
+    FFechando = true;
+    Timer->stop();
+    FChamada->abandon();
+    QMainWindow::closeEvent(event);
+}
+
+// The text is painted at once; a click or key is taken by the event loop, and the actions
+// that must not start meanwhile are disabled while a call is out.
 void TfrmGEDPrinterPrincipal::SetStatus(const QString& text)
 {
     pnlStatus->setText(text);
@@ -305,7 +412,7 @@ void TfrmGEDPrinterPrincipal::Imprimir()
 {
     const int row = dbgDocumentos->focusedRow();
     TFDMemTable* table = FtbDocumentos.get();
-    if (FProcessando || !table || !actImprimirUpdate())
+    if (FProcessando || ChamadaEmAndamento() || !table || !actImprimirUpdate())
         return;
     // Read before printing: a print that could not be registered afterwards would be lost.
     const TDocumentoPendente documento = *DocumentoPendente(*table, row);
@@ -318,13 +425,33 @@ void TfrmGEDPrinterPrincipal::Imprimir()
     });
 
     SetStatus(kCarregandoDocumento);
+    // Heard on the worker, shown on this thread while the call lasts.
     QElapsedTimer desdeUltimo;
-    stream = TServiceGED::GetArquivoFromFileName(documento.arquivo, [&](qint64 recebidos, qint64 total) {
+    const TransferProgress progresso = [&desdeUltimo, this](qint64 recebidos, qint64 total) {
         if (desdeUltimo.isValid() && desdeUltimo.elapsed() < kIntervaloProgressoMs && recebidos != total)
             return;
         desdeUltimo.start();
-        SetStatus(TextoProgressoDownload(recebidos, total));
+        QMetaObject::invokeMethod(
+            this,
+            [this, texto = TextoProgressoDownload(recebidos, total)] {
+                if (FChamada->running() && FChamada->kind() == TServiceCall::Kind::Cancelable)
+                    pnlStatus->setText(texto);
+            },
+            Qt::QueuedConnection);
+    };
+    QThread* gui = thread();
+    const bool baixado = Aguardar(TServiceCall::Kind::Cancelable, kCarregandoDocumento, [&] {
+        stream = TServiceGED::GetArquivoFromFileName(documento.arquivo, progresso);
+        if (stream)
+            stream->moveToThread(gui);
     });
+    if (FFechando)
+        return;
+    if (!baixado) {
+        // Nothing opened, nothing counted.
+        SetStatus(tr("Download cancelado; nada foi impresso nem contado."));
+        return;
+    }
     SetStatus(kAbrindoDocumento);
 
     // Each print is stamped, written down before its job and registered right after it; the
@@ -342,12 +469,21 @@ void TfrmGEDPrinterPrincipal::Imprimir()
         ContarImpressao(table, documento.idDocCtrlUsr);
     };
     aoImprimir.Registrar = [&](const TImpressao& impressao) {
-        const TRegistroImpressao registro = FJournal->Registrar(impressao.id);
+        TRegistroImpressao registro = TRegistroImpressao::NaoEnviada;
+        const QString id = impressao.id;
+        TPrintJournal* journal = FJournal.get();
+        SetStatus(tr("Registrando a impressão no serviço ..."));
+        Aguardar(TServiceCall::Kind::Background, pnlStatus->text(),
+            [&registro, journal, id] { registro = journal->Registrar(id); });
         Historico(
             documento, impressao, carimbos.value(impressao.id), registro == TRegistroImpressao::Registrada);
+        if (FFechando)
+            return;
         SetStatus(FJournal->TextoPendentes());
         MostrarAvisoDiario();
     };
+    // The print window starts no print while a call is out.
+    aoImprimir.Ocupado = [this] { return ChamadaEmAndamento(); };
     // Once an event loop runs again (the print window's, or this one's after an opening error),
     // the document is no longer being opened; a print may have put its own text meanwhile.
     QTimer::singleShot(0, this, [this] {

@@ -2,6 +2,7 @@
 
 #include "DesignScale.h"
 #include "GEDDocumento.h"
+#include "ServiceCall.h"
 
 #include <QMainWindow>
 #include <functional>
@@ -43,8 +44,16 @@ public:
     void FormActivate();
     void TimerTimer();
 
+    // A service call is out: the actions that must not start meanwhile are disabled.
+    bool ChamadaEmAndamento() const;
+    // Refreshes the list unless a print or a call is under way (then the next round does).
+    void AtualizarLista();
+    // The call the window waits for, if any.
+    TServiceCall* Chamada() const { return FChamada; }
+
 protected:
     bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void CriarLayout();
@@ -69,12 +78,18 @@ private:
     void GetDocumentos();
     void SetStatus(const QString& text);
     void MostrarDocumentos(std::unique_ptr<TFDMemTable> table);
+    // Runs work off the GUI thread while the window keeps answering; false when it was
+    // cancelled or the window is closing (what it gave is then not used).
+    bool Aguardar(TServiceCall::Kind kind, const QString& what, const std::function<void()>& work);
+    void actCancelarExecute();
+    void MostrarEspera();
 
     // As designed at 120 pixels per inch.
     const TDesignScale FEscala;
     bool FLogado = false;
     bool FProcessando = false;
     bool FAtivado = false;
+    bool FFechando = false;
     std::unique_ptr<TFDMemTable> FtbDocumentos;
     TAbrirDocumento FAbrirDocumento;
     // Prints the service has not yet confirmed.
@@ -89,4 +104,10 @@ private:
     TDocumentosGrid* dbgDocumentos = nullptr;
     QLabel* pnlStatus = nullptr;
     QTimer* Timer;
+    // The wait for the service: how long it lasts and the way out of it, beside the status.
+    TServiceCall* FChamada;
+    QAction* actCancelar = nullptr;
+    QLabel* lblEspera = nullptr;
+    QPushButton* btnCancelar = nullptr;
+    QTimer* FRelogioEspera = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "GV.h"
 #include "Log.h"
 #include "RepositoryImages.h"
+#include "TerminationSignal.h"
 
 #include <QApplication>
 #include <memory>
@@ -36,6 +37,12 @@ int main(int argc, char* argv[])
     if (!RunShowingErrors(
             nullptr, [&] { frmGEDPrinterPrincipal = std::make_unique<TfrmGEDPrinterPrincipal>(); }))
         return 1;
+    // The session ending closes the window as Fechar does: the call out ends, every print
+    // written down stays in the journal, and the program leaves.
+    const TTerminationSignal termination([&] {
+        frmGEDPrinterPrincipal->close();
+        QCoreApplication::quit();
+    });
     frmGEDPrinterPrincipal->show();
     return app.exec();
 }

@@ -1,5 +1,6 @@
 #include "ConsumoAPI.h"
 
+#include "CancelToken.h"
 #include "IntegerText.h"
 #include "JsonTable.h"
 #include "JsonValue.h"
@@ -107,6 +108,8 @@ bool TConsumoAPI::send(const QString& url, const QByteArray& method, const SendO
     request.timeoutMs = (method == "GET") ? kLongWaitMs : kShortWaitMs;
     request.progress = options.progress;
     request.bodySink = options.sink;
+    // The call this request belongs to may be cancelled from the window that waits for it.
+    request.cancel = TCancelToken::current();
 
     auto add = [&](const QByteArray& name, const QByteArray& value) {
         if (!value.isEmpty())

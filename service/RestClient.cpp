@@ -1,5 +1,6 @@
 #include "RestClient.h"
 
+#include "CancelToken.h"
 #include "CodePage.h"
 #include "CurlLib.h"
 #include "UrlEncoding.h"
@@ -8,6 +9,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -90,6 +93,7 @@ struct TransferWatch {
     curl_off_t received = 0; // answer bytes so far, head and body
     curl_off_t reported = -1;
     bool timedOut = false; // the limit of the phase ran out
+    TCancelToken* cancel = nullptr; // the caller may end the wait
 
     WatchClock::time_point at(CURLINFO info) const
     {
@@ -143,6 +147,8 @@ struct TransferWatch {
 int onTransferInfo(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow)
 {
     auto* watch = static_cast<TransferWatch*>(user);
+    if (watch->cancel && watch->cancel->cancelled())
+        return 1;
     const auto now = WatchClock::now();
     watch->advance(now, ultotal, ulnow, dlnow);
     if (watch->expired(now)) {
@@ -173,6 +179,21 @@ QString timeOutReason(TransferWatch::Phase phase)
         break;
     }
     return QStringLiteral("timed out waiting for the answer");
+}
+
+// The request's sockets are known to its cancel token, which shuts them down to wake a wait.
+curl_socket_t onOpenSocket(void* user, curlsocktype, curl_sockaddr* address)
+{
+    const int fd = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+    if (fd >= 0)
+        static_cast<TCancelToken*>(user)->addSocket(fd);
+    return fd >= 0 ? fd : CURL_SOCKET_BAD;
+}
+
+int onCloseSocket(void* user, curl_socket_t fd)
+{
+    static_cast<TCancelToken*>(user)->removeSocket(fd);
+    return ::close(fd);
 }
 
 bool isRedirect(long status)
@@ -302,6 +323,8 @@ bool RestClient::execute(const RestRequest& request, RestResponse& response)
     const auto setopt = api.easySetopt;
     const auto getinfo = api.easyGetinfo;
 
+    if (request.cancel && request.cancel->cancelled())
+        return fail(TransportFailure::NotSent, QStringLiteral("stopped by the program"));
     QString address = request.address;
     if (!isSpokenAddress(address))
         return fail(TransportFailure::NotSent, QStringLiteral("not an http:// or https:// address"));
@@ -358,6 +381,15 @@ bool RestClient::execute(const RestRequest& request, RestResponse& response)
         setopt(curl, CURLOPT_NOPROGRESS, 0L);
         setopt(curl, CURLOPT_XFERINFOFUNCTION, onTransferInfo);
         setopt(curl, CURLOPT_XFERINFODATA, &watch);
+        watch.cancel = request.cancel;
+        if (request.cancel) {
+            // Not kept for a later request: its sockets must close while the token still hears of it.
+            setopt(curl, CURLOPT_FORBID_REUSE, 1L);
+            setopt(curl, CURLOPT_OPENSOCKETFUNCTION, onOpenSocket);
+            setopt(curl, CURLOPT_OPENSOCKETDATA, request.cancel);
+            setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, onCloseSocket);
+            setopt(curl, CURLOPT_CLOSESOCKETDATA, request.cancel);
+        }
 
         const CURLcode code = api.easyPerform(curl);
         setopt(curl, CURLOPT_HTTPHEADER, nullptr);
@@ -372,8 +404,9 @@ bool RestClient::execute(const RestRequest& request, RestResponse& response)
             // Not a byte of the request written: the service cannot have acted on it.
             long sentBytes = 0;
             getinfo(curl, CURLINFO_REQUEST_SIZE, &sentBytes);
+            const bool stopped = request.cancel && request.cancel->cancelled();
             return fail(sentBytes > 0 ? TransportFailure::NoAnswer : TransportFailure::NotSent,
-                failureReason(api, curl, code, detail));
+                stopped ? QStringLiteral("stopped by the program") : failureReason(api, curl, code, detail));
         }
 
         long status = 0;

@@ -8,6 +8,7 @@
 #include <memory>
 
 class QIODevice;
+class TCancelToken;
 
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 
@@ -28,6 +29,8 @@ struct RestRequest {
     // kept in the response (a large file is never held in memory). A write that fails ends the
     // request as a transport failure.
     QIODevice* bodySink = nullptr;
+    // Optional: a cancel ends the request at once as a transport failure.
+    TCancelToken* cancel = nullptr;
 };
 
 // Why a request got no answer. Whether anything went out matters to a caller that must not

@@ -6,7 +6,9 @@
 #include "RepositoryImages.h"
 
 #include <QEvent>
+#include <QHash>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -171,6 +173,53 @@ void TDocumentosGrid::applyStyles(double scale)
 void TDocumentosGrid::setTable(TFDMemTable* table)
 {
     FModel->setTable(table);
+}
+
+namespace {
+
+// A row of the view by its record: the id and which of that id's rows it is (a record with two
+// files has two rows), so that a newer list finds it again wherever it moved.
+using RowKey = QPair<QString, int>;
+
+QList<RowKey> rowKeys(const QAbstractItemModel& model)
+{
+    QList<RowKey> keys;
+    QHash<QString, int> seen;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const QString id = model.index(row, TDocumentosModel::ID).data().toString();
+        keys.append({ id, seen[id]++ });
+    }
+    return keys;
+}
+
+} // namespace
+
+void TDocumentosGrid::replaceTable(TFDMemTable* table)
+{
+    QItemSelectionModel* selection = tbvDocumentos->selectionModel();
+    const QList<RowKey> before = rowKeys(*FProxy);
+    const QModelIndex current = tbvDocumentos->currentIndex();
+    const RowKey currentKey = current.isValid() ? before.value(current.row()) : RowKey();
+    QList<QPair<RowKey, int>> selected;
+    for (const QModelIndex& index : selection->selectedIndexes())
+        selected.append({ before.value(index.row()), index.column() });
+    const int scroll = tbvDocumentos->verticalScrollBar()->value();
+
+    FModel->setTable(table);
+
+    const QList<RowKey> after = rowKeys(*FProxy);
+    const int currentRow = current.isValid() ? int(after.indexOf(currentKey)) : -1;
+    if (currentRow < 0)
+        return; // the record is gone: the grid starts again at the top
+    QItemSelection restored;
+    for (const auto& [key, column] : std::as_const(selected)) {
+        const int row = int(after.indexOf(key));
+        if (row >= 0)
+            restored.select(FProxy->index(row, column), FProxy->index(row, column));
+    }
+    selection->setCurrentIndex(FProxy->index(currentRow, current.column()), QItemSelectionModel::NoUpdate);
+    selection->select(restored, QItemSelectionModel::ClearAndSelect);
+    tbvDocumentos->verticalScrollBar()->setValue(scroll);
 }
 
 void TDocumentosGrid::tableReset()

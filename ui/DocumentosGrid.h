@@ -22,6 +22,9 @@ public:
 
     // Binds the grid to the table (not owned); null shows no rows. The first row takes the focus.
     void setTable(TFDMemTable* table);
+    // As setTable, for a newer list of the same user: the focused row, the selection and the
+    // scroll position stay on the same records (by id_doc_ctrl_usr); the filter stays as set.
+    void replaceTable(TFDMemTable* table);
     // The bound table closed or changed as a whole, or one row's values changed.
     void tableReset();
     void rowChanged(int row);

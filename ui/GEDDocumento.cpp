@@ -13,6 +13,7 @@
 #include "PrintChoices.h"
 #include "PrintDialog.h"
 #include "RepositoryImages.h"
+#include "ServiceCall.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -35,6 +36,7 @@ const QString TextoSemDocumento = QStringLiteral("Não foi possível baixar o do
 
 TfrmGED_Documento::TfrmGED_Documento(QWidget* parent)
     : QDialog(parent)
+    , FTrabalho(new TServiceCall(this))
 {
     FormCreate();
 }
@@ -141,11 +143,14 @@ void TfrmGED_Documento::AplicarRegraImpressora()
 
 void TfrmGED_Documento::actImprimirUpdate()
 {
-    actImprimir->setEnabled(TCotaImpressao { FQtde_Impressa, FQtde_Permitida }.disponivel());
+    const bool ocupado = FTrabalho->running() || (FAoImprimir.Ocupado && FAoImprimir.Ocupado());
+    actImprimir->setEnabled(!ocupado && TCotaImpressao { FQtde_Impressa, FQtde_Permitida }.disponivel());
 }
 
 void TfrmGED_Documento::actImprimirExecute()
 {
+    if (FTrabalho->running() || (FAoImprimir.Ocupado && FAoImprimir.Ocupado()))
+        return;
     // A failed download leaves nothing to print, and nothing may be counted for it.
     if (FPDFCtrl->pageCount() == 0) {
         TDialogs::ShowMessage(this, TextoSemDocumento);
@@ -201,25 +206,44 @@ void TfrmGED_Documento::Imprimir(QPrinter& printer)
     impressao.copias = escolha.copies;
     // Cleared however the print ends.
     const auto fim = qScopeGuard([this] { lblEtapa->clear(); });
-    // A stamp that cannot be applied refuses the print here, before it counts.
+    // The stamp and the hand-over of a large document take a while: they run off the GUI thread
+    // and the window answers meanwhile. A stamp that cannot be applied refuses the print here,
+    // before it counts.
     if (FAoImprimir.Carimbo) {
         MostrarEtapa(QStringLiteral("Preparando o carimbo ..."));
-        impressora.PrepareStamp(FAoImprimir.Carimbo(impressao));
+        const TPrintStamp carimbo = FAoImprimir.Carimbo(impressao);
+        if (!FTrabalho->run(TServiceCall::Kind::Background, QString(),
+                [&impressora, &carimbo] { impressora.PrepareStamp(carimbo); }))
+            return; // the program is closing: nothing handed over, nothing counted
     }
     MostrarEtapa(QStringLiteral("Enviando para a impressora ..."));
-    impressora.SetProgress([this](qint64 feito, qint64 total) {
-        MostrarEtapa(TextoProgressoEnvio(feito, total), feito == total);
+    // Heard on the worker, shown here; at most every tenth of a second unless final.
+    QElapsedTimer desdeEtapa;
+    impressora.SetProgress([this, &desdeEtapa](qint64 feito, qint64 total) {
+        if (feito != total && desdeEtapa.isValid() && desdeEtapa.elapsed() < 100)
+            return;
+        desdeEtapa.start();
+        QMetaObject::invokeMethod(
+            lblEtapa,
+            [this, texto = TextoProgressoEnvio(feito, total)] {
+                if (FTrabalho->running())
+                    lblEtapa->setText(texto);
+            },
+            Qt::QueuedConnection);
     });
     if (FAoImprimir.Anotar)
         FAoImprimir.Anotar(impressao);
 
-    // Counted whatever the printer gave: part of the job may have reached the printer.
+    // Counted whatever the printer gave: part of the job may have reached the printer. Once
+    // handed over, the job is not cancelled from here.
     std::exception_ptr erro;
-    try {
-        impressora.Print(escolha);
-    } catch (...) {
-        erro = std::current_exception();
-    }
+    FTrabalho->run(TServiceCall::Kind::Background, QString(), [&impressora, &escolha, &erro] {
+        try {
+            impressora.Print(escolha);
+        } catch (...) {
+            erro = std::current_exception();
+        }
+    });
     FDocumentoImpresso = true;
     ++FQtde_Impressa;
     ++FImpressoes;

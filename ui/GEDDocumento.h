@@ -17,6 +17,7 @@ class QPrinter;
 class QToolButton;
 class TPdfControl;
 class TPrintDialog;
+class TServiceCall;
 
 // What the print window tells its caller of each print it makes.
 struct TAoImprimir {
@@ -27,6 +28,8 @@ struct TAoImprimir {
     std::function<void(const TImpressao&)> Anotar;
     // After the job was handed over, or failed: the caller registers the print.
     std::function<void(const TImpressao&)> Registrar;
+    // True while the caller waits for the service: no print starts meanwhile.
+    std::function<bool()> Ocupado;
 };
 
 // Runs the document print window for one downloaded document, modally, and answers how many
@@ -103,4 +106,6 @@ private:
     bool FPermiteSelecionaImpressora = false;
     bool FShown = false;
     QElapsedTimer FDesdeEtapa;
+    // The stamp and the hand-over of a print run off the GUI thread.
+    TServiceCall* FTrabalho;
 };

@@ -6,6 +6,7 @@
 #include "GV.h"
 #include "JsonValue.h"
 #include "RepositoryImages.h"
+#include "ServiceCall.h"
 #include "ServiceGED.h"
 
 #include <QAction>
@@ -34,6 +35,7 @@ QLabel* newLabel(const QString& text, QLineEdit* buddy, QWidget* parent, int lef
 
 TfrmLogin::TfrmLogin(QWidget* parent)
     : QDialog(parent)
+    , FChamada(new TServiceCall(this))
 {
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(QStringLiteral("Acesso "));
@@ -87,12 +89,25 @@ void TfrmLogin::actCancelaExecute()
     reject();
 }
 
+void TfrmLogin::reject()
+{
+    FChamada->cancel();
+    QDialog::reject();
+}
+
 // One attempt; true when the user is signed in and remembered.
 bool TfrmLogin::SignIn()
 {
     const QString senha = edtSenha->text();
     const QString usuario = edtUsuario->text();
-    const TLogin login = TServiceGED::Login(usuario, senha);
+    TLogin login = TLogin::Recusado;
+    // One attempt at a time: OK waits with the attempt.
+    actOK->setEnabled(false);
+    const bool answered = FChamada->run(TServiceCall::Kind::Cancelable, QString(),
+        [&login, usuario, senha] { login = TServiceGED::Login(usuario, senha); });
+    actOK->setEnabled(true);
+    if (!answered)
+        return false;
     // An answer that is no JSON object changes nothing and the dialog stays open; the attempt
     // was answered, so Cancela still reports it.
     FLogado = login == TLogin::Entrou || login == TLogin::SemObjeto;

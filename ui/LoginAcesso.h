@@ -5,6 +5,7 @@
 class QAction;
 class QLineEdit;
 class QPushButton;
+class TServiceCall;
 
 // The sign-in dialog: one attempt per OK, the dialog stays open until a sign-in succeeds or
 // the user cancels.
@@ -15,6 +16,8 @@ public:
     explicit TfrmLogin(QWidget* parent = nullptr);
 
     bool Logado() const { return FLogado; }
+    // Cancela, Escape and closing also leave a sign-in that waits for the service.
+    void reject() override;
 
     QLineEdit* edtUsuario;
     QLineEdit* edtSenha;
@@ -29,6 +32,8 @@ private:
     bool SignIn();
 
     bool FLogado = false;
+    // The sign-in runs off the GUI thread; the dialog answers meanwhile.
+    TServiceCall* FChamada;
 };
 
 // Runs one sign-in dialog to its end; true when a user signed in. Loads the settings file

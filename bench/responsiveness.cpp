@@ -1,0 +1,214 @@
+// Responsiveness benchmark helper: the longest gap of a 10 ms heartbeat on the GUI thread while
+//   refresh   - the main window refreshes ROWS pending rows (signed in through its own dialog)
+//   download  - the stored file STOREDNAME comes down as the main window fetches it
+//   print     - the print window stamps a 100-page document and hands it to QUEUE
+//   silent    - a list request waits on a peer that never answers, then is cancelled
+//   bench_responsiveness run BASEURL COMPANYTOKEN EMAIL PASSWORD STOREDNAME QUEUE
+// prints one "case=NAME gap_ms=N detail=..." line per case.
+#include "AppConfig.h"
+#include "Dialogs.h"
+#include "GEDDocumento.h"
+#include "GEDPrinterPrincipal.h"
+#include "GV.h"
+#include "Heartbeat.h"
+#include "LoginAcesso.h"
+#include "PdfEngineModule.h"
+#include "PdfFixtures.h"
+#include "PdfStamp.h"
+#include "ProgramFolder.h"
+#include "RepositoryImages.h"
+#include "ServiceCall.h"
+#include "ServiceGED.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <cstdio>
+#include <arpa/inet.h>
+#include <memory>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int fail(const char* what, const QString& detail = {})
+{
+    std::fprintf(stderr, "bench_responsiveness: %s%s\n", what, qPrintable(detail));
+    return 1;
+}
+
+void report(const char* name, qint64 gapMs, const QString& detail)
+{
+    std::printf("case=%s gap_ms=%lld detail=%s\n", name, gapMs, qPrintable(detail));
+    std::fflush(stdout);
+}
+
+int run(char** argv)
+{
+    const QString baseUrl = QString::fromLocal8Bit(argv[2]);
+    const QString companyToken = QString::fromLocal8Bit(argv[3]);
+    const QString email = QString::fromLocal8Bit(argv[4]);
+    const QString password = QString::fromLocal8Bit(argv[5]);
+    const QString stored = QString::fromLocal8Bit(argv[6]);
+    const QString queue = QString::fromLocal8Bit(argv[7]);
+
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        return fail("no temporary folder");
+    setProgramFolder(folder.path());
+    QFile::link(QCoreApplication::applicationDirPath() + u'/' + QLatin1String(StampModuleName),
+        folder.filePath(QLatin1String(StampModuleName)));
+    setPDFiumDllDir(QCoreApplication::applicationDirPath() + QStringLiteral("/x86"));
+    AppConfig config;
+    config.baseUrl = baseUrl;
+    config.tokenCompany = companyToken;
+    config.passphrase = QStringLiteral("bench-responsive-1");
+    setAppConfig(config);
+    gv();
+
+    TdmRepository repository;
+    TfrmGEDPrinterPrincipal window;
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, &answer, [&] {
+        auto* dialog = qobject_cast<TfrmLogin*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        answer.stop();
+        dialog->edtUsuario->setText(email);
+        dialog->edtSenha->setText(password);
+        dialog->btnOK->click();
+    });
+    answer.start();
+    window.show();
+    QElapsedTimer waited;
+    waited.start();
+    while (!(window.Logado() && window.tbDocumentos()) && waited.elapsed() < 60000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (!window.Logado())
+        return fail("the sign-in did not succeed");
+
+    Heartbeat heartbeat;
+
+    // The refresh the two-minute round makes, rows into the grid and painted.
+    heartbeat.start();
+    window.AtualizarLista();
+    QApplication::processEvents();
+    heartbeat.stop();
+    report("refresh", heartbeat.longestGapMs(),
+        QStringLiteral("%1 rows").arg(window.tbDocumentos() ? window.tbDocumentos()->RecordCount() : 0));
+
+    // The download, off the GUI thread, its progress shown here as the window shows it.
+    TServiceCall call;
+    QString progress;
+    std::unique_ptr<QIODevice> stream;
+    QThread* gui = QThread::currentThread();
+    heartbeat.start();
+    call.run(TServiceCall::Kind::Cancelable, QString(), [&] {
+        stream = TServiceGED::GetArquivoFromFileName(stored, [&](qint64 received, qint64 total) {
+            QMetaObject::invokeMethod(
+                &call,
+                [&progress, received, total] { progress = QStringLiteral("%1/%2").arg(received).arg(total); },
+                Qt::QueuedConnection);
+        });
+        if (stream)
+            stream->moveToThread(gui);
+    });
+    QApplication::processEvents();
+    heartbeat.stop();
+    report("download", heartbeat.longestGapMs(),
+        QStringLiteral("%1 MB").arg(stream ? stream->size() / 1048576 : -1));
+    stream.reset();
+
+    // A 100-page document stamped and handed to the queue by the print window.
+    QBuffer document;
+    document.setData(makeNumberedPdf(100));
+    document.open(QIODevice::ReadOnly);
+    qint64 gap = -1;
+    TDialogs::setPrintDialogAnswerer([&](QPrintDialog& dialog) {
+        dialog.printer()->setPrinterName(queue);
+        dialog.printer()->setCopyCount(1);
+        dialog.printer()->setPrintRange(QPrinter::AllPages);
+        heartbeat.start();
+        return int(QDialog::Accepted);
+    });
+    TDialogs::setMessageAnswerer([](QWidget*, const TDialogs::Message& message) {
+        std::fprintf(stderr, "bench_responsiveness: message: %s\n", qPrintable(message.text));
+    });
+    QTimer poll;
+    poll.setInterval(0);
+    bool triggered = false;
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+        auto* printWindow = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!printWindow || !printWindow->isVisible() || triggered)
+            return;
+        triggered = true;
+        auto* action = printWindow->findChild<QAction*>(QStringLiteral("actImprimir"));
+        QObject::connect(action, &QAction::triggered, &poll, [&, printWindow] {
+            heartbeat.stop();
+            gap = heartbeat.longestGapMs();
+            poll.stop();
+            printWindow->close();
+        });
+        action->trigger();
+    });
+    poll.start();
+    TAoImprimir aoImprimir;
+    aoImprimir.Carimbo = [](const TImpressao&) {
+        return TPrintStamp { QStringLiteral(
+                                 "Cópia controlada nº 1 de sem limite - Documento de 100 páginas - "
+                                 "impressa por Ana Souza em 01/03/2026 10:05"),
+            QStringLiteral("CÓPIA CONTROLADA") };
+    };
+    AbrirPDFDocumento(0, 0, true, true, &document, aoImprimir);
+    if (gap < 0)
+        return fail("the print was not made");
+    report("print", gap, QStringLiteral("100 pages to %1").arg(queue));
+
+    // A service that reads the request and never answers; the wait is left after 3 s.
+    // Connections wait in the listen queue: the request goes out and nothing comes back.
+    const int silent = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (silent < 0 || ::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+        || ::listen(silent, 8) != 0 || ::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        return fail("cannot listen on loopback");
+    gv().setBaseURL(QStringLiteral("http://127.0.0.1:%1").arg(ntohs(address.sin_port)));
+    QTimer::singleShot(3000, &call, [&call] { call.cancel(); });
+    heartbeat.start();
+    QElapsedTimer left;
+    left.start();
+    const bool completed = call.run(TServiceCall::Kind::Cancelable, QString(),
+        [] { TServiceGED::GetDocumentosPendentesImpressao(1, 1); });
+    heartbeat.stop();
+    report("silent", heartbeat.longestGapMs(),
+        QStringLiteral("%1, left after %2 ms")
+            .arg(completed ? "answered?" : "cancelled")
+            .arg(left.elapsed()));
+    ::close(silent);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc >= 8 && QByteArrayView(argv[1]) == "run")
+        return run(argv);
+    std::fprintf(
+        stderr, "usage: bench_responsiveness run BASEURL COMPANYTOKEN EMAIL PASSWORD STOREDNAME QUEUE\n");
+    return 2;
+}
