@@ -9,6 +9,7 @@
 #include "DownloadStatusText.h"
 #include "ErrorBox.h"
 #include "FDMemTable.h"
+#include "FilterHeader.h"
 #include "GEDDocumento.h"
 #include "GV.h"
 #include "IdleUpdate.h"
@@ -32,15 +33,20 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QShortcut>
 #include <QSysInfo>
+#include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
 
-const QString kProcessandoPendentes = QStringLiteral("Aguarde, processando documentos pendentes...");
-const QString kCarregandoDocumento = QStringLiteral("Aguarde, carregando documento para impressão ...");
-const QString kAbrindoDocumento = QStringLiteral("Aguarde, abrindo o documento ...");
+const char* const kProcessandoPendentes
+    = QT_TRANSLATE_NOOP("TfrmGEDPrinterPrincipal", "Aguarde, processando documentos pendentes...");
+const char* const kCarregandoDocumento
+    = QT_TRANSLATE_NOOP("TfrmGEDPrinterPrincipal", "Aguarde, carregando documento para impressão ...");
+const char* const kAbrindoDocumento
+    = QT_TRANSLATE_NOOP("TfrmGEDPrinterPrincipal", "Aguarde, abrindo o documento ...");
 constexpr int kIntervaloAtualizacao = 120000;
 // The download's status text is repainted at most this often.
 constexpr int kIntervaloProgressoMs = 100;
@@ -67,16 +73,18 @@ TfrmGEDPrinterPrincipal::TfrmGEDPrinterPrincipal(QWidget* parent)
     Timer->setObjectName(QStringLiteral("Timer"));
     connect(Timer, &QTimer::timeout, this, &TfrmGEDPrinterPrincipal::TimerTimer);
 
-    actFechar = NovaAcao(QStringLiteral("actFechar"), QStringLiteral("Fechar"), kImgFechar,
-        &TfrmGEDPrinterPrincipal::actFecharExecute);
-    actLogin = NovaAcao(QStringLiteral("actLogin"), QStringLiteral("Login"), kImgLogin,
-        &TfrmGEDPrinterPrincipal::actLoginExecute);
-    actLogOff = NovaAcao(QStringLiteral("actLogOff"), QStringLiteral("LogOff"), kImgLogOff,
-        &TfrmGEDPrinterPrincipal::actLogOffExecute);
-    actImprimir = NovaAcao(QStringLiteral("actImprimir"), QStringLiteral("Imprimir"), kImgImprimir,
+    // "&" marks each button's Alt+letter.
+    actFechar = NovaAcao(
+        QStringLiteral("actFechar"), tr("&Fechar"), kImgFechar, &TfrmGEDPrinterPrincipal::actFecharExecute);
+    actLogin = NovaAcao(
+        QStringLiteral("actLogin"), tr("&Login"), kImgLogin, &TfrmGEDPrinterPrincipal::actLoginExecute);
+    actLogOff = NovaAcao(
+        QStringLiteral("actLogOff"), tr("L&ogOff"), kImgLogOff, &TfrmGEDPrinterPrincipal::actLogOffExecute);
+    actImprimir = NovaAcao(QStringLiteral("actImprimir"), tr("&Imprimir"), kImgImprimir,
         &TfrmGEDPrinterPrincipal::actImprimirExecute);
 
     CriarLayout();
+    CriarTeclado();
     AtualizarAcoes();
     OnIdle(this, [this] { AtualizarAcoes(); });
 }
@@ -96,7 +104,7 @@ void TfrmGEDPrinterPrincipal::setAbrirDocumento(TAbrirDocumento abrir)
 // status line at the bottom.
 void TfrmGEDPrinterPrincipal::CriarLayout()
 {
-    setWindowTitle(QStringLiteral("GED - Vexlo - impressão de documentos"));
+    setWindowTitle(tr("GED - Vexlo - impressão de documentos"));
     setFont(FEscala.tahoma(13));
 
     auto* client = painel(QStringLiteral("pnlClient"), this);
@@ -113,7 +121,7 @@ void TfrmGEDPrinterPrincipal::CriarLayout()
     left->addStretch(1);
 
     auto* pnlContainer = painel(QStringLiteral("pnlContainer"), client);
-    auto* pnlTituloCliente = new QLabel(QStringLiteral("Documento pendentes para impressão"), pnlContainer);
+    auto* pnlTituloCliente = new QLabel(tr("Documento pendentes para impressão"), pnlContainer);
     pnlTituloCliente->setObjectName(QStringLiteral("pnlTituloCliente"));
     pnlTituloCliente->setFixedHeight(FEscala.px(41));
     pnlTituloCliente->setAlignment(Qt::AlignCenter);
@@ -139,7 +147,7 @@ void TfrmGEDPrinterPrincipal::CriarLayout()
 
     pnlStatus = new QLabel(client);
     pnlStatus->setObjectName(QStringLiteral("pnlStatus"));
-    pnlStatus->setAccessibleName(QStringLiteral("Status"));
+    pnlStatus->setAccessibleName(tr("Status"));
     pnlStatus->setFixedHeight(FEscala.px(41));
     pnlStatus->setAlignment(Qt::AlignCenter);
     pnlStatus->setFrameShape(QFrame::StyledPanel);
@@ -158,6 +166,41 @@ void TfrmGEDPrinterPrincipal::CriarLayout()
     resize(FEscala.px(1223), FEscala.px(659));
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+}
+
+// The keyboard: the list holds the focus, Enter or a double-click on a row prints it, F5
+// refreshes now, and Tab follows the reading order.
+void TfrmGEDPrinterPrincipal::CriarTeclado()
+{
+    QTableView* lista = dbgDocumentos->view();
+    connect(lista, &QAbstractItemView::activated, this, &TfrmGEDPrinterPrincipal::AbrirLinha);
+    auto* atualizar = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    atualizar->setObjectName(QStringLiteral("atalhoAtualizar"));
+    connect(atualizar, &QShortcut::activated, this, &TfrmGEDPrinterPrincipal::TimerTimer);
+
+    QList<QWidget*> ordem;
+    for (const char* name : { "btnFechar", "btnLogin", "btnLogOff" })
+        ordem << findChild<QPushButton*>(QLatin1String(name));
+    ordem << dbgDocumentos->filterHeader()->prompt() << lista
+          << findChild<QPushButton*>(QStringLiteral("btnImprimir"));
+    for (qsizetype i = 1; i < ordem.size(); ++i)
+        setTabOrder(ordem[i - 1], ordem[i]);
+    // Set before the window shows, so the first key never lands on Fechar.
+    FocarLista();
+}
+
+void TfrmGEDPrinterPrincipal::FocarLista()
+{
+    dbgDocumentos->view()->setFocus(Qt::OtherFocusReason);
+}
+
+// The row under the keyboard or the mouse goes through Imprimir and its rule, weighed for that
+// row now: the idle update may not have run since the row was chosen.
+void TfrmGEDPrinterPrincipal::AbrirLinha()
+{
+    AtualizarAcoes();
+    if (actImprimir->isEnabled())
+        actImprimir->trigger();
 }
 
 QAction* TfrmGEDPrinterPrincipal::NovaAcao(
@@ -195,9 +238,17 @@ bool TfrmGEDPrinterPrincipal::event(QEvent* event)
 
 void TfrmGEDPrinterPrincipal::AtualizarAcoes()
 {
+    // A button about to be disabled hands the focus to the list: Qt would pass it on along the
+    // tab chain, and past Imprimir that is Fechar, where a Space would end the program.
+    const bool imprimir = actImprimirUpdate();
+    if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
+        if ((button->objectName() == u"btnLogin" && FLogado) || (button->objectName() == u"btnLogOff" && !FLogado)
+            || (button->objectName() == u"btnImprimir" && !imprimir))
+            FocarLista();
+    }
     actLogin->setEnabled(!FLogado);
     actLogOff->setEnabled(FLogado);
-    actImprimir->setEnabled(actImprimirUpdate());
+    actImprimir->setEnabled(imprimir);
 }
 
 // A row whose counts are missing or not whole numbers cannot be weighed against its quota:
@@ -222,6 +273,7 @@ void TfrmGEDPrinterPrincipal::actLoginExecute()
             return;
         Entrar();
         GetDocumentos();
+        FocarLista();
     });
 }
 
@@ -250,6 +302,7 @@ void TfrmGEDPrinterPrincipal::FormActivate()
         MostrarAvisoDiario();
         Entrar();
         GetDocumentos();
+        FocarLista();
         Timer->setInterval(kIntervaloAtualizacao);
         Timer->start();
     });
@@ -270,7 +323,7 @@ void TfrmGEDPrinterPrincipal::GetDocumentos()
 {
     if (!FLogado)
         return;
-    SetStatus(kProcessandoPendentes);
+    SetStatus(tr(kProcessandoPendentes));
     FJournal->Assumir(TPrintJournal::SharedPathOfEarlierVersions());
     FJournal->ReenviarPendentes();
     auto table = TServiceGED::GetDocumentosPendentesImpressao(gv().User().ID_Empresa(), gv().User().id());
@@ -312,7 +365,7 @@ void TfrmGEDPrinterPrincipal::Imprimir()
         FProcessando = false;
     });
 
-    SetStatus(kCarregandoDocumento);
+    SetStatus(tr(kCarregandoDocumento));
     QElapsedTimer desdeUltimo;
     stream = TServiceGED::GetArquivoFromFileName(documento.arquivo, [&](qint64 recebidos, qint64 total) {
         if (desdeUltimo.isValid() && desdeUltimo.elapsed() < kIntervaloProgressoMs && recebidos != total)
@@ -320,7 +373,7 @@ void TfrmGEDPrinterPrincipal::Imprimir()
         desdeUltimo.start();
         SetStatus(TextoProgressoDownload(recebidos, total));
     });
-    SetStatus(kAbrindoDocumento);
+    SetStatus(tr(kAbrindoDocumento));
 
     // Each print is stamped, written down before its job and registered right after it; the
     // rows of its control record count it at once, and the history keeps it.
@@ -346,7 +399,7 @@ void TfrmGEDPrinterPrincipal::Imprimir()
     // Once an event loop runs again (the print window's, or this one's after an opening error),
     // the document is no longer being opened; a print may have put its own text meanwhile.
     QTimer::singleShot(0, this, [this] {
-        if (pnlStatus->text() == kAbrindoDocumento)
+        if (pnlStatus->text() == tr(kAbrindoDocumento))
             pnlStatus->clear();
     });
     FAbrirDocumento(documento.cota.impressas, documento.cota.permitidas, documento.permiteVisualizar,

@@ -48,6 +48,7 @@ protected:
 
 private:
     void CriarLayout();
+    void CriarTeclado();
     QPushButton* NovoBotao(const QString& name, QAction* action, QWidget* parent);
     QAction* NovaAcao(
         const QString& name, const QString& caption, int image, void (TfrmGEDPrinterPrincipal::*execute)());
@@ -57,6 +58,8 @@ private:
     void actLogOffExecute();
     void actImprimirExecute();
     void AtualizarAcoes();
+    void AbrirLinha();
+    void FocarLista();
     bool actImprimirUpdate() const;
 
     void Entrar();

@@ -6,6 +6,7 @@
 #include "GV.h"
 #include "Log.h"
 #include "RepositoryImages.h"
+#include "Translations.h"
 
 #include <QApplication>
 #include <memory>
@@ -16,6 +17,8 @@ int main(int argc, char* argv[])
     TFontWarmUp fontWarmUp;
     QApplication app(argc, argv);
     fontWarmUp.wait();
+    // Before the configuration is read, so that its errors speak the user's language too.
+    installTranslations();
     QApplication::setApplicationName(QStringLiteral("VexloGED Printer"));
     // Lets the desktop match the window to its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("vexloged-printer"));

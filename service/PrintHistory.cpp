@@ -1,5 +1,6 @@
 #include "PrintHistory.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -108,12 +109,12 @@ QByteArray TPrintHistory::Line(const TImpressaoHistorico& e)
 QString TPrintHistory::Append(const TImpressaoHistorico& entry) const
 {
     const auto failed = [&](const QString& why) {
-        return QStringLiteral("The print history \"%1\" cannot be written: %2.").arg(FFilePath, why);
+        return QCoreApplication::translate("PrintHistory", "The print history \"%1\" cannot be written: %2.").arg(FFilePath, why);
     };
     const QString folder = QFileInfo(FFilePath).absolutePath();
     if (!QFileInfo::exists(folder)) {
         if (!QDir().mkpath(folder))
-            return failed(QStringLiteral("its folder cannot be made"));
+            return failed(QCoreApplication::translate("PrintHistory", "its folder cannot be made"));
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 

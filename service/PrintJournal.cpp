@@ -5,6 +5,7 @@
 #include "Log.h"
 #include "ProgramFolder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -291,6 +292,6 @@ QString TPrintJournal::TextoPendentes(int APendentes)
     if (APendentes <= 0)
         return {};
     if (APendentes == 1)
-        return QStringLiteral("1 impressão aguardando registro no serviço");
-    return QStringLiteral("%1 impressões aguardando registro no serviço").arg(APendentes);
+        return QCoreApplication::translate("PrintJournal", "1 impressão aguardando registro no serviço");
+    return QCoreApplication::translate("PrintJournal", "%1 impressões aguardando registro no serviço").arg(APendentes);
 }

@@ -5,6 +5,7 @@
 #include "StampText.h"
 #include "vxstamp.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <memory>
 
@@ -31,9 +32,9 @@ QString reasonOf(int code, const QString& detail)
 {
     switch (code) {
     case VXSTAMP_ERR_FORMAT:
-        return QStringLiteral("its PDF cannot be read for rewriting (%1)").arg(detail);
+        return QCoreApplication::translate("PdfStamp", "its PDF cannot be read for rewriting (%1)").arg(detail);
     case VXSTAMP_ERR_PASSWORD:
-        return QStringLiteral("it opens only with a password");
+        return QCoreApplication::translate("PdfStamp", "it opens only with a password");
     default:
         return detail;
     }
@@ -55,8 +56,7 @@ PdfStampResult StampPdf(QByteArrayView pdf, const TPrintStamp& stamp)
     const StampApi* api = stampApi();
     if (!api)
         return { {}, false,
-            QStringLiteral(
-                "The stamp cannot be added to the document: the stamp module %1 could not be loaded.")
+            QCoreApplication::translate("PdfStamp", "The stamp cannot be added to the document: the stamp module %1 could not be loaded.")
                 .arg(QLatin1String(StampModuleName)) };
     const QByteArray line = StampWinAnsi(StampPrintableText(stamp.line));
     const QByteArray watermark = StampWinAnsi(StampPrintableText(stamp.watermark));
@@ -69,7 +69,7 @@ PdfStampResult StampPdf(QByteArrayView pdf, const TPrintStamp& stamp)
     const std::unique_ptr<void, decltype(api->free)> owned(out, api->free);
     if (code != VXSTAMP_OK)
         return { {}, false,
-            QStringLiteral("The stamp cannot be added to the document: %1.")
+            QCoreApplication::translate("PdfStamp", "The stamp cannot be added to the document: %1.")
                 .arg(reasonOf(code, QString::fromUtf8(message))) };
     return { QByteArray(static_cast<const char*>(out), qsizetype(size)), appended != 0, {} };
 }

@@ -5,6 +5,7 @@
 #include "CryptoLib.h"
 #include "VexloError.h"
 
+#include <QCoreApplication>
 #include <QByteArray>
 #include <cstring>
 #include <string.h>
@@ -65,7 +66,7 @@ const CryptoApi& crypto()
 {
     if (const CryptoApi* api = cryptoApi())
         return *api;
-    throw VexloError(QStringLiteral("The value cipher of the settings file could not run: the system's "
+    throw VexloError(QCoreApplication::translate("Encrypt", "The value cipher of the settings file could not run: the system's "
                                     "cryptography library (%1) could not be loaded.")
                          .arg(QLatin1String(CryptoLibraryName)));
 }
@@ -88,7 +89,7 @@ private:
 
 [[noreturn]] void cipherFailed()
 {
-    throw VexloError(QStringLiteral("The value cipher of the settings file could not run: the system's "
+    throw VexloError(QCoreApplication::translate("Encrypt", "The value cipher of the settings file could not run: the system's "
                                     "AES-256 implementation reported an error."));
 }
 
@@ -136,7 +137,7 @@ void drawNonce(unsigned char* nonce)
         return;
     }
     if (crypto().randBytes(nonce, int(kNonce)) != 1)
-        throw VexloError(QStringLiteral("The value cipher of the settings file could not run: the system's "
+        throw VexloError(QCoreApplication::translate("Encrypt", "The value cipher of the settings file could not run: the system's "
                                         "random source gave no nonce."));
 }
 
@@ -146,7 +147,7 @@ void deriveKey(WipedBytes& key)
 {
     const QString& passphrase = appConfig().passphrase;
     if (passphrase.isEmpty())
-        throw VexloError(QStringLiteral("The value cipher of the settings file has no passphrase: set "
+        throw VexloError(QCoreApplication::translate("Encrypt", "The value cipher of the settings file has no passphrase: set "
                                         "Passphrase in the [settings] section of VexloGED.ini."));
     if (passphrase.size() == 16) {
         for (qsizetype i = 0; i < 16; ++i) {

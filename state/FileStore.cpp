@@ -2,6 +2,7 @@
 
 #include "VexloError.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QRandomGenerator>
 #include <cerrno>
@@ -53,10 +54,10 @@ QString reason(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+// what: a sentence marked for translation, "%1" the file and "%2" the system's reason.
 [[noreturn]] void fail(const char* what, const QString& path, int error)
 {
-    throw VexloError(
-        QStringLiteral("Cannot %1 file \"%2\". %3").arg(QLatin1String(what), path, reason(error)));
+    throw VexloError(QCoreApplication::translate("FileStore", what).arg(path, reason(error)));
 }
 
 void writeAll(const FileDescriptor& fd, const QByteArray& bytes, const QString& path)
@@ -68,7 +69,7 @@ void writeAll(const FileDescriptor& fd, const QByteArray& bytes, const QString& 
         if (put < 0) {
             if (errno == EINTR)
                 continue;
-            fail("write", path, errno);
+            fail(QT_TRANSLATE_NOOP("FileStore", "Cannot write file \"%1\". %2"), path, errno);
         }
         data += put;
         left -= put;
@@ -136,9 +137,9 @@ bool folderRefuses(int error)
 void flushAndClose(FileDescriptor& fd, const QString& path)
 {
     if (::fsync(fd.get()) != 0)
-        fail("write", path, errno);
+        fail(QT_TRANSLATE_NOOP("FileStore", "Cannot write file \"%1\". %2"), path, errno);
     if (const int error = fd.close())
-        fail("write", path, error);
+        fail(QT_TRANSLATE_NOOP("FileStore", "Cannot write file \"%1\". %2"), path, error);
 }
 
 // The last resort, for a folder where only the file itself may be written: over the former
@@ -147,18 +148,18 @@ void rewriteInPlace(const QByteArray& target, const QByteArray& bytes, const QSt
 {
     FileDescriptor fd(::open(target.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, mode));
     if (!fd.valid())
-        fail("create", path, errno);
+        fail(QT_TRANSLATE_NOOP("FileStore", "Cannot create file \"%1\". %2"), path, errno);
     struct stat info { };
     if (::fstat(fd.get(), &info) != 0)
-        fail("write", path, errno);
+        fail(QT_TRANSLATE_NOOP("FileStore", "Cannot write file \"%1\". %2"), path, errno);
     writeAll(fd, bytes, path);
     if (!S_ISREG(info.st_mode)) {
         if (const int error = fd.close())
-            fail("write", path, error);
+            fail(QT_TRANSLATE_NOOP("FileStore", "Cannot write file \"%1\". %2"), path, error);
         return;
     }
     if (::ftruncate(fd.get(), off_t(bytes.size())) != 0)
-        fail("write", path, errno);
+        fail(QT_TRANSLATE_NOOP("FileStore", "Cannot write file \"%1\". %2"), path, errno);
     flushAndClose(fd, path);
 }
 
@@ -171,13 +172,13 @@ std::optional<QByteArray> readWholeFile(const QString& path)
     if (!fd.valid()) {
         if (errno == ENOENT || errno == ENOTDIR)
             return std::nullopt;
-        fail("open", path, errno);
+        fail(QT_TRANSLATE_NOOP("FileStore", "Cannot open file \"%1\". %2"), path, errno);
     }
     struct stat info { };
     if (::fstat(fd.get(), &info) != 0)
-        fail("open", path, errno);
+        fail(QT_TRANSLATE_NOOP("FileStore", "Cannot open file \"%1\". %2"), path, errno);
     if (S_ISDIR(info.st_mode))
-        fail("open", path, EISDIR);
+        fail(QT_TRANSLATE_NOOP("FileStore", "Cannot open file \"%1\". %2"), path, EISDIR);
 
     QByteArray bytes;
     char buffer[4096];
@@ -188,7 +189,7 @@ std::optional<QByteArray> readWholeFile(const QString& path)
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            fail("read", path, errno);
+            fail(QT_TRANSLATE_NOOP("FileStore", "Cannot read file \"%1\". %2"), path, errno);
         }
         bytes.append(buffer, got);
     }
@@ -201,9 +202,9 @@ void replaceFile(const QString& path, const QByteArray& bytes, mode_t newFileMod
     struct stat former { };
     const bool exists = ::stat(native.constData(), &former) == 0;
     if (!exists && errno != ENOENT)
-        fail("create", path, errno);
+        fail(QT_TRANSLATE_NOOP("FileStore", "Cannot create file \"%1\". %2"), path, errno);
     if (exists && S_ISDIR(former.st_mode))
-        fail("create", path, EISDIR);
+        fail(QT_TRANSLATE_NOOP("FileStore", "Cannot create file \"%1\". %2"), path, EISDIR);
     struct stat link { };
     const bool dangling = !exists && ::lstat(native.constData(), &link) == 0;
     // A device or a link to nowhere has no former content to keep.
@@ -216,7 +217,7 @@ void replaceFile(const QString& path, const QByteArray& bytes, mode_t newFileMod
     NewFile next(target, newFileMode);
     if (next.error() != 0) {
         if (!folderRefuses(next.error()))
-            fail("create", path, next.error());
+            fail(QT_TRANSLATE_NOOP("FileStore", "Cannot create file \"%1\". %2"), path, next.error());
         rewriteInPlace(target, bytes, path, newFileMode);
         return;
     }
@@ -230,7 +231,7 @@ void replaceFile(const QString& path, const QByteArray& bytes, mode_t newFileMod
     flushAndClose(next.fd(), path);
     if (const int error = next.renameTo(target)) {
         if (!folderRefuses(error))
-            fail("create", path, error);
+            fail(QT_TRANSLATE_NOOP("FileStore", "Cannot create file \"%1\". %2"), path, error);
         rewriteInPlace(target, bytes, path, newFileMode);
         return;
     }

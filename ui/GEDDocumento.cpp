@@ -1,5 +1,6 @@
 #include "GEDDocumento.h"
 
+#include "ActionButton.h"
 #include "CurrentPrinter.h"
 #include "DesignScale.h"
 #include "Dialogs.h"
@@ -21,16 +22,17 @@
 #include <QLabel>
 #include <QPrinter>
 #include <QScopeGuard>
-#include <QToolButton>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <exception>
 #include <memory>
 
 namespace {
 
-const QString TextoTampa = QStringLiteral("Para iniciar impressão click no botão imprimir");
-const QString TextoSemDocumento = QStringLiteral("Não foi possível baixar o documento. Feche esta janela e "
-                                                 "tente imprimir de novo; nada foi impresso nem contado.");
+const char* const TextoTampa = QT_TRANSLATE_NOOP("TfrmGED_Documento", "Para iniciar impressão click no botão imprimir");
+const char* const TextoSemDocumento = QT_TRANSLATE_NOOP("TfrmGED_Documento",
+    "Não foi possível baixar o documento. Feche esta janela e tente imprimir de novo; nada foi impresso nem "
+    "contado.");
 }
 
 TfrmGED_Documento::TfrmGED_Documento(QWidget* parent)
@@ -44,7 +46,7 @@ TfrmGED_Documento::~TfrmGED_Documento() = default;
 void TfrmGED_Documento::FormCreate()
 {
     setObjectName(QStringLiteral("frmGED_Documento"));
-    setWindowTitle(QStringLiteral("Documento"));
+    setWindowTitle(tr("Documento"));
     setFont(FEscala.tahoma(13));
     resize(FEscala.px(693), FEscala.px(460));
 
@@ -57,15 +59,16 @@ void TfrmGED_Documento::FormCreate()
     actAcoes = new QActionGroup(this);
     actAcoes->setObjectName(QStringLiteral("actAcoes"));
     actAcoes->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
-    actImprimir = new QAction(ImagemAtiva(kImgImprimir), QStringLiteral("Imprimir"), actAcoes);
+    actImprimir = new QAction(ImagemAtiva(kImgImprimir), tr("&Imprimir"), actAcoes);
     actImprimir->setObjectName(QStringLiteral("actImprimir"));
+    actImprimir->setShortcut(QKeySequence::Print);
     addAction(actImprimir);
 
-    btnImprimir = new QToolButton(pnlAcoes);
+    // The default button: Enter prints, wherever the focus is in the window; Escape closes it.
+    btnImprimir = new QPushButton(pnlAcoes);
     btnImprimir->setObjectName(QStringLiteral("btnImprimir"));
-    btnImprimir->setDefaultAction(actImprimir);
-    btnImprimir->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    btnImprimir->setAccessibleName(actImprimir->text());
+    BindButtonToAction(btnImprimir, actImprimir);
+    btnImprimir->setDefault(true);
     btnImprimir->setGeometry(FEscala.px(280), FEscala.px(9), FEscala.px(145), FEscala.px(25));
 
     // What a long print is doing, beside the button.
@@ -73,9 +76,9 @@ void TfrmGED_Documento::FormCreate()
     lblEtapa->setObjectName(QStringLiteral("lblEtapa"));
     lblEtapa->setGeometry(FEscala.px(435), FEscala.px(9), FEscala.px(250), FEscala.px(25));
 
-    pnlTampaVisao = new QLabel(TextoTampa, this);
+    pnlTampaVisao = new QLabel(tr(TextoTampa), this);
     pnlTampaVisao->setObjectName(QStringLiteral("pnlTampaVisao"));
-    pnlTampaVisao->setAccessibleName(TextoTampa);
+    pnlTampaVisao->setAccessibleName(pnlTampaVisao->text());
     pnlTampaVisao->setAlignment(Qt::AlignCenter);
     pnlTampaVisao->setWordWrap(true);
     pnlTampaVisao->setFont(FEscala.tahoma(27, true));
@@ -148,7 +151,7 @@ void TfrmGED_Documento::actImprimirExecute()
 {
     // A failed download leaves nothing to print, and nothing may be counted for it.
     if (FPDFCtrl->pageCount() == 0) {
-        TDialogs::ShowMessage(this, TextoSemDocumento);
+        TDialogs::ShowMessage(this, tr(TextoSemDocumento));
         return;
     }
     QPrinter& printer = CurrentPrinter();
@@ -172,7 +175,7 @@ void TfrmGED_Documento::actImprimirExecute()
         gv().SaveUltimoAcesso();
     } else if (!ImpressoraLembradaAtual()) {
         TDialogs::ShowMessage(
-            this, QStringLiteral("Favor selecionar a impressora %1").arg(gv().ImpressoraPadrao()));
+            this, tr("Favor selecionar a impressora %1").arg(gv().ImpressoraPadrao()));
         return;
     }
     Imprimir(printer);
@@ -196,10 +199,10 @@ void TfrmGED_Documento::Imprimir(QPrinter& printer)
     const auto fim = qScopeGuard([this] { lblEtapa->clear(); });
     // A stamp that cannot be applied refuses the print here, before it counts.
     if (FAoImprimir.Carimbo) {
-        MostrarEtapa(QStringLiteral("Preparando o carimbo ..."));
+        MostrarEtapa(tr("Preparando o carimbo ..."));
         impressora.PrepareStamp(FAoImprimir.Carimbo(impressao));
     }
-    MostrarEtapa(QStringLiteral("Enviando para a impressora ..."));
+    MostrarEtapa(tr("Enviando para a impressora ..."));
     impressora.SetProgress([this](qint64 feito, qint64 total) {
         MostrarEtapa(TextoProgressoEnvio(feito, total), feito == total);
     });

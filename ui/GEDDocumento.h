@@ -14,7 +14,7 @@ class QFrame;
 class QIODevice;
 class QLabel;
 class QPrinter;
-class QToolButton;
+class QPushButton;
 class TPdfControl;
 class TPrintDialog;
 
@@ -86,7 +86,7 @@ private:
     // As designed at 120 pixels per inch.
     const TDesignScale FEscala { 120.0 };
     QFrame* pnlAcoes = nullptr;
-    QToolButton* btnImprimir = nullptr;
+    QPushButton* btnImprimir = nullptr;
     QLabel* pnlTampaVisao = nullptr;
     QLabel* lblEtapa = nullptr;
     QActionGroup* actAcoes = nullptr;

@@ -5,9 +5,11 @@
 #include "DocumentosModel.h"
 #include "FDMemTable.h"
 #include "GEDPrinterPrincipal.h"
+#include "GEDDocumento.h"
 #include "GV.h"
 #include "LoginAcesso.h"
 #include "ModalDriver.h"
+#include "PdfEngineModule.h"
 #include "ProgramFolder.h"
 #include "RawHttpPeer.h"
 #include "RepositoryImages.h"
@@ -23,6 +25,7 @@
 #include <QIODevice>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrintDialog>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
@@ -560,6 +563,96 @@ void TestPrincipal::keyboardAndAccessibility()
     QTest::keyClick(imprimir, Qt::Key_Space);
     idle();
     QCOMPARE(m_aberturas.size(), 1);
+}
+
+// Without a mouse, through the real windows: the sign-in typed, the list in focus, a row opened
+// and printed on the default printer through the real print dialog, the window closed again; no
+// key on the way quits the program.
+void TestPrincipal::keyboardOnly()
+{
+    setPDFiumDllDir(QStringLiteral(VEXLO_ENGINE_DIR));
+    m_window->setAbrirDocumento(nullptr);
+    auto typed = [](const QString& text) { QTest::keyClicks(QApplication::focusWidget(), text); };
+    // Keys go where the keyboard's focus is, as a user's do.
+    auto key = [](Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QWidget* target = QApplication::focusWidget();
+        QVERIFY(target);
+        QTest::keyClick(target, k, mods);
+    };
+    whenModal<TfrmLogin>([&](TfrmLogin& dialog) {
+        QCOMPARE(QApplication::focusWidget(), dialog.edtUsuario);
+        typed(QString::fromLatin1(DocServiceProcess::kAna));
+        key(Qt::Key_Tab);
+        typed(kSenha);
+        key(Qt::Key_Return);
+    });
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QTRY_VERIFY(m_window->Logado());
+    QTableView* view = m_window->grid()->view();
+    QTRY_COMPARE(QApplication::focusWidget(), view);
+    QCOMPARE(view->currentIndex().row(), 0);
+    idle();
+
+    // A stray Space leaves the program running.
+    key(Qt::Key_Space);
+    idle();
+    QVERIFY(m_window->isVisible());
+
+    // Tab walks the window in reading order (Login is disabled while signed in).
+    QStringList order;
+    for (int i = 0; i < 5; ++i) {
+        key(Qt::Key_Tab);
+        order << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(order,
+        QStringList({ "btnImprimir", "btnFechar", "btnLogOff", "FilterRowPrompt", "tbvDocumentos" }));
+
+    // F5 refreshes now.
+    QSignalSpy resets(m_window->grid()->model(), &QAbstractItemModel::modelReset);
+    key(Qt::Key_F5);
+    QCOMPARE(resets.size(), 1);
+    QCOMPARE(QApplication::focusWidget(), view);
+
+    // Down to Tabela de preços (one print allowed), Enter opens it, Enter prints it through the
+    // print dialog, Escape closes the window.
+    for (int i = 0; i < view->model()->rowCount() && view->currentIndex().siblingAtColumn(0).data() != u"107"; ++i)
+        key(Qt::Key_Down);
+    QCOMPARE(view->currentIndex().siblingAtColumn(0).data().toString(), QStringLiteral("107"));
+    idle();
+    int dialogs = 0;
+    bool closed = false;
+    whenModal<TfrmGED_Documento>([&](TfrmGED_Documento& window) {
+        whenModal<QPrintDialog>([&](QPrintDialog& dialog) {
+            ++dialogs;
+            QTest::keyClick(&dialog, Qt::Key_Return);
+        });
+        QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == &window);
+        key(Qt::Key_Return);
+        QCOMPARE(window.Impressoes(), 1);
+        key(Qt::Key_Escape);
+        closed = !window.isVisible();
+    });
+    key(Qt::Key_Return);
+    QCOMPARE(dialogs, 1);
+    QVERIFY(closed);
+    QCOMPARE(TServiceGED::GetQtdeImpressao(1, 1, 107), std::optional<int>(1));
+    QTRY_COMPARE(QApplication::focusWidget(), view);
+    QVERIFY(m_messages.isEmpty());
+
+    // Its quota used, Enter on the row opens nothing; Space still quits nothing.
+    idle();
+    key(Qt::Key_Return);
+    key(Qt::Key_Space);
+    idle();
+    QVERIFY(m_window->isVisible());
+    QCOMPARE(dialogs, 1);
+
+    // Alt+O is LogOff's; the list keeps the focus.
+    key(Qt::Key_O, Qt::AltModifier);
+    QTRY_VERIFY(!m_window->Logado());
+    idle();
+    QCOMPARE(QApplication::focusWidget(), view);
 }
 
 QTEST_MAIN(TestPrincipal)
