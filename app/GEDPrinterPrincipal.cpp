@@ -29,6 +29,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHash>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -173,7 +174,10 @@ void TfrmGEDPrinterPrincipal::CriarLayout()
 void TfrmGEDPrinterPrincipal::CriarTeclado()
 {
     QTableView* lista = dbgDocumentos->view();
-    connect(lista, &QAbstractItemView::activated, this, &TfrmGEDPrinterPrincipal::AbrirLinha);
+    // Not the view's "activated": where the desktop opens items on a single click, a click that
+    // only chooses a row would print it.
+    connect(lista, &QAbstractItemView::doubleClicked, this, &TfrmGEDPrinterPrincipal::AbrirLinha);
+    lista->installEventFilter(this);
     auto* atualizar = new QShortcut(QKeySequence(Qt::Key_F5), this);
     atualizar->setObjectName(QStringLiteral("atalhoAtualizar"));
     connect(atualizar, &QShortcut::activated, this, &TfrmGEDPrinterPrincipal::TimerTimer);
@@ -232,6 +236,20 @@ bool TfrmGEDPrinterPrincipal::event(QEvent* event)
         QTimer::singleShot(0, this, &TfrmGEDPrinterPrincipal::FormActivate);
     }
     return QMainWindow::event(event);
+}
+
+bool TfrmGEDPrinterPrincipal::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == dbgDocumentos->view() && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            // A held key opens one document, once.
+            if (!key->isAutoRepeat())
+                AbrirLinha();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 // Actions and their rules, evaluated whenever the window system is idle.

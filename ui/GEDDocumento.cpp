@@ -19,6 +19,7 @@
 #include <QActionGroup>
 #include <QCoreApplication>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPrinter>
 #include <QScopeGuard>
@@ -97,6 +98,8 @@ void TfrmGED_Documento::FormCreate()
     InicializaComponente();
     visao->addWidget(FPDFCtrl, 0, 0);
     FPDFCtrl->lower();
+    btnImprimir->installEventFilter(this);
+    FPDFCtrl->installEventFilter(this);
 
     connect(actImprimir, &QAction::triggered, this,
         [this] { RunShowingErrors(this, [this] { actImprimirExecute(); }); });
@@ -129,6 +132,17 @@ void TfrmGED_Documento::showEvent(QShowEvent* event)
         FormShow();
     }
     QDialog::showEvent(event);
+}
+
+bool TfrmGED_Documento::eventFilter(QObject* watched, QEvent* event)
+{
+    // The Enter that opened this window, held down, must not go on to print.
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->isAutoRepeat())
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TfrmGED_Documento::FormShow()
