@@ -260,7 +260,8 @@ void TfrmGEDPrinterPrincipal::AtualizarAcoes()
     // tab chain, and past Imprimir that is Fechar, where a Space would end the program.
     const bool imprimir = actImprimirUpdate();
     if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
-        if ((button->objectName() == u"btnLogin" && FLogado) || (button->objectName() == u"btnLogOff" && !FLogado)
+        if ((button->objectName() == u"btnLogin" && FLogado)
+            || (button->objectName() == u"btnLogOff" && !FLogado)
             || (button->objectName() == u"btnImprimir" && !imprimir))
             FocarLista();
     }

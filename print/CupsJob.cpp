@@ -5,7 +5,6 @@
 #include "VexloError.h"
 
 #include <QCoreApplication>
-
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -91,8 +90,9 @@ int SubmitPdfJob(const QString& printer, const QList<QByteArrayView>& pdf, const
     const JobProgress& progress)
 {
     if (!cupsApi()) {
-        const QString message = QCoreApplication::translate("CupsJob", "The printer \"%1\" cannot be reached: the printing system's "
-                                               "library (%2) could not be loaded")
+        const QString message = QCoreApplication::translate("CupsJob",
+            "The printer \"%1\" cannot be reached: the printing system's "
+            "library (%2) could not be loaded")
                                     .arg(printer, QLatin1String(CupsLibraryName));
         qCWarning(lcPrint).noquote() << "print job failed:" << message;
         throw VexloError(message);
@@ -159,7 +159,8 @@ int SubmitPdfJob(const QString& printer, const QList<QByteArrayView>& pdf, const
                 != HTTP_STATUS_CONTINUE) {
                 // Finishing reads the server's answer, so the reason below is the server's.
                 cups.finishDestDocument(http.get(), dest.get(), info.get());
-                fail(printer, QT_TRANSLATE_NOOP("CupsJob", "The printer \"%1\" stopped taking the document: %2"));
+                fail(printer,
+                    QT_TRANSLATE_NOOP("CupsJob", "The printer \"%1\" stopped taking the document: %2"));
             }
             sent += length;
             if (progress)

@@ -17,7 +17,8 @@ QPrinterInfo defaultPrinterInfo()
 {
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (info.isNull())
-        throw VexloError(QCoreApplication::translate("CurrentPrinter", "There is no default printer currently selected"));
+        throw VexloError(
+            QCoreApplication::translate("CurrentPrinter", "There is no default printer currently selected"));
     return info;
 }
 
@@ -35,7 +36,8 @@ QPrinterInfo installedPrinter(const QString& name)
 QPrinter& checked(QPrinter& printer)
 {
     if (!printer.isValid())
-        throw VexloError(QCoreApplication::translate("CurrentPrinter", "Operation not supported on selected printer"));
+        throw VexloError(
+            QCoreApplication::translate("CurrentPrinter", "Operation not supported on selected printer"));
     return printer;
 }
 

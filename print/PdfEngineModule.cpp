@@ -125,7 +125,8 @@ bool isPDFiumLoaded()
 const PdfiumApi& pdfium()
 {
     if (!isPDFiumLoaded())
-        throw VexloError(QCoreApplication::translate("PdfEngine", "%1 is not loaded").arg(QLatin1String(PdfiumLibraryName)));
+        throw VexloError(QCoreApplication::translate("PdfEngine", "%1 is not loaded")
+                             .arg(QLatin1String(PdfiumLibraryName)));
     return api;
 }
 

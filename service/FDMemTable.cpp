@@ -5,7 +5,6 @@
 #include "VexloError.h"
 
 #include <QCoreApplication>
-
 #include <algorithm>
 #include <limits>
 
@@ -35,7 +34,8 @@ int TField::AsInteger() const
     const QString text = AsString();
     const auto value = parseInteger(text);
     if (!value)
-        throw VexloError(QCoreApplication::translate("FDMemTable", "'%1' is not a valid integer value").arg(text));
+        throw VexloError(
+            QCoreApplication::translate("FDMemTable", "'%1' is not a valid integer value").arg(text));
     return *value;
 }
 
@@ -85,7 +85,9 @@ TFDMemTable::~TFDMemTable() = default;
 void TFDMemTable::AddField(const QString& name, TFieldType type)
 {
     if (Active())
-        throw VexloError(QCoreApplication::translate("FDMemTable", "Cannot add the field '%1' to an open table").arg(name));
+        throw VexloError(
+            QCoreApplication::translate("FDMemTable", "Cannot add the field '%1' to an open table")
+                .arg(name));
     if (FindField(name) >= 0)
         throw VexloError(QCoreApplication::translate("FDMemTable", "Duplicate field name '%1'").arg(name));
     FColumns.push_back({ name, type });
@@ -298,7 +300,8 @@ void TFDMemTable::LoadUtf8(int column, const char* utf8, std::size_t size)
     const std::size_t end = std::size_t(FBytes.size());
     if (end >= NullSize) {
         FBytes.resize(qsizetype(start));
-        throw VexloError(QCoreApplication::translate("FDMemTable", "The answer is too large to be held as a table"));
+        throw VexloError(
+            QCoreApplication::translate("FDMemTable", "The answer is too large to be held as a table"));
     }
     cell(FRowCount - 1, column) = { std::uint32_t(start), std::uint32_t(end - start) };
 }
@@ -317,7 +320,8 @@ TFDMemTable::Cell TFDMemTable::store(const char* bytes, std::size_t size)
 {
     const std::size_t start = std::size_t(FBytes.size());
     if (start + size >= NullSize)
-        throw VexloError(QCoreApplication::translate("FDMemTable", "The answer is too large to be held as a table"));
+        throw VexloError(
+            QCoreApplication::translate("FDMemTable", "The answer is too large to be held as a table"));
     FBytes.append(bytes, qsizetype(size));
     return { std::uint32_t(start), std::uint32_t(size) };
 }
@@ -342,13 +346,15 @@ void TFDMemTable::checkColumn(int index) const
 void TFDMemTable::checkActive() const
 {
     if (!Active())
-        throw VexloError(QCoreApplication::translate("FDMemTable", "Cannot perform this operation on a closed table"));
+        throw VexloError(
+            QCoreApplication::translate("FDMemTable", "Cannot perform this operation on a closed table"));
 }
 
 void TFDMemTable::checkEditing() const
 {
     if (FState != TDataSetState::dsEdit && FState != TDataSetState::dsInsert)
-        throw VexloError(QCoreApplication::translate("FDMemTable", "The table is not in edit or insert mode"));
+        throw VexloError(
+            QCoreApplication::translate("FDMemTable", "The table is not in edit or insert mode"));
 }
 
 void TFDMemTable::postIfEditing()

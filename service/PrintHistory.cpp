@@ -109,7 +109,8 @@ QByteArray TPrintHistory::Line(const TImpressaoHistorico& e)
 QString TPrintHistory::Append(const TImpressaoHistorico& entry) const
 {
     const auto failed = [&](const QString& why) {
-        return QCoreApplication::translate("PrintHistory", "The print history \"%1\" cannot be written: %2.").arg(FFilePath, why);
+        return QCoreApplication::translate("PrintHistory", "The print history \"%1\" cannot be written: %2.")
+            .arg(FFilePath, why);
     };
     const QString folder = QFileInfo(FFilePath).absolutePath();
     if (!QFileInfo::exists(folder)) {

@@ -293,5 +293,6 @@ QString TPrintJournal::TextoPendentes(int APendentes)
         return {};
     if (APendentes == 1)
         return QCoreApplication::translate("PrintJournal", "1 impressão aguardando registro no serviço");
-    return QCoreApplication::translate("PrintJournal", "%1 impressões aguardando registro no serviço").arg(APendentes);
+    return QCoreApplication::translate("PrintJournal", "%1 impressões aguardando registro no serviço")
+        .arg(APendentes);
 }

@@ -32,7 +32,8 @@ QString reasonOf(int code, const QString& detail)
 {
     switch (code) {
     case VXSTAMP_ERR_FORMAT:
-        return QCoreApplication::translate("PdfStamp", "its PDF cannot be read for rewriting (%1)").arg(detail);
+        return QCoreApplication::translate("PdfStamp", "its PDF cannot be read for rewriting (%1)")
+            .arg(detail);
     case VXSTAMP_ERR_PASSWORD:
         return QCoreApplication::translate("PdfStamp", "it opens only with a password");
     default:
@@ -56,7 +57,8 @@ PdfStampResult StampPdf(QByteArrayView pdf, const TPrintStamp& stamp)
     const StampApi* api = stampApi();
     if (!api)
         return { {}, false,
-            QCoreApplication::translate("PdfStamp", "The stamp cannot be added to the document: the stamp module %1 could not be loaded.")
+            QCoreApplication::translate("PdfStamp",
+                "The stamp cannot be added to the document: the stamp module %1 could not be loaded.")
                 .arg(QLatin1String(StampModuleName)) };
     const QByteArray line = StampWinAnsi(StampPrintableText(stamp.line));
     const QByteArray watermark = StampWinAnsi(StampPrintableText(stamp.watermark));

@@ -69,13 +69,16 @@ template<typename Literal, typename Field> QString walk(const QString& t, Litera
             literal(QStringLiteral("}"));
             i += 2;
         } else if (c == u'}') {
-            return QCoreApplication::translate("StampTemplate", "the \"}\" at character %1 closes no field (write \"}}\" for a brace)")
+            return QCoreApplication::translate(
+                "StampTemplate", "the \"}\" at character %1 closes no field (write \"}}\" for a brace)")
                 .arg(i + 1);
         } else if (c == u'{') {
             const qsizetype end = t.indexOf(u'}', i + 1);
             const qsizetype nextOpen = t.indexOf(u'{', i + 1);
             if (end < 0 || (nextOpen >= 0 && nextOpen < end))
-                return QCoreApplication::translate("StampTemplate", "the field opened at character %1 is not closed with \"}\"").arg(i + 1);
+                return QCoreApplication::translate(
+                    "StampTemplate", "the field opened at character %1 is not closed with \"}\"")
+                    .arg(i + 1);
             field(t.mid(i + 1, end - i - 1), i + 1);
             i = end + 1;
         } else {
@@ -109,7 +112,8 @@ QString StampTemplateError(const QString& stampTemplate)
         stampTemplate, [](const QString&) {},
         [&](const QString& name, qsizetype at) {
             if (unknown.isEmpty() && !valueOf(name, none))
-                unknown = QCoreApplication::translate("StampTemplate", "{%1} at character %2 is not a field; the fields are {%3}")
+                unknown = QCoreApplication::translate(
+                    "StampTemplate", "{%1} at character %2 is not a field; the fields are {%3}")
                               .arg(name)
                               .arg(at)
                               .arg(StampFieldNames().join(QStringLiteral("}, {")));

@@ -32,7 +32,8 @@ QString translationsFolder()
     return QDir::cleanPath(programFolder() + QStringLiteral("/../../share/vexloged-printer/translations"));
 }
 
-bool loadTranslation(QTranslator& translator, const QLocale& locale, const QString& name, const QString& folder)
+bool loadTranslation(
+    QTranslator& translator, const QLocale& locale, const QString& name, const QString& folder)
 {
     // The C locale asks for the texts as written.
     if (locale.language() == QLocale::C)

@@ -12,7 +12,8 @@ QString translationsFolder();
 
 // Loads the catalogue "<name>_<language>.qm" of the locale from the folder into the translator;
 // false when there is none for the locale or it cannot be read.
-bool loadTranslation(QTranslator& translator, const QLocale& locale, const QString& name, const QString& folder);
+bool loadTranslation(
+    QTranslator& translator, const QLocale& locale, const QString& name, const QString& folder);
 
 // Installs Qt's own translations (its dialogs and messages) and the program's for the locale.
 // A missing or unreadable catalogue leaves the texts as written in the program.

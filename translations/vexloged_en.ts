@@ -269,6 +269,10 @@
         <source>The print could not be started on &quot;%1&quot;</source>
         <translation>The print could not be started on &quot;%1&quot;</translation>
     </message>
+    <message>
+        <source>todas</source>
+        <translation>all</translation>
+    </message>
 </context>
 <context>
     <name>PdfEngine</name>

@@ -269,6 +269,10 @@
         <source>The print could not be started on &quot;%1&quot;</source>
         <translation>A impressão não pôde ser iniciada em &quot;%1&quot;</translation>
     </message>
+    <message>
+        <source>todas</source>
+        <translation>todas</translation>
+    </message>
 </context>
 <context>
     <name>PdfEngine</name>

@@ -59,7 +59,8 @@ TDocumentosGrid::TDocumentosGrid(double scale, QWidget* parent)
     FProxy->setSourceModel(FModel);
 
     tbvDocumentos->setObjectName(QStringLiteral("tbvDocumentos"));
-    tbvDocumentos->setAccessibleName(QCoreApplication::translate("TDocumentosGrid", "Documento pendentes para impressão"));
+    tbvDocumentos->setAccessibleName(
+        QCoreApplication::translate("TDocumentosGrid", "Documento pendentes para impressão"));
     tbvDocumentos->setFrameShape(QFrame::NoFrame);
     tbvDocumentos->setHorizontalHeader(FHeader);
     tbvDocumentos->setModel(FProxy);

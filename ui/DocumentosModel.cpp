@@ -6,12 +6,16 @@ namespace {
 
 const TDocumentosModel::ColumnInfo kColumns[] = {
     { "tbvDocumentosID", QT_TRANSLATE_NOOP("TDocumentosModel", "ID"), "id_doc_ctrl_usr", 69 },
-    { "tbvDocumentosSubCategoria", QT_TRANSLATE_NOOP("TDocumentosModel", "Sub Categoria"), "cat_descricao_pai", 181 },
+    { "tbvDocumentosSubCategoria", QT_TRANSLATE_NOOP("TDocumentosModel", "Sub Categoria"),
+        "cat_descricao_pai", 181 },
     { "tbvDocumentosCategoria", QT_TRANSLATE_NOOP("TDocumentosModel", "Categoria"), "cat_descricao", 209 },
-    { "tbvDocumentosDescDocumento", QT_TRANSLATE_NOOP("TDocumentosModel", "Descrição do documento"), "assunto", 229 },
-    { "tbvDocumentosDataDocumento", QT_TRANSLATE_NOOP("TDocumentosModel", "Data documento"), "doc_data", 128 },
+    { "tbvDocumentosDescDocumento", QT_TRANSLATE_NOOP("TDocumentosModel", "Descrição do documento"),
+        "assunto", 229 },
+    { "tbvDocumentosDataDocumento", QT_TRANSLATE_NOOP("TDocumentosModel", "Data documento"), "doc_data",
+        128 },
     { "tbvDocumentosQtdeAcesso", QT_TRANSLATE_NOOP("TDocumentosModel", "Qtde acesso"), "qtde_acesso", 73 },
-    { "tbvDocumentosQtdeImpressao", QT_TRANSLATE_NOOP("TDocumentosModel", "Qtde Impressão"), "qtde_impressao", 94 },
+    { "tbvDocumentosQtdeImpressao", QT_TRANSLATE_NOOP("TDocumentosModel", "Qtde Impressão"), "qtde_impressao",
+        94 },
 };
 static_assert(std::size(kColumns) == TDocumentosModel::ColumnCount);
 

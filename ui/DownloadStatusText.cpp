@@ -49,10 +49,13 @@ QString progresso(const QString& inicio, qint64 recebidos, qint64 total)
 
 QString TextoProgressoDownload(qint64 recebidos, qint64 total)
 {
-    return progresso(QCoreApplication::translate("DownloadStatusText", "Aguarde, carregando documento para impressão ... "), recebidos, total);
+    return progresso(QCoreApplication::translate(
+                         "DownloadStatusText", "Aguarde, carregando documento para impressão ... "),
+        recebidos, total);
 }
 
 QString TextoProgressoEnvio(qint64 enviados, qint64 total)
 {
-    return progresso(QCoreApplication::translate("DownloadStatusText", "Enviando para a impressora ... "), enviados, total);
+    return progresso(QCoreApplication::translate("DownloadStatusText", "Enviando para a impressora ... "),
+        enviados, total);
 }

@@ -4,7 +4,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-const char* const TFilterHeader::kPrompt = QT_TRANSLATE_NOOP("TFilterHeader", "Click aqui para definir filtro");
+const char* const TFilterHeader::kPrompt
+    = QT_TRANSLATE_NOOP("TFilterHeader", "Click aqui para definir filtro");
 
 TFilterHeader::TFilterHeader(QWidget* parent)
     : QHeaderView(Qt::Horizontal, parent)

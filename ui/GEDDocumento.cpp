@@ -22,15 +22,16 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPrinter>
-#include <QScopeGuard>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 #include <exception>
 #include <memory>
 
 namespace {
 
-const char* const TextoTampa = QT_TRANSLATE_NOOP("TfrmGED_Documento", "Para iniciar impressão click no botão imprimir");
+const char* const TextoTampa
+    = QT_TRANSLATE_NOOP("TfrmGED_Documento", "Para iniciar impressão click no botão imprimir");
 const char* const TextoSemDocumento = QT_TRANSLATE_NOOP("TfrmGED_Documento",
     "Não foi possível baixar o documento. Feche esta janela e tente imprimir de novo; nada foi impresso nem "
     "contado.");
@@ -188,8 +189,7 @@ void TfrmGED_Documento::actImprimirExecute()
         gv().setImpressoraPadrao(ImpressoraPadrao());
         gv().SaveUltimoAcesso();
     } else if (!ImpressoraLembradaAtual()) {
-        TDialogs::ShowMessage(
-            this, tr("Favor selecionar a impressora %1").arg(gv().ImpressoraPadrao()));
+        TDialogs::ShowMessage(this, tr("Favor selecionar a impressora %1").arg(gv().ImpressoraPadrao()));
         return;
     }
     Imprimir(printer);

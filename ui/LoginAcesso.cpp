@@ -17,7 +17,6 @@
 
 namespace {
 
-
 QLabel* newLabel(const QString& text, QLineEdit* buddy, QWidget* parent, int left, int top)
 {
     auto* label = new QLabel(text, parent);
@@ -106,9 +105,9 @@ bool TfrmLogin::SignIn()
         return false;
     // An answer nested beyond any the service gives is not read; nobody is signed in.
     case TLogin::Ilegivel:
-        TDialogs::ShowMessage(
-            this, tr("A resposta do serviço ao login não pôde ser lida: tem mais de %1 níveis aninhados.")
-                      .arg(kMaxJsonDepth));
+        TDialogs::ShowMessage(this,
+            tr("A resposta do serviço ao login não pôde ser lida: tem mais de %1 níveis aninhados.")
+                .arg(kMaxJsonDepth));
         return false;
     }
 

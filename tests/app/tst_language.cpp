@@ -130,8 +130,8 @@ void TestLanguage::unreadableCatalogue()
     QTemporaryDir folder;
     writeTestFile(folder.filePath(QStringLiteral("vexloged_pt_BR.qm")), bytes);
     QTranslator translator;
-    const bool loaded = loadTranslation(translator, QLocale(QLocale::Portuguese, QLocale::Brazil),
-        QStringLiteral("vexloged"), folder.path());
+    const bool loaded = loadTranslation(
+        translator, QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("vexloged"), folder.path());
     const QString text = translator.translate("TfrmGEDPrinterPrincipal", "&Fechar");
     // Either refused, or read without giving anything but the text as written.
     QVERIFY2(!loaded || text.isEmpty() || text == u"&Fechar", qPrintable(text));

@@ -4,8 +4,8 @@
 #include "DocumentosGrid.h"
 #include "DocumentosModel.h"
 #include "FDMemTable.h"
-#include "GEDPrinterPrincipal.h"
 #include "GEDDocumento.h"
+#include "GEDPrinterPrincipal.h"
 #include "GV.h"
 #include "LoginAcesso.h"
 #include "ModalDriver.h"
@@ -605,8 +605,8 @@ void TestPrincipal::keyboardOnly()
         key(Qt::Key_Tab);
         order << QApplication::focusWidget()->objectName();
     }
-    QCOMPARE(order,
-        QStringList({ "btnImprimir", "btnFechar", "btnLogOff", "FilterRowPrompt", "tbvDocumentos" }));
+    QCOMPARE(
+        order, QStringList({ "btnImprimir", "btnFechar", "btnLogOff", "FilterRowPrompt", "tbvDocumentos" }));
 
     // F5 refreshes now.
     QSignalSpy resets(m_window->grid()->model(), &QAbstractItemModel::modelReset);
@@ -616,7 +616,8 @@ void TestPrincipal::keyboardOnly()
 
     // Down to Tabela de preços (one print allowed), Enter opens it, Enter prints it through the
     // print dialog, Escape closes the window.
-    for (int i = 0; i < view->model()->rowCount() && view->currentIndex().siblingAtColumn(0).data() != u"107"; ++i)
+    for (int i = 0; i < view->model()->rowCount() && view->currentIndex().siblingAtColumn(0).data() != u"107";
+         ++i)
         key(Qt::Key_Down);
     QCOMPARE(view->currentIndex().siblingAtColumn(0).data().toString(), QStringLiteral("107"));
     idle();

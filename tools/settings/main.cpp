@@ -19,14 +19,14 @@ constexpr int kFailExit = 1;
 
 const char* const kUsage = QT_TRANSLATE_NOOP("SettingsTool",
     "usage: vexloged-settings [--dir DIR] show\n"
-                           "       vexloged-settings [--dir DIR] set-printer NAME\n"
-                           "\n"
-                           "  show              print the remembered user name and default printer, and\n"
-                           "                    whether a password is stored (the password is never shown)\n"
-                           "  set-printer NAME  pin the workstation's default printer; the user name and\n"
-                           "                    password stay as they are (an empty NAME clears the pin)\n"
-                           "  --dir DIR         the program folder holding VexloGED.ini and VexloGED.cfg\n"
-                           "                    (default: the folder of this tool)\n");
+    "       vexloged-settings [--dir DIR] set-printer NAME\n"
+    "\n"
+    "  show              print the remembered user name and default printer, and\n"
+    "                    whether a password is stored (the password is never shown)\n"
+    "  set-printer NAME  pin the workstation's default printer; the user name and\n"
+    "                    password stay as they are (an empty NAME clears the pin)\n"
+    "  --dir DIR         the program folder holding VexloGED.ini and VexloGED.cfg\n"
+    "                    (default: the folder of this tool)\n");
 
 QTextStream& out()
 {
@@ -72,16 +72,20 @@ void show(const QString& path, bool present)
 {
     TGV& state = gv();
     const auto tr = [](const char* text) { return QCoreApplication::translate("SettingsTool", text); };
-    out() << tr(present ? QT_TRANSLATE_NOOP("SettingsTool", "Settings file: %1")
-                        : QT_TRANSLATE_NOOP("SettingsTool", "Settings file: %1 (not present: nothing is remembered)"))
+    out() << tr(present
+            ? QT_TRANSLATE_NOOP("SettingsTool", "Settings file: %1")
+            : QT_TRANSLATE_NOOP("SettingsTool", "Settings file: %1 (not present: nothing is remembered)"))
                  .arg(QDir::toNativeSeparators(path))
           << "\n";
-    out() << tr(QT_TRANSLATE_NOOP("SettingsTool", "User name: %1")).arg(printable(state.User_Name_UltimoAcesso()))
+    out() << tr(QT_TRANSLATE_NOOP("SettingsTool", "User name: %1"))
+                 .arg(printable(state.User_Name_UltimoAcesso()))
           << "\n";
-    out() << (state.User_Senha_UltimoAcesso().isEmpty() ? tr(QT_TRANSLATE_NOOP("SettingsTool", "Password: not stored"))
-                                                        : tr(QT_TRANSLATE_NOOP("SettingsTool", "Password: stored")))
+    out() << (state.User_Senha_UltimoAcesso().isEmpty()
+            ? tr(QT_TRANSLATE_NOOP("SettingsTool", "Password: not stored"))
+            : tr(QT_TRANSLATE_NOOP("SettingsTool", "Password: stored")))
           << "\n";
-    out() << tr(QT_TRANSLATE_NOOP("SettingsTool", "Default printer: %1")).arg(printable(state.ImpressoraPadrao()))
+    out() << tr(QT_TRANSLATE_NOOP("SettingsTool", "Default printer: %1"))
+                 .arg(printable(state.ImpressoraPadrao()))
           << "\n";
     out().flush();
 }
@@ -126,7 +130,8 @@ int main(int argc, char* argv[])
             return usageError(QCoreApplication::translate("SettingsTool", "show takes no arguments"));
     } else if (command == QLatin1String("set-printer")) {
         if (words.size() != 1)
-            return usageError(QCoreApplication::translate("SettingsTool", "set-printer takes exactly one printer name"));
+            return usageError(
+                QCoreApplication::translate("SettingsTool", "set-printer takes exactly one printer name"));
     } else {
         return usageError(QCoreApplication::translate("SettingsTool", "unknown command \"%1\"").arg(command));
     }
