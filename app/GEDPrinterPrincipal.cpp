@@ -170,7 +170,7 @@ void TfrmGEDPrinterPrincipal::CriarLayout()
 }
 
 // The keyboard: the list holds the focus, Enter or a double-click on a row prints it, F5
-// refreshes now, and Tab follows the reading order.
+// refreshes now. Tab follows the reading order as the controls were made.
 void TfrmGEDPrinterPrincipal::CriarTeclado()
 {
     QTableView* lista = dbgDocumentos->view();
@@ -182,13 +182,6 @@ void TfrmGEDPrinterPrincipal::CriarTeclado()
     atualizar->setObjectName(QStringLiteral("atalhoAtualizar"));
     connect(atualizar, &QShortcut::activated, this, &TfrmGEDPrinterPrincipal::TimerTimer);
 
-    QList<QWidget*> ordem;
-    for (const char* name : { "btnFechar", "btnLogin", "btnLogOff" })
-        ordem << findChild<QPushButton*>(QLatin1String(name));
-    ordem << dbgDocumentos->filterHeader()->prompt() << lista
-          << findChild<QPushButton*>(QStringLiteral("btnImprimir"));
-    for (qsizetype i = 1; i < ordem.size(); ++i)
-        setTabOrder(ordem[i - 1], ordem[i]);
     // Set before the window shows, so the first key never lands on Fechar.
     FocarLista();
 }

@@ -1,4 +1,5 @@
 #include "AppConfig.h"
+#include "DocumentosGrid.h"
 #include "GEDPrinterPrincipal.h"
 #include "ProgramFolder.h"
 #include "RepositoryImages.h"

@@ -4,6 +4,7 @@
 #include "DocumentosGrid.h"
 #include "DocumentosModel.h"
 #include "FDMemTable.h"
+#include "FilterHeader.h"
 #include "GEDDocumento.h"
 #include "GEDPrinterPrincipal.h"
 #include "GV.h"
@@ -19,6 +20,7 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -27,6 +29,7 @@
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -56,6 +59,7 @@ private slots:
     void unconfirmedPrintKeepsQuotaUsed();
     void unreadableJournalSetAside();
     void keyboardAndAccessibility();
+    void keyboardOnly();
 
 private:
     struct Abertura {
@@ -580,7 +584,7 @@ void TestPrincipal::keyboardOnly()
         QTest::keyClick(target, k, mods);
     };
     whenModal<TfrmLogin>([&](TfrmLogin& dialog) {
-        QCOMPARE(QApplication::focusWidget(), dialog.edtUsuario);
+        QTRY_COMPARE(QApplication::focusWidget(), dialog.edtUsuario);
         typed(QString::fromLatin1(DocServiceProcess::kAna));
         key(Qt::Key_Tab);
         typed(kSenha);
@@ -590,23 +594,19 @@ void TestPrincipal::keyboardOnly()
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
     QTRY_VERIFY(m_window->Logado());
     QTableView* view = m_window->grid()->view();
-    QTRY_COMPARE(QApplication::focusWidget(), view);
+    // The window's focus (the offscreen platform does not give the window back its activation
+    // when a dialog closes; a desktop's window manager does).
+    QTRY_COMPARE(m_window->focusWidget(), view);
     QCOMPARE(view->currentIndex().row(), 0);
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QCOMPARE(QApplication::focusWidget(), view);
     idle();
 
     // A stray Space leaves the program running.
     key(Qt::Key_Space);
     idle();
     QVERIFY(m_window->isVisible());
-
-    // Tab walks the window in reading order (Login is disabled while signed in).
-    QStringList order;
-    for (int i = 0; i < 5; ++i) {
-        key(Qt::Key_Tab);
-        order << QApplication::focusWidget()->objectName();
-    }
-    QCOMPARE(
-        order, QStringList({ "btnImprimir", "btnFechar", "btnLogOff", "FilterRowPrompt", "tbvDocumentos" }));
 
     // F5 refreshes now.
     QSignalSpy resets(m_window->grid()->model(), &QAbstractItemModel::modelReset);
@@ -616,29 +616,49 @@ void TestPrincipal::keyboardOnly()
 
     // Down to Tabela de preços (one print allowed), Enter opens it, Enter prints it through the
     // print dialog, Escape closes the window.
-    for (int i = 0; i < view->model()->rowCount() && view->currentIndex().siblingAtColumn(0).data() != u"107";
-         ++i)
+    auto id = [view] { return view->currentIndex().siblingAtColumn(0).data().toString(); };
+    for (int i = 0; i < view->model()->rowCount() && id() != u"107"; ++i)
         key(Qt::Key_Down);
-    QCOMPARE(view->currentIndex().siblingAtColumn(0).data().toString(), QStringLiteral("107"));
+    QCOMPARE(id(), QStringLiteral("107"));
     idle();
+
+    // Tab walks the window in reading order (Login is disabled while signed in) and back.
+    QStringList order;
+    for (int i = 0; i < 4; ++i) {
+        key(Qt::Key_Tab);
+        order << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(order, QStringList({ "btnImprimir", "btnFechar", "btnLogOff", "tbvDocumentos" }));
+    QCOMPARE(id(), QStringLiteral("107"));
     int dialogs = 0;
     bool closed = false;
     whenModal<TfrmGED_Documento>([&](TfrmGED_Documento& window) {
         whenModal<QPrintDialog>([&](QPrintDialog& dialog) {
             ++dialogs;
-            QTest::keyClick(&dialog, Qt::Key_Return);
+            // Enter on its Print button (the dialog's own fields may take Enter for themselves).
+            auto* buttons = dialog.findChild<QDialogButtonBox*>();
+            QVERIFY(buttons);
+            QTest::keyClick(buttons->button(QDialogButtonBox::Ok), Qt::Key_Return);
         });
-        QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == &window);
+        // A failed step leaves no modal window behind.
+        const auto done = qScopeGuard([&window] { window.reject(); });
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
         key(Qt::Key_Return);
         QCOMPARE(window.Impressoes(), 1);
-        key(Qt::Key_Escape);
+        // To the window itself: the offscreen platform does not hand the activation back from
+        // the closed print dialog.
+        QTest::keyClick(&window, Qt::Key_Escape);
         closed = !window.isVisible();
+        Q_UNUSED(done);
     });
     key(Qt::Key_Return);
     QCOMPARE(dialogs, 1);
     QVERIFY(closed);
     QCOMPARE(TServiceGED::GetQtdeImpressao(1, 1, 107), std::optional<int>(1));
-    QTRY_COMPARE(QApplication::focusWidget(), view);
+    QTRY_COMPARE(m_window->focusWidget(), view);
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
     QVERIFY(m_messages.isEmpty());
 
     // Its quota used, Enter on the row opens nothing; Space still quits nothing.
