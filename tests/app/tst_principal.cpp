@@ -584,7 +584,13 @@ void TestPrincipal::keyboardOnly()
         QTest::keyClick(target, k, mods);
     };
     whenModal<TfrmLogin>([&](TfrmLogin& dialog) {
-        QTRY_COMPARE(QApplication::focusWidget(), dialog.edtUsuario);
+        // A name remembered from an earlier sign-in puts the focus on the password.
+        QTRY_VERIFY(QApplication::focusWidget() == dialog.edtUsuario
+            || QApplication::focusWidget() == dialog.edtSenha);
+        if (QApplication::focusWidget() == dialog.edtSenha)
+            key(Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), dialog.edtUsuario);
+        key(Qt::Key_A, Qt::ControlModifier);
         typed(QString::fromLatin1(DocServiceProcess::kAna));
         key(Qt::Key_Tab);
         typed(kSenha);
