@@ -9,6 +9,7 @@
 #include "DownloadStatusText.h"
 #include "ErrorBox.h"
 #include "FDMemTable.h"
+#include "FilterHeader.h"
 #include "GEDDocumento.h"
 #include "GV.h"
 #include "IdleUpdate.h"
@@ -31,20 +32,26 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHash>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QShortcut>
 #include <QSysInfo>
 #include <QThread>
+#include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
 
-const QString kProcessandoPendentes = QStringLiteral("Aguarde, processando documentos pendentes...");
-const QString kCarregandoDocumento = QStringLiteral("Aguarde, carregando documento para impressão ...");
-const QString kAbrindoDocumento = QStringLiteral("Aguarde, abrindo o documento ...");
+const char* const kProcessandoPendentes
+    = QT_TRANSLATE_NOOP("TfrmGEDPrinterPrincipal", "Aguarde, processando documentos pendentes...");
+const char* const kCarregandoDocumento
+    = QT_TRANSLATE_NOOP("TfrmGEDPrinterPrincipal", "Aguarde, carregando documento para impressão ...");
+const char* const kAbrindoDocumento
+    = QT_TRANSLATE_NOOP("TfrmGEDPrinterPrincipal", "Aguarde, abrindo o documento ...");
 constexpr int kIntervaloAtualizacao = 120000;
 // The download's status text is repainted at most this often.
 constexpr int kIntervaloProgressoMs = 100;
@@ -72,15 +79,16 @@ TfrmGEDPrinterPrincipal::TfrmGEDPrinterPrincipal(QWidget* parent)
     Timer->setObjectName(QStringLiteral("Timer"));
     connect(Timer, &QTimer::timeout, this, &TfrmGEDPrinterPrincipal::TimerTimer);
 
-    actFechar = NovaAcao(QStringLiteral("actFechar"), QStringLiteral("Fechar"), kImgFechar,
-        &TfrmGEDPrinterPrincipal::actFecharExecute);
-    actLogin = NovaAcao(QStringLiteral("actLogin"), QStringLiteral("Login"), kImgLogin,
-        &TfrmGEDPrinterPrincipal::actLoginExecute);
-    actLogOff = NovaAcao(QStringLiteral("actLogOff"), QStringLiteral("LogOff"), kImgLogOff,
-        &TfrmGEDPrinterPrincipal::actLogOffExecute);
-    actImprimir = NovaAcao(QStringLiteral("actImprimir"), QStringLiteral("Imprimir"), kImgImprimir,
+    // "&" marks each button's Alt+letter.
+    actFechar = NovaAcao(
+        QStringLiteral("actFechar"), tr("&Fechar"), kImgFechar, &TfrmGEDPrinterPrincipal::actFecharExecute);
+    actLogin = NovaAcao(
+        QStringLiteral("actLogin"), tr("&Login"), kImgLogin, &TfrmGEDPrinterPrincipal::actLoginExecute);
+    actLogOff = NovaAcao(
+        QStringLiteral("actLogOff"), tr("L&ogOff"), kImgLogOff, &TfrmGEDPrinterPrincipal::actLogOffExecute);
+    actImprimir = NovaAcao(QStringLiteral("actImprimir"), tr("&Imprimir"), kImgImprimir,
         &TfrmGEDPrinterPrincipal::actImprimirExecute);
-    actCancelar = NovaAcao(QStringLiteral("actCancelar"), tr("Cancelar"), kImgFechar,
+    actCancelar = NovaAcao(QStringLiteral("actCancelar"), tr("&Cancelar"), kImgFechar,
         &TfrmGEDPrinterPrincipal::actCancelarExecute);
     // Escape leaves a wait, and only a wait.
     actCancelar->setShortcut(QKeySequence(Qt::Key_Escape));
@@ -92,6 +100,7 @@ TfrmGEDPrinterPrincipal::TfrmGEDPrinterPrincipal(QWidget* parent)
     connect(FChamada, &TServiceCall::finished, this, &TfrmGEDPrinterPrincipal::MostrarEspera);
 
     CriarLayout();
+    CriarTeclado();
     AtualizarAcoes();
     OnIdle(this, [this] { AtualizarAcoes(); });
 }
@@ -111,7 +120,7 @@ void TfrmGEDPrinterPrincipal::setAbrirDocumento(TAbrirDocumento abrir)
 // status line at the bottom.
 void TfrmGEDPrinterPrincipal::CriarLayout()
 {
-    setWindowTitle(QStringLiteral("GED - Vexlo - impressão de documentos"));
+    setWindowTitle(tr("GED - Vexlo - impressão de documentos"));
     setFont(FEscala.tahoma(13));
 
     auto* client = painel(QStringLiteral("pnlClient"), this);
@@ -128,7 +137,7 @@ void TfrmGEDPrinterPrincipal::CriarLayout()
     left->addStretch(1);
 
     auto* pnlContainer = painel(QStringLiteral("pnlContainer"), client);
-    auto* pnlTituloCliente = new QLabel(QStringLiteral("Documento pendentes para impressão"), pnlContainer);
+    auto* pnlTituloCliente = new QLabel(tr("Documento pendentes para impressão"), pnlContainer);
     pnlTituloCliente->setObjectName(QStringLiteral("pnlTituloCliente"));
     pnlTituloCliente->setFixedHeight(FEscala.px(41));
     pnlTituloCliente->setAlignment(Qt::AlignCenter);
@@ -154,7 +163,7 @@ void TfrmGEDPrinterPrincipal::CriarLayout()
 
     pnlStatus = new QLabel(client);
     pnlStatus->setObjectName(QStringLiteral("pnlStatus"));
-    pnlStatus->setAccessibleName(QStringLiteral("Status"));
+    pnlStatus->setAccessibleName(tr("Status"));
     pnlStatus->setFixedHeight(FEscala.px(41));
     pnlStatus->setAlignment(Qt::AlignCenter);
     pnlStatus->setFrameShape(QFrame::StyledPanel);
@@ -190,6 +199,37 @@ void TfrmGEDPrinterPrincipal::CriarLayout()
         move(screen->availableGeometry().center() - rect().center());
 }
 
+// The keyboard: the list holds the focus, Enter or a double-click on a row prints it, F5
+// refreshes now. Tab follows the reading order as the controls were made.
+void TfrmGEDPrinterPrincipal::CriarTeclado()
+{
+    QTableView* lista = dbgDocumentos->view();
+    // Not the view's "activated": where the desktop opens items on a single click, a click that
+    // only chooses a row would print it.
+    connect(lista, &QAbstractItemView::doubleClicked, this, &TfrmGEDPrinterPrincipal::AbrirLinha);
+    lista->installEventFilter(this);
+    auto* atualizar = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    atualizar->setObjectName(QStringLiteral("atalhoAtualizar"));
+    connect(atualizar, &QShortcut::activated, this, &TfrmGEDPrinterPrincipal::TimerTimer);
+
+    // Set before the window shows, so the first key never lands on Fechar.
+    FocarLista();
+}
+
+void TfrmGEDPrinterPrincipal::FocarLista()
+{
+    dbgDocumentos->view()->setFocus(Qt::OtherFocusReason);
+}
+
+// The row under the keyboard or the mouse goes through Imprimir and its rule, weighed for that
+// row now: the idle update may not have run since the row was chosen.
+void TfrmGEDPrinterPrincipal::AbrirLinha()
+{
+    AtualizarAcoes();
+    if (actImprimir->isEnabled())
+        actImprimir->trigger();
+}
+
 QAction* TfrmGEDPrinterPrincipal::NovaAcao(
     const QString& name, const QString& caption, int image, void (TfrmGEDPrinterPrincipal::*execute)())
 {
@@ -221,14 +261,38 @@ bool TfrmGEDPrinterPrincipal::event(QEvent* event)
     return QMainWindow::event(event);
 }
 
+bool TfrmGEDPrinterPrincipal::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == dbgDocumentos->view() && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            // A held key opens one document, once.
+            if (!key->isAutoRepeat())
+                AbrirLinha();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
 // Actions and their rules, evaluated whenever the window system is idle.
 
 void TfrmGEDPrinterPrincipal::AtualizarAcoes()
 {
     const bool livre = !ChamadaEmAndamento();
-    actLogin->setEnabled(!FLogado && livre);
-    actLogOff->setEnabled(FLogado && livre);
-    actImprimir->setEnabled(livre && actImprimirUpdate());
+    const bool login = !FLogado && livre;
+    const bool logOff = FLogado && livre;
+    const bool imprimir = livre && actImprimirUpdate();
+    // A button about to be disabled hands the focus to the list: Qt would pass it on along the
+    // tab chain, and past Imprimir that is Fechar, where a Space would end the program.
+    if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
+        if ((button->objectName() == u"btnLogin" && !login) || (button->objectName() == u"btnLogOff" && !logOff)
+            || (button->objectName() == u"btnImprimir" && !imprimir))
+            FocarLista();
+    }
+    actLogin->setEnabled(login);
+    actLogOff->setEnabled(logOff);
+    actImprimir->setEnabled(imprimir);
 }
 
 bool TfrmGEDPrinterPrincipal::ChamadaEmAndamento() const
@@ -258,6 +322,7 @@ void TfrmGEDPrinterPrincipal::actLoginExecute()
             return;
         Entrar();
         GetDocumentos();
+        FocarLista();
     });
 }
 
@@ -288,6 +353,7 @@ void TfrmGEDPrinterPrincipal::FormActivate()
         MostrarAvisoDiario();
         Entrar();
         GetDocumentos();
+        FocarLista();
         Timer->setInterval(kIntervaloAtualizacao);
         Timer->start();
     });
@@ -316,10 +382,10 @@ void TfrmGEDPrinterPrincipal::GetDocumentos()
 {
     if (!FLogado || FFechando)
         return;
-    SetStatus(kProcessandoPendentes);
+    SetStatus(tr(kProcessandoPendentes));
     // The waiting prints go first; a registration is not cancelled, only left by closing.
     TPrintJournal* journal = FJournal.get();
-    Aguardar(TServiceCall::Kind::Background, kProcessandoPendentes, [journal] {
+    Aguardar(TServiceCall::Kind::Background, tr(kProcessandoPendentes), [journal] {
         journal->Assumir(TPrintJournal::SharedPathOfEarlierVersions());
         journal->ReenviarPendentes();
     });
@@ -328,7 +394,7 @@ void TfrmGEDPrinterPrincipal::GetDocumentos()
     const int empresa = gv().User().ID_Empresa();
     const int usuario = gv().User().id();
     std::unique_ptr<TFDMemTable> table;
-    const bool lida = Aguardar(TServiceCall::Kind::Cancelable, kProcessandoPendentes, [&] {
+    const bool lida = Aguardar(TServiceCall::Kind::Cancelable, tr(kProcessandoPendentes), [&] {
         table = TServiceGED::GetDocumentosPendentesImpressao(empresa, usuario);
         // Prints still waiting for the service have used their quota all the same.
         if (table)
@@ -379,6 +445,9 @@ void TfrmGEDPrinterPrincipal::actCancelarExecute()
 void TfrmGEDPrinterPrincipal::MostrarEspera()
 {
     const bool esperando = FChamada->running();
+    // A hidden button would pass the focus along the tab chain, possibly to Fechar.
+    if (!esperando && btnCancelar->hasFocus())
+        FocarLista();
     actCancelar->setEnabled(esperando);
     btnCancelar->setVisible(esperando);
     if (esperando && !FRelogioEspera->isActive())
@@ -424,7 +493,7 @@ void TfrmGEDPrinterPrincipal::Imprimir()
         FProcessando = false;
     });
 
-    SetStatus(kCarregandoDocumento);
+    SetStatus(tr(kCarregandoDocumento));
     // Heard on the worker, shown on this thread while the call lasts.
     QElapsedTimer desdeUltimo;
     const TransferProgress progresso = [&desdeUltimo, this](qint64 recebidos, qint64 total) {
@@ -440,7 +509,7 @@ void TfrmGEDPrinterPrincipal::Imprimir()
             Qt::QueuedConnection);
     };
     QThread* gui = thread();
-    const bool baixado = Aguardar(TServiceCall::Kind::Cancelable, kCarregandoDocumento, [&] {
+    const bool baixado = Aguardar(TServiceCall::Kind::Cancelable, tr(kCarregandoDocumento), [&] {
         stream = TServiceGED::GetArquivoFromFileName(documento.arquivo, progresso);
         if (stream)
             stream->moveToThread(gui);
@@ -452,7 +521,7 @@ void TfrmGEDPrinterPrincipal::Imprimir()
         SetStatus(tr("Download cancelado; nada foi impresso nem contado."));
         return;
     }
-    SetStatus(kAbrindoDocumento);
+    SetStatus(tr(kAbrindoDocumento));
 
     // Each print is stamped, written down before its job and registered right after it; the
     // rows of its control record count it at once, and the history keeps it.
@@ -487,7 +556,7 @@ void TfrmGEDPrinterPrincipal::Imprimir()
     // Once an event loop runs again (the print window's, or this one's after an opening error),
     // the document is no longer being opened; a print may have put its own text meanwhile.
     QTimer::singleShot(0, this, [this] {
-        if (pnlStatus->text() == kAbrindoDocumento)
+        if (pnlStatus->text() == tr(kAbrindoDocumento))
             pnlStatus->clear();
     });
     FAbrirDocumento(documento.cota.impressas, documento.cota.permitidas, documento.permiteVisualizar,

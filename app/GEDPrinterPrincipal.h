@@ -54,9 +54,11 @@ public:
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CriarLayout();
+    void CriarTeclado();
     QPushButton* NovoBotao(const QString& name, QAction* action, QWidget* parent);
     QAction* NovaAcao(
         const QString& name, const QString& caption, int image, void (TfrmGEDPrinterPrincipal::*execute)());
@@ -66,6 +68,8 @@ private:
     void actLogOffExecute();
     void actImprimirExecute();
     void AtualizarAcoes();
+    void AbrirLinha();
+    void FocarLista();
     bool actImprimirUpdate() const;
 
     void Entrar();

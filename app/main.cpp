@@ -7,6 +7,7 @@
 #include "Log.h"
 #include "RepositoryImages.h"
 #include "TerminationSignal.h"
+#include "Translations.h"
 
 #include <QApplication>
 #include <memory>
@@ -17,6 +18,8 @@ int main(int argc, char* argv[])
     TFontWarmUp fontWarmUp;
     QApplication app(argc, argv);
     fontWarmUp.wait();
+    // Before the configuration is read, so that its errors speak the user's language too.
+    installTranslations();
     QApplication::setApplicationName(QStringLiteral("VexloGED Printer"));
     // Lets the desktop match the window to its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("vexloged-printer"));

@@ -28,8 +28,13 @@ foreach(page vexloged-printer vexloged-settings vexloged-docservice)
     vexlo_gzip(${PROJECT_SOURCE_DIR}/packaging/man/${page}.1 ${CMAKE_BINARY_DIR}/man/${page}.1.gz)
     install(FILES ${CMAKE_BINARY_DIR}/man/${page}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
+# The pages in Brazilian Portuguese, found by man under a pt_BR locale.
+foreach(page vexloged-printer vexloged-settings)
+    vexlo_gzip(${PROJECT_SOURCE_DIR}/packaging/man/pt_BR/${page}.1 ${CMAKE_BINARY_DIR}/man/pt_BR/${page}.1.gz)
+    install(FILES ${CMAKE_BINARY_DIR}/man/pt_BR/${page}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/pt_BR/man1)
+endforeach()
 vexlo_gzip(${PROJECT_SOURCE_DIR}/packaging/debian/changelog ${CMAKE_BINARY_DIR}/man/changelog.gz)
-file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/man)
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/man ${CMAKE_BINARY_DIR}/man/pt_BR)
 add_custom_target(vexlo_docs ALL DEPENDS ${vexlo_docs})
 
 set(VEXLO_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/vexloged-printer)
@@ -56,8 +61,9 @@ set(CPACK_STRIP_FILES ON)
 # read from its file. (libqpdf and libqrencode, which the stamp module links, are found by the
 # library scan as well.)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6svg6, libcurl4 (>= 7.85.0), libcups2 (>= 2.3), libssl3 (>= 3.0.0), fonts-dejavu-core, libqrencode4")
-# The Wayland plugin lets the program run natively on a Wayland desktop instead of through XWayland.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cups, qt6-wayland")
+# The Wayland plugin lets the program run natively on a Wayland desktop instead of through XWayland;
+# Qt's translations put its own dialogs (the print dialog) in the user's language.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cups, qt6-wayland, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
     ${PROJECT_SOURCE_DIR}/packaging/debian/postinst ${PROJECT_SOURCE_DIR}/packaging/debian/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

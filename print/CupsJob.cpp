@@ -4,6 +4,7 @@
 #include "Log.h"
 #include "VexloError.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -69,11 +70,11 @@ Http connectTo(cups_dest_t* dest)
     return Http(cups.connectDest(dest, CUPS_DEST_FLAGS_NONE, 30000, nullptr, nullptr, 0, nullptr, nullptr));
 }
 
+// what: a sentence marked for translation, "%1" the printer and "%2" the printing system's reason.
 [[noreturn]] void fail(const QString& printer, const char* what)
 {
-    const QString message
-        = QStringLiteral("The printer \"%1\" %2: %3")
-              .arg(printer, QLatin1String(what), QString::fromUtf8(api().lastErrorString()));
+    const QString message = QCoreApplication::translate("CupsJob", what)
+                                .arg(printer, QString::fromUtf8(api().lastErrorString()));
     qCWarning(lcPrint).noquote() << "print job failed:" << message;
     throw VexloError(message);
 }
@@ -89,22 +90,23 @@ int SubmitPdfJob(const QString& printer, const QList<QByteArrayView>& pdf, const
     const JobProgress& progress)
 {
     if (!cupsApi()) {
-        const QString message = QStringLiteral("The printer \"%1\" cannot be reached: the printing system's "
-                                               "library (%2) could not be loaded")
+        const QString message = QCoreApplication::translate("CupsJob",
+            "The printer \"%1\" cannot be reached: the printing system's "
+            "library (%2) could not be loaded")
                                     .arg(printer, QLatin1String(CupsLibraryName));
         qCWarning(lcPrint).noquote() << "print job failed:" << message;
         throw VexloError(message);
     }
     const Dest dest = namedDest(printer);
     if (!dest)
-        fail(printer, "was not found");
+        fail(printer, QT_TRANSLATE_NOOP("CupsJob", "The printer \"%1\" was not found: %2"));
     const CupsApi& cups = api();
     const Http http = connectTo(dest.get());
     if (!http)
-        fail(printer, "cannot be reached");
+        fail(printer, QT_TRANSLATE_NOOP("CupsJob", "The printer \"%1\" cannot be reached: %2"));
     const DestInfo info(cups.copyDestInfo(http.get(), dest.get()));
     if (!info)
-        fail(printer, "did not tell its settings");
+        fail(printer, QT_TRANSLATE_NOOP("CupsJob", "The printer \"%1\" did not tell its settings: %2"));
 
     Options job;
     // Options of the queue's driver and job options first, so the named attributes below win.
@@ -139,11 +141,11 @@ int SubmitPdfJob(const QString& printer, const QList<QByteArrayView>& pdf, const
     int jobId = 0;
     if (cups.createDestJob(http.get(), dest.get(), info.get(), &jobId, "", job.count(), job.get())
         != IPP_STATUS_OK)
-        fail(printer, "did not accept the print job");
+        fail(printer, QT_TRANSLATE_NOOP("CupsJob", "The printer \"%1\" did not accept the print job: %2"));
     if (cups.startDestDocument(http.get(), dest.get(), info.get(), jobId, "", CUPS_FORMAT_PDF, 0, nullptr, 1)
         != HTTP_STATUS_CONTINUE) {
         cups.cancelDestJob(http.get(), dest.get(), jobId);
-        fail(printer, "did not accept the document");
+        fail(printer, QT_TRANSLATE_NOOP("CupsJob", "The printer \"%1\" did not accept the document: %2"));
     }
     qint64 total = 0;
     for (const QByteArrayView piece : pdf)
@@ -157,7 +159,8 @@ int SubmitPdfJob(const QString& printer, const QList<QByteArrayView>& pdf, const
                 != HTTP_STATUS_CONTINUE) {
                 // Finishing reads the server's answer, so the reason below is the server's.
                 cups.finishDestDocument(http.get(), dest.get(), info.get());
-                fail(printer, "stopped taking the document");
+                fail(printer,
+                    QT_TRANSLATE_NOOP("CupsJob", "The printer \"%1\" stopped taking the document: %2"));
             }
             sent += length;
             if (progress)
@@ -165,7 +168,7 @@ int SubmitPdfJob(const QString& printer, const QList<QByteArrayView>& pdf, const
         }
     }
     if (cups.finishDestDocument(http.get(), dest.get(), info.get()) != IPP_STATUS_OK)
-        fail(printer, "did not take the document");
+        fail(printer, QT_TRANSLATE_NOOP("CupsJob", "The printer \"%1\" did not take the document: %2"));
     qCInfo(lcPrint).noquote() << QStringLiteral("job %1 sent to \"%2\": pages %3, %4 copies")
                                      .arg(jobId)
                                      .arg(printer)

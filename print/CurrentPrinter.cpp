@@ -3,6 +3,7 @@
 #include "PrintChoices.h"
 #include "VexloError.h"
 
+#include <QCoreApplication>
 #include <QPrinter>
 #include <QPrinterInfo>
 
@@ -16,7 +17,8 @@ QPrinterInfo defaultPrinterInfo()
 {
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (info.isNull())
-        throw VexloError(QStringLiteral("There is no default printer currently selected"));
+        throw VexloError(
+            QCoreApplication::translate("CurrentPrinter", "There is no default printer currently selected"));
     return info;
 }
 
@@ -34,7 +36,8 @@ QPrinterInfo installedPrinter(const QString& name)
 QPrinter& checked(QPrinter& printer)
 {
     if (!printer.isValid())
-        throw VexloError(QStringLiteral("Operation not supported on selected printer"));
+        throw VexloError(
+            QCoreApplication::translate("CurrentPrinter", "Operation not supported on selected printer"));
     return printer;
 }
 

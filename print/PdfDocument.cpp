@@ -4,6 +4,7 @@
 #include "VexloError.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFile>
 #include <QPainter>
 #include <algorithm>
@@ -133,7 +134,8 @@ QImage TPdfDocument::render(int page, QSize pixelSize, RenderMode mode) const
         return QImage();
     QImage image(pixelSize, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
-        throw VexloError(QStringLiteral("Not enough memory to draw page %1").arg(page + 1));
+        throw VexloError(
+            QCoreApplication::translate("PdfDocument", "Not enough memory to draw page %1").arg(page + 1));
     const int flags = VXPDF_RENDER_ANNOTATIONS | (mode == RenderMode::Print ? VXPDF_RENDER_PRINT : 0);
     const int code = pdfium().render(
         m_doc, page, pixelSize.width(), pixelSize.height(), flags, image.bits(), int(image.bytesPerLine()));
@@ -157,7 +159,8 @@ QImage TPdfDocument::renderPart(int page, QSize pageSize, const QRect& part, Ren
         return QImage();
     QImage image(part.size(), QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
-        throw VexloError(QStringLiteral("Not enough memory to draw page %1").arg(page + 1));
+        throw VexloError(
+            QCoreApplication::translate("PdfDocument", "Not enough memory to draw page %1").arg(page + 1));
     const int flags = VXPDF_RENDER_ANNOTATIONS | (mode == RenderMode::Print ? VXPDF_RENDER_PRINT : 0);
     const int code = pdfium().renderPart(m_doc, page, pageSize.width(), pageSize.height(), part.x(), part.y(),
         part.width(), part.height(), flags, image.bits(), int(image.bytesPerLine()));

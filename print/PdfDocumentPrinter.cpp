@@ -8,6 +8,7 @@
 #include "StampPainter.h"
 #include "VexloError.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QPrinter>
 #include <cmath>
@@ -17,7 +18,9 @@ namespace {
 [[noreturn]] void outOfRange(const char* argument, int value)
 {
     throw VexloError(
-        QStringLiteral("Function argument \"%1\" (%2) out of range").arg(QLatin1String(argument)).arg(value));
+        QCoreApplication::translate("PdfDocumentPrinter", "Function argument \"%1\" (%2) out of range")
+            .arg(QLatin1String(argument))
+            .arg(value));
 }
 
 }
@@ -100,11 +103,15 @@ bool TPdfDocumentPrinter::toQueue() const
 QString TPdfDocumentPrinter::Refusal(const PrintChoices& choices) const
 {
     if (choices.pageOrder(pageCount()).isEmpty()) {
-        const QString chosen = choices.pages.isEmpty() ? QStringLiteral("todas") : choices.pages.toString();
-        const QString set = choices.pageSet == PrintChoices::PageSet::Odd ? QStringLiteral(", só as ímpares")
-            : choices.pageSet == PrintChoices::PageSet::Even              ? QStringLiteral(", só as pares")
-                                                                          : QString();
-        return QStringLiteral(
+        const QString chosen = choices.pages.isEmpty()
+            ? QCoreApplication::translate("PdfDocumentPrinter", "todas")
+            : choices.pages.toString();
+        const QString set = choices.pageSet == PrintChoices::PageSet::Odd
+            ? QCoreApplication::translate("PdfDocumentPrinter", ", só as ímpares")
+            : choices.pageSet == PrintChoices::PageSet::Even
+            ? QCoreApplication::translate("PdfDocumentPrinter", ", só as pares")
+            : QString();
+        return QCoreApplication::translate("PdfDocumentPrinter",
             "Nenhuma página do documento (%1 no total) está entre as páginas escolhidas (%2%3). "
             "Escolha outras páginas.")
             .arg(pageCount())
@@ -114,16 +121,19 @@ QString TPdfDocumentPrinter::Refusal(const PrintChoices& choices) const
     if (choices.pagesPerSheet > 1
         && (choices.pageSet != PrintChoices::PageSet::All
             || choices.pageOrder(pageCount()).size() != pageCount()))
-        return QStringLiteral("Várias páginas numa folha só se imprimem com o documento inteiro. "
-                              "Escolha todas as páginas ou uma página por folha.");
+        return QCoreApplication::translate("PdfDocumentPrinter",
+            "Várias páginas numa folha só se imprimem com o documento inteiro. "
+            "Escolha todas as páginas ou uma página por folha.");
     if (toQueue())
         return QString();
     if (choices.pagesPerSheet > 1)
-        return QStringLiteral("A impressão em arquivo não põe várias páginas numa folha. "
-                              "Escolha uma página por folha ou uma impressora.");
+        return QCoreApplication::translate("PdfDocumentPrinter",
+            "A impressão em arquivo não põe várias páginas numa folha. "
+            "Escolha uma página por folha ou uma impressora.");
     if (choices.duplex == QPrinter::DuplexLongSide || choices.duplex == QPrinter::DuplexShortSide)
-        return QStringLiteral("A impressão em arquivo não imprime frente e verso. "
-                              "Escolha só a frente ou uma impressora.");
+        return QCoreApplication::translate("PdfDocumentPrinter",
+            "A impressão em arquivo não imprime frente e verso. "
+            "Escolha só a frente ou uma impressora.");
     return QString();
 }
 
@@ -135,7 +145,8 @@ bool TPdfDocumentPrinter::Print(const PrintChoices& choices)
     if (toQueue()) {
         // A stamped print never goes out without its stamp.
         if (!m_stamp.isEmpty() && (!m_stamped.ok() || m_stamped.pdf.isEmpty()))
-            throw VexloError(QStringLiteral("The stamped document was not prepared; nothing was printed."));
+            throw VexloError(QCoreApplication::translate(
+                "PdfDocumentPrinter", "The stamped document was not prepared; nothing was printed."));
         const QList<QByteArrayView> pdf = m_stamp.isEmpty() ? QList<QByteArrayView> { m_document->bytes() }
                                                             : m_stamped.pieces(m_document->bytes());
         m_jobId
@@ -162,7 +173,9 @@ void TPdfDocumentPrinter::drawPages(const QList<int>& order, int copies, bool co
         = m_printer.outputFileName().isEmpty() ? m_printer.printerName() : m_printer.outputFileName();
     QPainter painter;
     if (!painter.begin(&m_printer)) {
-        const QString message = QStringLiteral("The print could not be started on \"%1\"").arg(target);
+        const QString message
+            = QCoreApplication::translate("PdfDocumentPrinter", "The print could not be started on \"%1\"")
+                  .arg(target);
         qCWarning(lcPrint).noquote() << "print failed:" << message;
         throw VexloError(message);
     }

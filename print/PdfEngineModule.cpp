@@ -4,6 +4,7 @@
 #include "SharedLibrary.h"
 #include "VexloError.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <atomic>
@@ -47,7 +48,7 @@ QString trimReason(QString reason)
     const QString prefix = path + QLatin1String(": ");
     if (reason.startsWith(prefix))
         reason.remove(0, prefix.size());
-    throw VexloError(QStringLiteral("System Error.  Code: %1.\r\n%2%3")
+    throw VexloError(QCoreApplication::translate("PdfEngine", "System Error.  Code: %1.\r\n%2%3")
                          .arg(code)
                          .arg(trimReason(reason), QLatin1String(".\n\n") + path));
 }
@@ -83,7 +84,7 @@ void loadLibrary()
     handle.resolve("vxpdf_text_free", found.textFree, missing);
     if (missing) {
         // The handle closes the module again on the way out.
-        throw VexloError(QStringLiteral("Symbol \"%1\" was not found in %2")
+        throw VexloError(QCoreApplication::translate("PdfEngine", "Symbol \"%1\" was not found in %2")
                              .arg(QLatin1String(missing), QLatin1String(PdfiumLibraryName)));
     }
 
@@ -124,7 +125,8 @@ bool isPDFiumLoaded()
 const PdfiumApi& pdfium()
 {
     if (!isPDFiumLoaded())
-        throw VexloError(QStringLiteral("%1 is not loaded").arg(QLatin1String(PdfiumLibraryName)));
+        throw VexloError(QCoreApplication::translate("PdfEngine", "%1 is not loaded")
+                             .arg(QLatin1String(PdfiumLibraryName)));
     return api;
 }
 
@@ -132,18 +134,18 @@ QString pdfiumErrorText(int code)
 {
     switch (code) {
     case VXPDF_ERR_SUCCESS:
-        return QStringLiteral("No error");
+        return QCoreApplication::translate("PdfEngine", "No error");
     case VXPDF_ERR_FILE:
-        return QStringLiteral("File not found or can't be opened");
+        return QCoreApplication::translate("PdfEngine", "File not found or can't be opened");
     case VXPDF_ERR_FORMAT:
-        return QStringLiteral("File is not a PDF document or is corrupted");
+        return QCoreApplication::translate("PdfEngine", "File is not a PDF document or is corrupted");
     case VXPDF_ERR_PASSWORD:
-        return QStringLiteral("Password required oder invalid password");
+        return QCoreApplication::translate("PdfEngine", "Password required oder invalid password");
     case VXPDF_ERR_SECURITY:
-        return QStringLiteral("Security schema is not support");
+        return QCoreApplication::translate("PdfEngine", "Security schema is not support");
     case VXPDF_ERR_PAGE:
-        return QStringLiteral("Page does not exist or data error");
+        return QCoreApplication::translate("PdfEngine", "Page does not exist or data error");
     default:
-        return QStringLiteral("Unknown error");
+        return QCoreApplication::translate("PdfEngine", "Unknown error");
     }
 }

@@ -68,5 +68,7 @@ mkdir -p "$out"
 # Each walk-through starts as a new workstation: nothing remembered, nothing waiting.
 rm -f build/bin/VexloGED.cfg build/bin/VexloGED.journal
 pdf_dir=$(getent passwd "$(id -un)" | cut -d: -f6)/PDF
-./scripts/headless-session.sh /usr/bin/python3 scripts/walkthrough.py build/bin/vexloged-printer "$out" "$pdf_dir"
+# The walk finds the controls by their captions as written, so the program runs in the C locale.
+LANG=C.UTF-8 LC_ALL= LC_MESSAGES= LANGUAGE= \
+    ./scripts/headless-session.sh /usr/bin/python3 scripts/walkthrough.py build/bin/vexloged-printer "$out" "$pdf_dir"
 echo "Screenshots of each step and the printed PDF: $out"

@@ -4,6 +4,7 @@
 #include "CellCodec.h"
 #include "VexloError.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <limits>
 
@@ -33,7 +34,8 @@ int TField::AsInteger() const
     const QString text = AsString();
     const auto value = parseInteger(text);
     if (!value)
-        throw VexloError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+        throw VexloError(
+            QCoreApplication::translate("FDMemTable", "'%1' is not a valid integer value").arg(text));
     return *value;
 }
 
@@ -83,9 +85,11 @@ TFDMemTable::~TFDMemTable() = default;
 void TFDMemTable::AddField(const QString& name, TFieldType type)
 {
     if (Active())
-        throw VexloError(QStringLiteral("Cannot add the field '%1' to an open table").arg(name));
+        throw VexloError(
+            QCoreApplication::translate("FDMemTable", "Cannot add the field '%1' to an open table")
+                .arg(name));
     if (FindField(name) >= 0)
-        throw VexloError(QStringLiteral("Duplicate field name '%1'").arg(name));
+        throw VexloError(QCoreApplication::translate("FDMemTable", "Duplicate field name '%1'").arg(name));
     FColumns.push_back({ name, type });
 }
 
@@ -137,7 +141,7 @@ TField TFDMemTable::FieldByName(const QString& name)
 {
     const int index = FindField(name);
     if (index < 0)
-        throw VexloError(QStringLiteral("Field '%1' not found").arg(name));
+        throw VexloError(QCoreApplication::translate("FDMemTable", "Field '%1' not found").arg(name));
     return TField(this, index);
 }
 
@@ -210,7 +214,7 @@ void TFDMemTable::Edit()
     if (FState != TDataSetState::dsBrowse)
         return;
     if (FRowCount == 0)
-        throw VexloError(QStringLiteral("The table has no row to edit"));
+        throw VexloError(QCoreApplication::translate("FDMemTable", "The table has no row to edit"));
     FEditBuffer.clear();
     for (int c = 0; c < FieldCount(); ++c) {
         if (IsNull(int(FCurrent), c))
@@ -255,7 +259,7 @@ bool TFDMemTable::IsNull(int row, int column) const
 {
     checkColumn(column);
     if (row < 0 || std::size_t(row) >= FRowCount)
-        throw VexloError(QStringLiteral("Row %1 is outside the table").arg(row));
+        throw VexloError(QCoreApplication::translate("FDMemTable", "Row %1 is outside the table").arg(row));
     return cell(std::size_t(row), column).size == NullSize;
 }
 
@@ -296,7 +300,8 @@ void TFDMemTable::LoadUtf8(int column, const char* utf8, std::size_t size)
     const std::size_t end = std::size_t(FBytes.size());
     if (end >= NullSize) {
         FBytes.resize(qsizetype(start));
-        throw VexloError(QStringLiteral("The answer is too large to be held as a table"));
+        throw VexloError(
+            QCoreApplication::translate("FDMemTable", "The answer is too large to be held as a table"));
     }
     cell(FRowCount - 1, column) = { std::uint32_t(start), std::uint32_t(end - start) };
 }
@@ -315,7 +320,8 @@ TFDMemTable::Cell TFDMemTable::store(const char* bytes, std::size_t size)
 {
     const std::size_t start = std::size_t(FBytes.size());
     if (start + size >= NullSize)
-        throw VexloError(QStringLiteral("The answer is too large to be held as a table"));
+        throw VexloError(
+            QCoreApplication::translate("FDMemTable", "The answer is too large to be held as a table"));
     FBytes.append(bytes, qsizetype(size));
     return { std::uint32_t(start), std::uint32_t(size) };
 }
@@ -334,19 +340,21 @@ QString TFDMemTable::bytesToText(const QByteArray& bytes) const
 void TFDMemTable::checkColumn(int index) const
 {
     if (index < 0 || std::size_t(index) >= FColumns.size())
-        throw VexloError(QStringLiteral("Field index %1 out of range").arg(index));
+        throw VexloError(QCoreApplication::translate("FDMemTable", "Field index %1 out of range").arg(index));
 }
 
 void TFDMemTable::checkActive() const
 {
     if (!Active())
-        throw VexloError(QStringLiteral("Cannot perform this operation on a closed table"));
+        throw VexloError(
+            QCoreApplication::translate("FDMemTable", "Cannot perform this operation on a closed table"));
 }
 
 void TFDMemTable::checkEditing() const
 {
     if (FState != TDataSetState::dsEdit && FState != TDataSetState::dsInsert)
-        throw VexloError(QStringLiteral("The table is not in edit or insert mode"));
+        throw VexloError(
+            QCoreApplication::translate("FDMemTable", "The table is not in edit or insert mode"));
 }
 
 void TFDMemTable::postIfEditing()

@@ -6,6 +6,7 @@
 #include "Log.h"
 #include "VexloError.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -287,14 +288,14 @@ TJournalFile::Entries TJournalFile::read()
         || root.value(QLatin1String("formato")).toString() != QLatin1String(kFormato)
         || root.value(QLatin1String("versao")) != QJsonValue(kVersao)
         || !root.value(QLatin1String("impressoes")).isArray()) {
-        setAside(QStringLiteral("formato desconhecido"));
+        setAside(QCoreApplication::translate("JournalFile", "formato desconhecido"));
         return {};
     }
     Entries entries;
     for (const QJsonValue& value : root.value(QLatin1String("impressoes")).toArray()) {
         const auto data = value.isObject() ? FromJson(value.toObject()) : std::nullopt;
         if (!data) {
-            setAside(QStringLiteral("formato desconhecido"));
+            setAside(QCoreApplication::translate("JournalFile", "formato desconhecido"));
             return {};
         }
         entries.append({ *data, value.toObject() });
@@ -308,20 +309,21 @@ void TJournalFile::setAside(const QString& why)
     if (QFile::rename(FPath, name)) {
         qCWarning(lcJournal).noquote()
             << QStringLiteral("journal \"%1\" could not be read (%2); kept as \"%3\"").arg(FPath, why, name);
-        setMensagem(
-            QStringLiteral("O arquivo de impressões aguardando registro \"%1\" não pôde ser lido (%2) "
-                           "e foi guardado como \"%3\". As impressões anotadas nele não foram "
-                           "enviadas ao serviço; entregue esse arquivo ao administrador.")
-                .arg(QDir::toNativeSeparators(FPath), why, QDir::toNativeSeparators(name)));
+        setMensagem(QCoreApplication::translate("JournalFile",
+            "O arquivo de impressões aguardando registro \"%1\" não pôde ser lido (%2) "
+            "e foi guardado como \"%3\". As impressões anotadas nele não foram "
+            "enviadas ao serviço; entregue esse arquivo ao administrador.")
+                        .arg(QDir::toNativeSeparators(FPath), why, QDir::toNativeSeparators(name)));
         return;
     }
     FFileLocked = true;
     qCWarning(lcJournal).noquote() << QStringLiteral(
         "journal \"%1\" could not be read (%2) nor set aside; left unchanged")
                                           .arg(FPath, why);
-    setMensagem(QStringLiteral("O arquivo de impressões aguardando registro \"%1\" não pôde ser lido (%2) "
-                               "nem guardado com outro nome. Ele não será alterado; as impressões desta "
-                               "sessão que o serviço não confirmar não ficarão anotadas.")
+    setMensagem(QCoreApplication::translate("JournalFile",
+        "O arquivo de impressões aguardando registro \"%1\" não pôde ser lido (%2) "
+        "nem guardado com outro nome. Ele não será alterado; as impressões desta "
+        "sessão que o serviço não confirmar não ficarão anotadas.")
                     .arg(QDir::toNativeSeparators(FPath), why));
 }
 
@@ -352,11 +354,11 @@ bool TJournalFile::write(const Entries& entries)
     } catch (const VexloError& error) {
         if (!FSaveFailed) {
             qCWarning(lcJournal).noquote() << "journal could not be written:" << error.message();
-            setMensagem(
-                QStringLiteral("Não foi possível gravar o arquivo de impressões aguardando registro "
-                               "\"%1\": %2. As impressões não confirmadas pelo serviço ficam anotadas "
-                               "só até o programa ser fechado.")
-                    .arg(QDir::toNativeSeparators(FPath), error.message()));
+            setMensagem(QCoreApplication::translate("JournalFile",
+                "Não foi possível gravar o arquivo de impressões aguardando registro "
+                "\"%1\": %2. As impressões não confirmadas pelo serviço ficam anotadas "
+                "só até o programa ser fechado.")
+                            .arg(QDir::toNativeSeparators(FPath), error.message()));
         }
         FSaveFailed = true;
         return false;

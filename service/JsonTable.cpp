@@ -3,6 +3,7 @@
 #include "JsonValue.h"
 #include "VexloError.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QLocale>
 #include <charconv>
@@ -53,9 +54,9 @@ QString valueKind(const JsonScalar& value)
     case JsonScalar::Kind::True:
         return QStringLiteral("true");
     case JsonScalar::Kind::Text:
-        return QStringLiteral("a text");
+        return QCoreApplication::translate("JsonTable", "a text");
     default:
-        return QStringLiteral("a number");
+        return QCoreApplication::translate("JsonTable", "a number");
     }
 }
 
@@ -91,11 +92,11 @@ public:
     void convertScalar(const JsonScalar& value)
     {
         if (m_table.FieldCount() != 1)
-            throw VexloError(
-                QStringLiteral("The answer holds %1 where a row object was expected; it can go into a "
-                               "table of exactly one column, and this one has %2.")
-                    .arg(valueKind(value))
-                    .arg(m_table.FieldCount()));
+            throw VexloError(QCoreApplication::translate("JsonTable",
+                "The answer holds %1 where a row object was expected; it can go into a "
+                "table of exactly one column, and this one has %2.")
+                                 .arg(valueKind(value))
+                                 .arg(m_table.FieldCount()));
         m_table.LoadRow();
         setCell(0, value, true);
     }
@@ -122,10 +123,10 @@ private:
             const QString fold = name.toCaseFolded();
             const auto seen = folded.constFind(fold);
             if (seen != folded.constEnd())
-                throw VexloError(
-                    QStringLiteral("The answer has the keys '%1' and '%2', which are the same when letter "
-                                   "case is ignored; they cannot both be columns of a table.")
-                        .arg(*seen, name));
+                throw VexloError(QCoreApplication::translate("JsonTable",
+                    "The answer has the keys '%1' and '%2', which are the same when letter "
+                    "case is ignored; they cannot both be columns of a table.")
+                                     .arg(*seen, name));
             folded.insert(fold, name);
             const JsonScalar& value = member.value;
             const bool large = value.kind == JsonScalar::Kind::Text && value.size > TFDMemTable::TextSize
@@ -350,13 +351,15 @@ std::unique_ptr<TFDMemTable> JsonToTableUtf8(QByteArray utf8)
     RowReader rows(converter);
     const rapidjson::ParseResult result = ReadJsonEventsInPlace(utf8.data(), rows);
     if (result.IsError())
-        throw VexloError(QStringLiteral("The service's answer is not valid JSON: %1 (at byte %2).")
+        throw VexloError(QCoreApplication::translate(
+            "JsonTable", "The service's answer is not valid JSON: %1 (at byte %2).")
                              .arg(QString::fromUtf8(rapidjson::GetParseError_En(result.Code())))
                              .arg(result.Offset()));
     if (rows.failure())
         throw *rows.failure();
     if (rows.scalarRoot())
-        throw VexloError(QStringLiteral("The service's answer is neither a JSON object nor an array."));
+        throw VexloError(QCoreApplication::translate(
+            "JsonTable", "The service's answer is neither a JSON object nor an array."));
     converter.finish();
     return table;
 }

@@ -1,5 +1,6 @@
 #include "PrintHistory.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -115,12 +116,13 @@ QString TPrintHistory::Append(const TImpressaoHistorico& entry) const
 QString TPrintHistory::AppendLine(const QByteArray& jsonLine) const
 {
     const auto failed = [&](const QString& why) {
-        return QStringLiteral("The print history \"%1\" cannot be written: %2.").arg(FFilePath, why);
+        return QCoreApplication::translate("PrintHistory", "The print history \"%1\" cannot be written: %2.")
+            .arg(FFilePath, why);
     };
     const QString folder = QFileInfo(FFilePath).absolutePath();
     if (!QFileInfo::exists(folder)) {
         if (!QDir().mkpath(folder))
-            return failed(QStringLiteral("its folder cannot be made"));
+            return failed(QCoreApplication::translate("PrintHistory", "its folder cannot be made"));
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 

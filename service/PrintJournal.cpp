@@ -368,8 +368,9 @@ QString TPrintJournal::TextoPendentes(int APendentes)
     if (APendentes <= 0)
         return {};
     if (APendentes == 1)
-        return QStringLiteral("1 impressão aguardando registro no serviço");
-    return QStringLiteral("%1 impressões aguardando registro no serviço").arg(APendentes);
+        return QCoreApplication::translate("PrintJournal", "1 impressão aguardando registro no serviço");
+    return QCoreApplication::translate("PrintJournal", "%1 impressões aguardando registro no serviço")
+        .arg(APendentes);
 }
 
 QString TPrintJournal::TextoPendentes()

@@ -45,9 +45,10 @@ QString reasonOf(int code, const QString& detail)
 {
     switch (code) {
     case VXSTAMP_ERR_FORMAT:
-        return QStringLiteral("its PDF cannot be read for rewriting (%1)").arg(detail);
+        return QCoreApplication::translate("PdfStamp", "its PDF cannot be read for rewriting (%1)")
+            .arg(detail);
     case VXSTAMP_ERR_PASSWORD:
-        return QStringLiteral("it opens only with a password");
+        return QCoreApplication::translate("PdfStamp", "it opens only with a password");
     default:
         return detail;
     }
@@ -148,7 +149,7 @@ PdfStampResult StampPdf(QByteArrayView pdf, const TPrintStamp& stamp)
     const StampApi* api = stampApi();
     if (!api)
         return { {}, false,
-            QStringLiteral("The stamp cannot be added to the document: %1.").arg(moduleMissing()) };
+            QCoreApplication::translate("PdfStamp", "The stamp cannot be added to the document: %1.").arg(moduleMissing()) };
     TPrintStamp prepared = stamp;
     if (const QString error = PrepareStampDrawing(prepared); !error.isEmpty())
         return { {}, false, error };
@@ -162,7 +163,7 @@ PdfStampResult StampPdf(QByteArrayView pdf, const TPrintStamp& stamp)
     const std::unique_ptr<void, decltype(api->free)> owned(out, api->free);
     if (code != VXSTAMP_OK)
         return { {}, false,
-            QStringLiteral("The stamp cannot be added to the document: %1.")
+            QCoreApplication::translate("PdfStamp", "The stamp cannot be added to the document: %1.")
                 .arg(reasonOf(code, QString::fromUtf8(message))) };
     return { QByteArray(static_cast<const char*>(out), qsizetype(size)), appended != 0, {} };
 }

@@ -62,13 +62,15 @@ AppConfigResult loadAppConfig(const QString& folder)
 {
     const QString path = QDir(folder).filePath(QString::fromLatin1(kConfigFileName));
     if (!QFileInfo::exists(path))
-        return { std::nullopt, QStringLiteral("The configuration file \"%1\" was not found.").arg(path) };
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
         return {
             std::nullopt,
-            QStringLiteral("The configuration file \"%1\" cannot be read: %2").arg(path, file.errorString())
+            QCoreApplication::translate("AppConfig", "The configuration file \"%1\" was not found.").arg(path)
         };
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return { std::nullopt,
+            QCoreApplication::translate("AppConfig", "The configuration file \"%1\" cannot be read: %2")
+                .arg(path, file.errorString()) };
     const auto values = parseIni(file.readAll());
 
     AppConfig config;
@@ -84,13 +86,15 @@ AppConfigResult loadAppConfig(const QString& folder)
 
     if (config.passphrase.isEmpty())
         return { std::nullopt,
-            QStringLiteral("The configuration file \"%1\" has no Passphrase in its [settings] section; "
-                           "the remembered values cannot be enciphered without it.")
+            QCoreApplication::translate("AppConfig",
+                "The configuration file \"%1\" has no Passphrase in its [settings] section; "
+                "the remembered values cannot be enciphered without it.")
                 .arg(path) };
     if (!isKnownCodePage(config.codePage))
         return { std::nullopt,
-            QStringLiteral("The configuration file \"%1\" names the code page \"%2\", which this system does "
-                           "not know.")
+            QCoreApplication::translate("AppConfig",
+                "The configuration file \"%1\" names the code page \"%2\", which this system does "
+                "not know.")
                 .arg(path, config.codePage) };
     // The settings file and its values are read byte for byte: a page of longer sequences would
     // load every remembered value wrong and say nothing.
@@ -103,25 +107,29 @@ AppConfigResult loadAppConfig(const QString& folder)
     // Caught here, a wrong address is not mistaken later for a wrong password at every sign-in.
     if (trimLowChars(config.baseUrl).isEmpty())
         return { std::nullopt,
-            QStringLiteral("The configuration file \"%1\" has no BaseURL in its [service] section; the "
-                           "document service cannot be reached without it.")
+            QCoreApplication::translate("AppConfig",
+                "The configuration file \"%1\" has no BaseURL in its [service] section; the "
+                "document service cannot be reached without it.")
                 .arg(path) };
     if (!isUsableBaseUrl(config.baseUrl))
         return { std::nullopt,
-            QStringLiteral("The configuration file \"%1\" has a BaseURL in its [service] section that is not "
-                           "an http:// or https:// address (such as http://server:9006); the document "
-                           "service cannot be reached with it.")
+            QCoreApplication::translate("AppConfig",
+                "The configuration file \"%1\" has a BaseURL in its [service] section that is not "
+                "an http:// or https:// address (such as http://server:9006); the document "
+                "service cannot be reached with it.")
                 .arg(path) };
     // A stamp that could not be expanded would refuse every print; better said once, at start-up.
     if (const QString fault = StampTemplateError(config.stamp); !fault.isEmpty())
         return { std::nullopt,
-            QStringLiteral("The configuration file \"%1\" has a Stamp in its [print] section that cannot be "
-                           "used: %2.")
+            QCoreApplication::translate("AppConfig",
+                "The configuration file \"%1\" has a Stamp in its [print] section that cannot be "
+                "used: %2.")
                 .arg(path, fault) };
     if (config.watermark.contains(QChar::ReplacementCharacter))
         return { std::nullopt,
-            QStringLiteral("The configuration file \"%1\" has a Watermark in its [print] section that is not "
-                           "UTF-8 text (save the file as UTF-8).")
+            QCoreApplication::translate("AppConfig",
+                "The configuration file \"%1\" has a Watermark in its [print] section that is not "
+                "UTF-8 text (save the file as UTF-8).")
                 .arg(path) };
     if (const QString fault = StampAddressTemplateError(config.qr); !config.qr.isEmpty() && !fault.isEmpty())
         return { std::nullopt,

@@ -6,6 +6,7 @@
 #include "VexloError.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <cstring>
 #include <string.h>
 #include <vector>
@@ -65,8 +66,9 @@ const CryptoApi& crypto()
 {
     if (const CryptoApi* api = cryptoApi())
         return *api;
-    throw VexloError(QStringLiteral("The value cipher of the settings file could not run: the system's "
-                                    "cryptography library (%1) could not be loaded.")
+    throw VexloError(QCoreApplication::translate("Encrypt",
+        "The value cipher of the settings file could not run: the system's "
+        "cryptography library (%1) could not be loaded.")
                          .arg(QLatin1String(CryptoLibraryName)));
 }
 
@@ -88,8 +90,9 @@ private:
 
 [[noreturn]] void cipherFailed()
 {
-    throw VexloError(QStringLiteral("The value cipher of the settings file could not run: the system's "
-                                    "AES-256 implementation reported an error."));
+    throw VexloError(QCoreApplication::translate("Encrypt",
+        "The value cipher of the settings file could not run: the system's "
+        "AES-256 implementation reported an error."));
 }
 
 // AES-256 on exactly one block, in either direction. The modes on top of it are ours,
@@ -136,8 +139,9 @@ void drawNonce(unsigned char* nonce)
         return;
     }
     if (crypto().randBytes(nonce, int(kNonce)) != 1)
-        throw VexloError(QStringLiteral("The value cipher of the settings file could not run: the system's "
-                                        "random source gave no nonce."));
+        throw VexloError(QCoreApplication::translate("Encrypt",
+            "The value cipher of the settings file could not run: the system's "
+            "random source gave no nonce."));
 }
 
 // K: a passphrase of exactly 16 UTF-16 units is the key as it stands (little-endian);
@@ -146,8 +150,9 @@ void deriveKey(WipedBytes& key)
 {
     const QString& passphrase = appConfig().passphrase;
     if (passphrase.isEmpty())
-        throw VexloError(QStringLiteral("The value cipher of the settings file has no passphrase: set "
-                                        "Passphrase in the [settings] section of VexloGED.ini."));
+        throw VexloError(QCoreApplication::translate("Encrypt",
+            "The value cipher of the settings file has no passphrase: set "
+            "Passphrase in the [settings] section of VexloGED.ini."));
     if (passphrase.size() == 16) {
         for (qsizetype i = 0; i < 16; ++i) {
             const char16_t unit = passphrase.at(i).unicode();

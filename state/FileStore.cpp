@@ -2,6 +2,7 @@
 
 #include "VexloError.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QRandomGenerator>
 #include <cerrno>
@@ -53,9 +54,12 @@ QString reason(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+constexpr const char* kCannotOpen = QT_TRANSLATE_NOOP("FileStore", "Cannot open file \"%1\". %2");
+
+// what: a sentence marked for translation, "%1" the file and "%2" the system's reason.
 QString failureText(const char* what, const QString& path, int error)
 {
-    return QStringLiteral("Cannot %1 file \"%2\". %3").arg(QLatin1String(what), path, reason(error));
+    return QCoreApplication::translate("FileStore", what).arg(path, reason(error));
 }
 
 [[noreturn]] void fail(const char* what, const QString& path, int error)
@@ -72,7 +76,7 @@ void writeAll(const FileDescriptor& fd, const QByteArray& bytes, const QString& 
         if (put < 0) {
             if (errno == EINTR)
                 continue;
-            fail("write", path, errno);
+            fail(QT_TRANSLATE_NOOP("FileStore", "Cannot write file \"%1\". %2"), path, errno);
         }
         data += put;
         left -= put;
@@ -152,9 +156,9 @@ bool folderRefuses(int error)
 void flushAndClose(FileDescriptor& fd, const QString& path)
 {
     if (::fsync(fd.get()) != 0)
-        fail("write", path, errno);
+        fail(QT_TRANSLATE_NOOP("FileStore", "Cannot write file \"%1\". %2"), path, errno);
     if (const int error = fd.close())
-        fail("write", path, error);
+        fail(QT_TRANSLATE_NOOP("FileStore", "Cannot write file \"%1\". %2"), path, error);
 }
 
 // The last resort, for a folder where only the file itself may be written: over the former
@@ -163,18 +167,18 @@ void rewriteInPlace(const QByteArray& target, const QByteArray& bytes, const QSt
 {
     FileDescriptor fd(::open(target.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, mode));
     if (!fd.valid())
-        fail("create", path, errno);
+        fail(QT_TRANSLATE_NOOP("FileStore", "Cannot create file \"%1\". %2"), path, errno);
     struct stat info { };
     if (::fstat(fd.get(), &info) != 0)
-        fail("write", path, errno);
+        fail(QT_TRANSLATE_NOOP("FileStore", "Cannot write file \"%1\". %2"), path, errno);
     writeAll(fd, bytes, path);
     if (!S_ISREG(info.st_mode)) {
         if (const int error = fd.close())
-            fail("write", path, error);
+            fail(QT_TRANSLATE_NOOP("FileStore", "Cannot write file \"%1\". %2"), path, error);
         return;
     }
     if (::ftruncate(fd.get(), off_t(bytes.size())) != 0)
-        fail("write", path, errno);
+        fail(QT_TRANSLATE_NOOP("FileStore", "Cannot write file \"%1\". %2"), path, errno);
     flushAndClose(fd, path);
 }
 
@@ -187,15 +191,15 @@ std::optional<QByteArray> readWholeFile(const QString& path, qint64 maxSize)
     if (!fd.valid()) {
         if (errno == ENOENT || errno == ENOTDIR)
             return std::nullopt;
-        fail("open", path, errno);
+        fail(kCannotOpen, path, errno);
     }
     struct stat info { };
     if (::fstat(fd.get(), &info) != 0)
-        fail("open", path, errno);
+        fail(kCannotOpen, path, errno);
     if (S_ISDIR(info.st_mode))
-        fail("open", path, EISDIR);
+        fail(kCannotOpen, path, EISDIR);
     const auto tooLarge
-        = [&path](qint64 size) { throw FileTooLarge(failureText("open", path, EFBIG), size); };
+        = [&path](qint64 size) { throw FileTooLarge(failureText(kCannotOpen, path, EFBIG), size); };
     if (S_ISREG(info.st_mode) && info.st_size > maxSize)
         tooLarge(info.st_size);
 
@@ -209,7 +213,7 @@ std::optional<QByteArray> readWholeFile(const QString& path, qint64 maxSize)
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            fail("read", path, errno);
+            fail(QT_TRANSLATE_NOOP("FileStore", "Cannot read file \"%1\". %2"), path, errno);
         }
         if (got > maxSize - bytes.size())
             tooLarge(qint64(bytes.size()) + got);
@@ -225,9 +229,9 @@ void replaceFile(
     struct stat former { };
     const bool exists = ::stat(native.constData(), &former) == 0;
     if (!exists && errno != ENOENT)
-        fail("create", path, errno);
+        fail(QT_TRANSLATE_NOOP("FileStore", "Cannot create file \"%1\". %2"), path, errno);
     if (exists && S_ISDIR(former.st_mode))
-        fail("create", path, EISDIR);
+        fail(QT_TRANSLATE_NOOP("FileStore", "Cannot create file \"%1\". %2"), path, EISDIR);
     struct stat link { };
     const bool dangling = !exists && ::lstat(native.constData(), &link) == 0;
     // A device or a link to nowhere has no former content to keep.
@@ -238,14 +242,14 @@ void replaceFile(
 
     if (exists && protectedFile == ProtectedFile::Refuse) {
         if (const int error = writeProtection(native, former))
-            fail("create", path, error);
+            fail(QT_TRANSLATE_NOOP("FileStore", "Cannot create file \"%1\". %2"), path, error);
     }
 
     const QByteArray target = exists ? resolvedPath(native) : native;
     NewFile next(target, newFileMode);
     if (next.error() != 0) {
         if (!folderRefuses(next.error()))
-            fail("create", path, next.error());
+            fail(QT_TRANSLATE_NOOP("FileStore", "Cannot create file \"%1\". %2"), path, next.error());
         rewriteInPlace(target, bytes, path, newFileMode);
         return;
     }
@@ -259,7 +263,7 @@ void replaceFile(
     flushAndClose(next.fd(), path);
     if (const int error = next.renameTo(target)) {
         if (!folderRefuses(error))
-            fail("create", path, error);
+            fail(QT_TRANSLATE_NOOP("FileStore", "Cannot create file \"%1\". %2"), path, error);
         rewriteInPlace(target, bytes, path, newFileMode);
         return;
     }

@@ -1,5 +1,6 @@
 #include "StampTemplate.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QUrl>
@@ -69,13 +70,16 @@ template<typename Literal, typename Field> QString walk(const QString& t, Litera
             literal(QStringLiteral("}"));
             i += 2;
         } else if (c == u'}') {
-            return QStringLiteral("the \"}\" at character %1 closes no field (write \"}}\" for a brace)")
+            return QCoreApplication::translate(
+                "StampTemplate", "the \"}\" at character %1 closes no field (write \"}}\" for a brace)")
                 .arg(i + 1);
         } else if (c == u'{') {
             const qsizetype end = t.indexOf(u'}', i + 1);
             const qsizetype nextOpen = t.indexOf(u'{', i + 1);
             if (end < 0 || (nextOpen >= 0 && nextOpen < end))
-                return QStringLiteral("the field opened at character %1 is not closed with \"}\"").arg(i + 1);
+                return QCoreApplication::translate(
+                    "StampTemplate", "the field opened at character %1 is not closed with \"}\"")
+                    .arg(i + 1);
             field(t.mid(i + 1, end - i - 1), i + 1);
             i = end + 1;
         } else {
@@ -102,14 +106,15 @@ QString StampTemplateError(const QString& stampTemplate)
 {
     // A file saved in another code page than UTF-8 reads with replacement characters.
     if (stampTemplate.contains(QChar::ReplacementCharacter))
-        return QStringLiteral("it is not UTF-8 text (save the file as UTF-8)");
+        return QCoreApplication::translate("StampTemplate", "it is not UTF-8 text (save the file as UTF-8)");
     QString unknown;
     const StampFields none;
     const QString fault = walk(
         stampTemplate, [](const QString&) {},
         [&](const QString& name, qsizetype at) {
             if (unknown.isEmpty() && !valueOf(name, none))
-                unknown = QStringLiteral("{%1} at character %2 is not a field; the fields are {%3}")
+                unknown = QCoreApplication::translate(
+                    "StampTemplate", "{%1} at character %2 is not a field; the fields are {%3}")
                               .arg(name)
                               .arg(at)
                               .arg(StampFieldNames().join(QStringLiteral("}, {")));

@@ -9,9 +9,24 @@ void BindButtonToAction(QAbstractButton* button, QAction* action)
         button->setText(action->text());
         button->setIcon(action->icon());
         button->setEnabled(action->isEnabled());
-        button->setAccessibleName(action->text());
+        button->setAccessibleName(SemMnemonico(action->text()));
     };
     sync();
     QObject::connect(action, &QAction::changed, button, sync);
     QObject::connect(button, &QAbstractButton::clicked, action, [action] { action->trigger(); });
+}
+
+QString SemMnemonico(const QString& caption)
+{
+    QString shown;
+    shown.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == u'&') {
+            if (i + 1 == caption.size())
+                break;
+            ++i;
+        }
+        shown += caption[i];
+    }
+    return shown;
 }

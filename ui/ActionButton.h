@@ -2,7 +2,12 @@
 
 class QAbstractButton;
 class QAction;
+class QString;
 
 // Makes the button show the action's caption, image and enabled state, and run the action
-// when pressed, as a button bound to an action does.
+// when pressed, as a button bound to an action does. An "&" in the caption marks the Alt+letter
+// mnemonic; the accessible name is the caption as shown, without it.
 void BindButtonToAction(QAbstractButton* button, QAction* action);
+
+// The caption as shown: each "&" that marks a mnemonic removed, "&&" kept as one "&".
+QString SemMnemonico(const QString& caption);

@@ -5,6 +5,7 @@
 #include "FilterProxy.h"
 #include "RepositoryImages.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHash>
 #include <QHeaderView>
@@ -60,7 +61,8 @@ TDocumentosGrid::TDocumentosGrid(double scale, QWidget* parent)
     FProxy->setSourceModel(FModel);
 
     tbvDocumentos->setObjectName(QStringLiteral("tbvDocumentos"));
-    tbvDocumentos->setAccessibleName(QStringLiteral("Documento pendentes para impressão"));
+    tbvDocumentos->setAccessibleName(
+        QCoreApplication::translate("TDocumentosGrid", "Documento pendentes para impressão"));
     tbvDocumentos->setFrameShape(QFrame::NoFrame);
     tbvDocumentos->setHorizontalHeader(FHeader);
     tbvDocumentos->setModel(FProxy);
@@ -85,7 +87,7 @@ TDocumentosGrid::TDocumentosGrid(double scale, QWidget* parent)
     QStringList captions;
     for (int column = 0; column < TDocumentosModel::ColumnCount; ++column) {
         names << QString::fromLatin1(TDocumentosModel::columnInfo(column).name);
-        captions << QString::fromUtf8(TDocumentosModel::columnInfo(column).caption);
+        captions << TDocumentosModel::tr(TDocumentosModel::columnInfo(column).caption);
     }
     FHeader->setFilterColumns(names, captions);
     connect(FHeader, &TFilterHeader::filterChanged, FProxy, &TFilterProxy::setColumnFilter);

@@ -5,13 +5,17 @@
 namespace {
 
 const TDocumentosModel::ColumnInfo kColumns[] = {
-    { "tbvDocumentosID", "ID", "id_doc_ctrl_usr", 69 },
-    { "tbvDocumentosSubCategoria", "Sub Categoria", "cat_descricao_pai", 181 },
-    { "tbvDocumentosCategoria", "Categoria", "cat_descricao", 209 },
-    { "tbvDocumentosDescDocumento", "Descrição do documento", "assunto", 229 },
-    { "tbvDocumentosDataDocumento", "Data documento", "doc_data", 128 },
-    { "tbvDocumentosQtdeAcesso", "Qtde acesso", "qtde_acesso", 73 },
-    { "tbvDocumentosQtdeImpressao", "Qtde Impressão", "qtde_impressao", 94 },
+    { "tbvDocumentosID", QT_TRANSLATE_NOOP("TDocumentosModel", "ID"), "id_doc_ctrl_usr", 69 },
+    { "tbvDocumentosSubCategoria", QT_TRANSLATE_NOOP("TDocumentosModel", "Sub Categoria"),
+        "cat_descricao_pai", 181 },
+    { "tbvDocumentosCategoria", QT_TRANSLATE_NOOP("TDocumentosModel", "Categoria"), "cat_descricao", 209 },
+    { "tbvDocumentosDescDocumento", QT_TRANSLATE_NOOP("TDocumentosModel", "Descrição do documento"),
+        "assunto", 229 },
+    { "tbvDocumentosDataDocumento", QT_TRANSLATE_NOOP("TDocumentosModel", "Data documento"), "doc_data",
+        128 },
+    { "tbvDocumentosQtdeAcesso", QT_TRANSLATE_NOOP("TDocumentosModel", "Qtde acesso"), "qtde_acesso", 73 },
+    { "tbvDocumentosQtdeImpressao", QT_TRANSLATE_NOOP("TDocumentosModel", "Qtde Impressão"), "qtde_impressao",
+        94 },
 };
 static_assert(std::size(kColumns) == TDocumentosModel::ColumnCount);
 
@@ -80,7 +84,7 @@ QVariant TDocumentosModel::headerData(int section, Qt::Orientation orientation, 
 {
     if (orientation == Qt::Horizontal && section >= 0 && section < ColumnCount
         && (role == Qt::DisplayRole || role == Qt::AccessibleTextRole))
-        return QString::fromUtf8(kColumns[section].caption);
+        return tr(kColumns[section].caption);
     // The row indicator shows no numbers.
     if (orientation == Qt::Vertical && role == Qt::DisplayRole)
         return QString();

@@ -1,5 +1,6 @@
 #include "DownloadStatusText.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 
 namespace {
@@ -36,7 +37,7 @@ QString progresso(const QString& inicio, qint64 recebidos, qint64 total)
     if (total > 0) {
         const Unidade unidade = unidadePara(total);
         return inicio
-            + QStringLiteral("%1 de %2 %3")
+            + QCoreApplication::translate("DownloadStatusText", "%1 de %2 %3")
                   .arg(quantidade(recebidos, unidade), quantidade(total, unidade),
                       QLatin1String(unidade.nome));
     }
@@ -48,10 +49,13 @@ QString progresso(const QString& inicio, qint64 recebidos, qint64 total)
 
 QString TextoProgressoDownload(qint64 recebidos, qint64 total)
 {
-    return progresso(QStringLiteral("Aguarde, carregando documento para impressão ... "), recebidos, total);
+    return progresso(QCoreApplication::translate(
+                         "DownloadStatusText", "Aguarde, carregando documento para impressão ... "),
+        recebidos, total);
 }
 
 QString TextoProgressoEnvio(qint64 enviados, qint64 total)
 {
-    return progresso(QStringLiteral("Enviando para a impressora ... "), enviados, total);
+    return progresso(QCoreApplication::translate("DownloadStatusText", "Enviando para a impressora ... "),
+        enviados, total);
 }

@@ -4,11 +4,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-const QString TFilterHeader::kPrompt = QStringLiteral("Click aqui para definir filtro");
+const char* const TFilterHeader::kPrompt
+    = QT_TRANSLATE_NOOP("TFilterHeader", "Click aqui para definir filtro");
 
 TFilterHeader::TFilterHeader(QWidget* parent)
     : QHeaderView(Qt::Horizontal, parent)
-    , FPrompt(new QPushButton(kPrompt, this))
+    , FPrompt(new QPushButton(tr(kPrompt), this))
 {
     FPrompt->setObjectName(QStringLiteral("FilterRowPrompt"));
     FPrompt->setFlat(true);
@@ -45,7 +46,7 @@ void TFilterHeader::makeEdits()
     for (int column = 0; column < FNames.size(); ++column) {
         auto* edit = new QLineEdit(this);
         edit->setObjectName(FNames[column] + QStringLiteral("Filtro"));
-        edit->setAccessibleName(QStringLiteral("Filtro: %1").arg(FCaptions.value(column)));
+        edit->setAccessibleName(tr("Filtro: %1").arg(FCaptions.value(column)));
         edit->setFrame(false);
         edit->setClearButtonEnabled(true);
         connect(edit, &QLineEdit::textChanged, this,

@@ -12,7 +12,7 @@ class TFilterHeader : public QHeaderView {
     Q_OBJECT
 
 public:
-    static const QString kPrompt;
+    static const char* const kPrompt;
 
     explicit TFilterHeader(QWidget* parent = nullptr);
 

@@ -1,5 +1,6 @@
 #include "GEDDocumento.h"
 
+#include "ActionButton.h"
 #include "CurrentPrinter.h"
 #include "DesignScale.h"
 #include "Dialogs.h"
@@ -19,19 +20,22 @@
 #include <QActionGroup>
 #include <QCoreApplication>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPrinter>
+#include <QPushButton>
 #include <QScopeGuard>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <exception>
 #include <memory>
 
 namespace {
 
-const QString TextoTampa = QStringLiteral("Para iniciar impressão click no botão imprimir");
-const QString TextoSemDocumento = QStringLiteral("Não foi possível baixar o documento. Feche esta janela e "
-                                                 "tente imprimir de novo; nada foi impresso nem contado.");
+const char* const TextoTampa
+    = QT_TRANSLATE_NOOP("TfrmGED_Documento", "Para iniciar impressão click no botão imprimir");
+const char* const TextoSemDocumento = QT_TRANSLATE_NOOP("TfrmGED_Documento",
+    "Não foi possível baixar o documento. Feche esta janela e tente imprimir de novo; nada foi impresso nem "
+    "contado.");
 }
 
 TfrmGED_Documento::TfrmGED_Documento(QWidget* parent)
@@ -46,7 +50,7 @@ TfrmGED_Documento::~TfrmGED_Documento() = default;
 void TfrmGED_Documento::FormCreate()
 {
     setObjectName(QStringLiteral("frmGED_Documento"));
-    setWindowTitle(QStringLiteral("Documento"));
+    setWindowTitle(tr("Documento"));
     setFont(FEscala.tahoma(13));
     resize(FEscala.px(693), FEscala.px(460));
 
@@ -59,15 +63,16 @@ void TfrmGED_Documento::FormCreate()
     actAcoes = new QActionGroup(this);
     actAcoes->setObjectName(QStringLiteral("actAcoes"));
     actAcoes->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
-    actImprimir = new QAction(ImagemAtiva(kImgImprimir), QStringLiteral("Imprimir"), actAcoes);
+    actImprimir = new QAction(ImagemAtiva(kImgImprimir), tr("&Imprimir"), actAcoes);
     actImprimir->setObjectName(QStringLiteral("actImprimir"));
+    actImprimir->setShortcut(QKeySequence::Print);
     addAction(actImprimir);
 
-    btnImprimir = new QToolButton(pnlAcoes);
+    // The default button: Enter prints, wherever the focus is in the window; Escape closes it.
+    btnImprimir = new QPushButton(pnlAcoes);
     btnImprimir->setObjectName(QStringLiteral("btnImprimir"));
-    btnImprimir->setDefaultAction(actImprimir);
-    btnImprimir->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    btnImprimir->setAccessibleName(actImprimir->text());
+    BindButtonToAction(btnImprimir, actImprimir);
+    btnImprimir->setDefault(true);
     btnImprimir->setGeometry(FEscala.px(280), FEscala.px(9), FEscala.px(145), FEscala.px(25));
 
     // What a long print is doing, beside the button.
@@ -75,9 +80,9 @@ void TfrmGED_Documento::FormCreate()
     lblEtapa->setObjectName(QStringLiteral("lblEtapa"));
     lblEtapa->setGeometry(FEscala.px(435), FEscala.px(9), FEscala.px(250), FEscala.px(25));
 
-    pnlTampaVisao = new QLabel(TextoTampa, this);
+    pnlTampaVisao = new QLabel(tr(TextoTampa), this);
     pnlTampaVisao->setObjectName(QStringLiteral("pnlTampaVisao"));
-    pnlTampaVisao->setAccessibleName(TextoTampa);
+    pnlTampaVisao->setAccessibleName(pnlTampaVisao->text());
     pnlTampaVisao->setAlignment(Qt::AlignCenter);
     pnlTampaVisao->setWordWrap(true);
     pnlTampaVisao->setFont(FEscala.tahoma(27, true));
@@ -96,6 +101,8 @@ void TfrmGED_Documento::FormCreate()
     InicializaComponente();
     visao->addWidget(FPDFCtrl, 0, 0);
     FPDFCtrl->lower();
+    btnImprimir->installEventFilter(this);
+    FPDFCtrl->installEventFilter(this);
 
     connect(actImprimir, &QAction::triggered, this,
         [this] { RunShowingErrors(this, [this] { actImprimirExecute(); }); });
@@ -130,6 +137,17 @@ void TfrmGED_Documento::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
 }
 
+bool TfrmGED_Documento::eventFilter(QObject* watched, QEvent* event)
+{
+    // The Enter that opened this window, held down, must not go on to print.
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->isAutoRepeat())
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void TfrmGED_Documento::FormShow()
 {
     pnlTampaVisao->setVisible(!FPermiteVisualizar);
@@ -153,7 +171,7 @@ void TfrmGED_Documento::actImprimirExecute()
         return;
     // A failed download leaves nothing to print, and nothing may be counted for it.
     if (FPDFCtrl->pageCount() == 0) {
-        TDialogs::ShowMessage(this, TextoSemDocumento);
+        TDialogs::ShowMessage(this, tr(TextoSemDocumento));
         return;
     }
     QPrinter& printer = CurrentPrinter();
@@ -183,8 +201,7 @@ void TfrmGED_Documento::actImprimirExecute()
             throw;
         }
     } else if (!ImpressoraLembradaAtual()) {
-        TDialogs::ShowMessage(
-            this, QStringLiteral("Favor selecionar a impressora %1").arg(gv().ImpressoraPadrao()));
+        TDialogs::ShowMessage(this, tr("Favor selecionar a impressora %1").arg(gv().ImpressoraPadrao()));
         return;
     }
     Imprimir(printer);
@@ -210,13 +227,13 @@ void TfrmGED_Documento::Imprimir(QPrinter& printer)
     // and the window answers meanwhile. A stamp that cannot be applied refuses the print here,
     // before it counts.
     if (FAoImprimir.Carimbo) {
-        MostrarEtapa(QStringLiteral("Preparando o carimbo ..."));
+        MostrarEtapa(tr("Preparando o carimbo ..."));
         const TPrintStamp carimbo = FAoImprimir.Carimbo(impressao);
         if (!FTrabalho->run(TServiceCall::Kind::Background, QString(),
                 [&impressora, &carimbo] { impressora.PrepareStamp(carimbo); }))
             return; // the program is closing: nothing handed over, nothing counted
     }
-    MostrarEtapa(QStringLiteral("Enviando para a impressora ..."));
+    MostrarEtapa(tr("Enviando para a impressora ..."));
     // Heard on the worker, shown here; at most every tenth of a second unless final.
     QElapsedTimer desdeEtapa;
     impressora.SetProgress([this, &desdeEtapa](qint64 feito, qint64 total) {

@@ -14,7 +14,7 @@ class QFrame;
 class QIODevice;
 class QLabel;
 class QPrinter;
-class QToolButton;
+class QPushButton;
 class TPdfControl;
 class TPrintDialog;
 class TServiceCall;
@@ -71,6 +71,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormCreate();
@@ -89,7 +90,7 @@ private:
     // As designed at 120 pixels per inch.
     const TDesignScale FEscala { 120.0 };
     QFrame* pnlAcoes = nullptr;
-    QToolButton* btnImprimir = nullptr;
+    QPushButton* btnImprimir = nullptr;
     QLabel* pnlTampaVisao = nullptr;
     QLabel* lblEtapa = nullptr;
     QActionGroup* actAcoes = nullptr;

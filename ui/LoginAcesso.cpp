@@ -18,10 +18,6 @@
 
 namespace {
 
-const QString kFalhaLogin = QStringLiteral("Usuario ou senha incorreta ...");
-const QString kRespostaIlegivel
-    = QStringLiteral("A resposta do serviço ao login não pôde ser lida: tem mais de %1 níveis aninhados.");
-
 QLabel* newLabel(const QString& text, QLineEdit* buddy, QWidget* parent, int left, int top)
 {
     auto* label = new QLabel(text, parent);
@@ -38,7 +34,7 @@ TfrmLogin::TfrmLogin(QWidget* parent)
     , FChamada(new TServiceCall(this))
 {
     setObjectName(QStringLiteral("frmLogin"));
-    setWindowTitle(QStringLiteral("Acesso "));
+    setWindowTitle(tr("Acesso "));
     QFont tahoma(QStringLiteral("Tahoma"));
     tahoma.setPixelSize(11);
     setFont(tahoma);
@@ -51,19 +47,20 @@ TfrmLogin::TfrmLogin(QWidget* parent)
     edtSenha->setObjectName(QStringLiteral("edtSenha"));
     edtSenha->setEchoMode(QLineEdit::Password);
     edtSenha->setGeometry(168, 87, 217, edtSenha->sizeHint().height());
-    newLabel(QStringLiteral("Usuario"), edtUsuario, this, 112, 40)->setObjectName(QStringLiteral("Label1"));
-    newLabel(QStringLiteral("Senha"), edtSenha, this, 112, 88)->setObjectName(QStringLiteral("Label2"));
+    newLabel(tr("Usuario"), edtUsuario, this, 112, 40)->setObjectName(QStringLiteral("Label1"));
+    newLabel(tr("Senha"), edtSenha, this, 112, 88)->setObjectName(QStringLiteral("Label2"));
 
-    actOK = new QAction(ImagemAtiva(kImgOK), QStringLiteral("OK"), this);
+    actOK = new QAction(ImagemAtiva(kImgOK), tr("&OK"), this);
     actOK->setObjectName(QStringLiteral("actOK"));
     connect(actOK, &QAction::triggered, this, &TfrmLogin::actOKExecute);
-    actCancela = new QAction(ImagemAtiva(kImgCancela), QStringLiteral("Cancela"), this);
+    actCancela = new QAction(ImagemAtiva(kImgCancela), tr("&Cancela"), this);
     actCancela->setObjectName(QStringLiteral("actCancela"));
     connect(actCancela, &QAction::triggered, this, &TfrmLogin::actCancelaExecute);
 
     btnOK = new QPushButton(this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnOK->setGeometry(168, 152, 75, 25);
+    // Enter signs in; Escape closes the dialog as Cancela does.
     btnOK->setDefault(true);
     BindButtonToAction(btnOK, actOK);
     btnCancela = new QPushButton(this);
@@ -119,11 +116,13 @@ bool TfrmLogin::SignIn()
     // An object without the token or the user leaves nobody to sign in.
     case TLogin::Recusado:
     case TLogin::Incompleto:
-        TDialogs::ShowMessage(this, kFalhaLogin);
+        TDialogs::ShowMessage(this, tr("Usuario ou senha incorreta ..."));
         return false;
     // An answer nested beyond any the service gives is not read; nobody is signed in.
     case TLogin::Ilegivel:
-        TDialogs::ShowMessage(this, kRespostaIlegivel.arg(kMaxJsonDepth));
+        TDialogs::ShowMessage(this,
+            tr("A resposta do serviço ao login não pôde ser lida: tem mais de %1 níveis aninhados.")
+                .arg(kMaxJsonDepth));
         return false;
     }
 

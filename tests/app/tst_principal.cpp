@@ -4,10 +4,13 @@
 #include "DocumentosGrid.h"
 #include "DocumentosModel.h"
 #include "FDMemTable.h"
+#include "FilterHeader.h"
+#include "GEDDocumento.h"
 #include "GEDPrinterPrincipal.h"
 #include "GV.h"
 #include "LoginAcesso.h"
 #include "ModalDriver.h"
+#include "PdfEngineModule.h"
 #include "ProgramFolder.h"
 #include "RawHttpPeer.h"
 #include "RepositoryImages.h"
@@ -17,13 +20,16 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QIODevice>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrintDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -54,6 +60,7 @@ private slots:
     void refusedPrintToldOnce();
     void unreadableJournalSetAside();
     void keyboardAndAccessibility();
+    void keyboardOnly();
 
 private:
     struct Abertura {
@@ -610,6 +617,119 @@ void TestPrincipal::keyboardAndAccessibility()
     QTest::keyClick(imprimir, Qt::Key_Space);
     idle();
     QCOMPARE(m_aberturas.size(), 1);
+}
+
+// Without a mouse, through the real windows: the sign-in typed, the list in focus, a row opened
+// and printed on the default printer through the real print dialog, the window closed again; no
+// key on the way quits the program.
+void TestPrincipal::keyboardOnly()
+{
+    setPDFiumDllDir(QStringLiteral(VEXLO_ENGINE_DIR));
+    m_window->setAbrirDocumento(nullptr);
+    auto typed = [](const QString& text) { QTest::keyClicks(QApplication::focusWidget(), text); };
+    // Keys go where the keyboard's focus is, as a user's do.
+    auto key = [](Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QWidget* target = QApplication::focusWidget();
+        QVERIFY(target);
+        QTest::keyClick(target, k, mods);
+    };
+    whenModal<TfrmLogin>([&](TfrmLogin& dialog) {
+        // A name remembered from an earlier sign-in puts the focus on the password.
+        QTRY_VERIFY(QApplication::focusWidget() == dialog.edtUsuario
+            || QApplication::focusWidget() == dialog.edtSenha);
+        if (QApplication::focusWidget() == dialog.edtSenha)
+            key(Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), dialog.edtUsuario);
+        key(Qt::Key_A, Qt::ControlModifier);
+        typed(QString::fromLatin1(DocServiceProcess::kAna));
+        key(Qt::Key_Tab);
+        typed(kSenha);
+        key(Qt::Key_Return);
+    });
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QTRY_VERIFY(m_window->Logado());
+    QTableView* view = m_window->grid()->view();
+    // The window's focus (the offscreen platform does not give the window back its activation
+    // when a dialog closes; a desktop's window manager does).
+    QTRY_COMPARE(m_window->focusWidget(), view);
+    QCOMPARE(view->currentIndex().row(), 0);
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QCOMPARE(QApplication::focusWidget(), view);
+    idle();
+
+    // A stray Space leaves the program running.
+    key(Qt::Key_Space);
+    idle();
+    QVERIFY(m_window->isVisible());
+
+    // F5 refreshes now.
+    QSignalSpy resets(m_window->grid()->model(), &QAbstractItemModel::modelReset);
+    key(Qt::Key_F5);
+    QCOMPARE(resets.size(), 1);
+    QCOMPARE(QApplication::focusWidget(), view);
+
+    // Down to Tabela de preços (one print allowed), Enter opens it, Enter prints it through the
+    // print dialog, Escape closes the window.
+    auto id = [view] { return view->currentIndex().siblingAtColumn(0).data().toString(); };
+    for (int i = 0; i < view->model()->rowCount() && id() != u"107"; ++i)
+        key(Qt::Key_Down);
+    QCOMPARE(id(), QStringLiteral("107"));
+    idle();
+
+    // Tab walks the window in reading order (Login is disabled while signed in) and back.
+    QStringList order;
+    for (int i = 0; i < 4; ++i) {
+        key(Qt::Key_Tab);
+        order << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(order, QStringList({ "btnImprimir", "btnFechar", "btnLogOff", "tbvDocumentos" }));
+    QCOMPARE(id(), QStringLiteral("107"));
+    int dialogs = 0;
+    bool closed = false;
+    whenModal<TfrmGED_Documento>([&](TfrmGED_Documento& window) {
+        whenModal<QPrintDialog>([&](QPrintDialog& dialog) {
+            ++dialogs;
+            // Enter on its Print button (the dialog's own fields may take Enter for themselves).
+            auto* buttons = dialog.findChild<QDialogButtonBox*>();
+            QVERIFY(buttons);
+            QTest::keyClick(buttons->button(QDialogButtonBox::Ok), Qt::Key_Return);
+        });
+        // A failed step leaves no modal window behind.
+        const auto done = qScopeGuard([&window] { window.reject(); });
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        key(Qt::Key_Return);
+        QCOMPARE(window.Impressoes(), 1);
+        // To the window itself: the offscreen platform does not hand the activation back from
+        // the closed print dialog.
+        QTest::keyClick(&window, Qt::Key_Escape);
+        closed = !window.isVisible();
+        Q_UNUSED(done);
+    });
+    key(Qt::Key_Return);
+    QCOMPARE(dialogs, 1);
+    QVERIFY(closed);
+    QCOMPARE(TServiceGED::GetQtdeImpressao(1, 1, 107), std::optional<int>(1));
+    QTRY_COMPARE(m_window->focusWidget(), view);
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QVERIFY(m_messages.isEmpty());
+
+    // Its quota used, Enter on the row opens nothing; Space still quits nothing.
+    idle();
+    key(Qt::Key_Return);
+    key(Qt::Key_Space);
+    idle();
+    QVERIFY(m_window->isVisible());
+    QCOMPARE(dialogs, 1);
+
+    // Alt+O is LogOff's; the list keeps the focus.
+    key(Qt::Key_O, Qt::AltModifier);
+    QTRY_VERIFY(!m_window->Logado());
+    idle();
+    QCOMPARE(QApplication::focusWidget(), view);
 }
 
 QTEST_MAIN(TestPrincipal)

@@ -45,6 +45,16 @@ for page in vexloged-printer vexloged-settings vexloged-docservice; do
     # Found by name, as "man NAME" finds it once installed.
     [ "$(man -M "$root/usr/share/man" -w "$page")" = "$man" ] || fail "man $page does not find the page"
 done
+for page in vexloged-printer vexloged-settings; do
+    man=$root/usr/share/man/pt_BR/man1/$page.1.gz
+    [ -f "$man" ] || fail "manual page $page in Portuguese missing"
+    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$man" 2>&1 >/dev/null) || fail "man pt_BR $page"
+    [ -z "$warnings" ] || fail "man pt_BR $page: $warnings"
+done
+for lang in pt_BR en; do
+    [ -s "$root/usr/share/vexloged-printer/translations/vexloged_$lang.qm" ] || fail "translation $lang missing"
+done
+grep -q '\bqt6-translations-l10n\b' <<<"$(dpkg-deb -f "$deb" Recommends)" || fail "Recommends lacks qt6-translations-l10n"
 [ -f "$program/x86/libpdfium.so" ] || fail "engine module missing"
 [ -f "$program/libvexloged-stamp.so" ] || fail "stamp module missing"
 [ "$(readlink "$root/usr/bin/vexloged-printer")" = ../lib/vexloged-printer/vexloged-printer ] || fail "bin link"

@@ -4,6 +4,7 @@
 #include "GV.h"
 #include "ProgramFolder.h"
 #include "Registros.h"
+#include "Translations.h"
 #include "VexloError.h"
 
 #include <QCoreApplication>
@@ -17,15 +18,16 @@ namespace {
 constexpr int kUsageExit = 2;
 constexpr int kFailExit = 1;
 
-const char* const kUsage = "usage: vexloged-settings [--dir DIR] show\n"
-                           "       vexloged-settings [--dir DIR] set-printer NAME\n"
-                           "\n"
-                           "  show              print the remembered user name and default printer, and\n"
-                           "                    whether a password is stored (the password is never shown)\n"
-                           "  set-printer NAME  pin the workstation's default printer; the user name stays\n"
-                           "                    as it is (an empty NAME clears the pin)\n"
-                           "  --dir DIR         the program folder holding VexloGED.ini and VexloGED.cfg\n"
-                           "                    (default: the folder of this tool)\n";
+const char* const kUsage = QT_TRANSLATE_NOOP("SettingsTool",
+    "usage: vexloged-settings [--dir DIR] show\n"
+    "       vexloged-settings [--dir DIR] set-printer NAME\n"
+    "\n"
+    "  show              print the remembered user name and default printer, and\n"
+    "                    whether a password is stored (the password is never shown)\n"
+    "  set-printer NAME  pin the workstation's default printer; the user name stays\n"
+    "                    as it is (an empty NAME clears the pin)\n"
+    "  --dir DIR         the program folder holding VexloGED.ini and VexloGED.cfg\n"
+    "                    (default: the folder of this tool)\n");
 
 QTextStream& out()
 {
@@ -41,7 +43,8 @@ QTextStream& err()
 
 int usageError(const QString& problem)
 {
-    err() << "vexloged-settings: " << problem << "\n" << kUsage << RegistrosUsage();
+    err() << "vexloged-settings: " << problem << "\n" << QCoreApplication::translate("SettingsTool", kUsage)
+          << RegistrosUsage();
     err().flush();
     return kUsageExit;
 }
@@ -58,7 +61,7 @@ int failure(const QString& message)
 QString printable(const QString& value)
 {
     if (value.isEmpty())
-        return QStringLiteral("(none)");
+        return QCoreApplication::translate("SettingsTool", "(none)");
     QString shown = value;
     for (QChar& c : shown) {
         if (c.category() == QChar::Other_Control)
@@ -70,13 +73,22 @@ QString printable(const QString& value)
 void show(const QString& path, bool present)
 {
     TGV& state = gv();
-    out() << "Settings file: " << QDir::toNativeSeparators(path);
-    if (!present)
-        out() << " (not present: nothing is remembered)";
-    out() << "\n";
-    out() << "User name: " << printable(state.User_Name_UltimoAcesso()) << "\n";
-    out() << "Password: " << (state.User_Senha_UltimoAcesso().isEmpty() ? "not stored" : "stored") << "\n";
-    out() << "Default printer: " << printable(state.ImpressoraPadrao()) << "\n";
+    const auto tr = [](const char* text) { return QCoreApplication::translate("SettingsTool", text); };
+    out() << tr(present
+            ? QT_TRANSLATE_NOOP("SettingsTool", "Settings file: %1")
+            : QT_TRANSLATE_NOOP("SettingsTool", "Settings file: %1 (not present: nothing is remembered)"))
+                 .arg(QDir::toNativeSeparators(path))
+          << "\n";
+    out() << tr(QT_TRANSLATE_NOOP("SettingsTool", "User name: %1"))
+                 .arg(printable(state.User_Name_UltimoAcesso()))
+          << "\n";
+    out() << (state.User_Senha_UltimoAcesso().isEmpty()
+            ? tr(QT_TRANSLATE_NOOP("SettingsTool", "Password: not stored"))
+            : tr(QT_TRANSLATE_NOOP("SettingsTool", "Password: stored")))
+          << "\n";
+    out() << tr(QT_TRANSLATE_NOOP("SettingsTool", "Default printer: %1"))
+                 .arg(printable(state.ImpressoraPadrao()))
+          << "\n";
     out().flush();
 }
 
@@ -85,6 +97,7 @@ void show(const QString& path, bool present)
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
+    installTranslations();
 
     QString folder = QCoreApplication::applicationDirPath();
     QString stateFolder;
@@ -93,13 +106,13 @@ int main(int argc, char* argv[])
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& arg = args.at(i);
         if (arg == QLatin1String("-h") || arg == QLatin1String("--help")) {
-            out() << kUsage << RegistrosUsage();
+            out() << QCoreApplication::translate("SettingsTool", kUsage) << RegistrosUsage();
             out().flush();
             return 0;
         }
         if (arg == QLatin1String("--dir")) {
             if (++i == args.size())
-                return usageError(QStringLiteral("--dir needs a folder"));
+                return usageError(QCoreApplication::translate("SettingsTool", "--dir needs a folder"));
             folder = args.at(i);
         } else if (arg.startsWith(QLatin1String("--dir="))) {
             folder = arg.mid(6);
@@ -115,13 +128,13 @@ int main(int argc, char* argv[])
             words += args.mid(i + 1);
             break;
         } else if (arg.startsWith(u'-') && words.isEmpty()) {
-            return usageError(QStringLiteral("unknown option \"%1\"").arg(arg));
+            return usageError(QCoreApplication::translate("SettingsTool", "unknown option \"%1\"").arg(arg));
         } else {
             words.append(arg);
         }
     }
     if (words.isEmpty())
-        return usageError(QStringLiteral("no command given"));
+        return usageError(QCoreApplication::translate("SettingsTool", "no command given"));
     const QString command = words.takeFirst();
     // The account's prints need neither the configuration nor the settings file.
     if (IsRegistrosCommand(command))
@@ -130,15 +143,16 @@ int main(int argc, char* argv[])
         return usageError(QStringLiteral("--state is for journal and history"));
     if (command == QLatin1String("show")) {
         if (!words.isEmpty())
-            return usageError(QStringLiteral("show takes no arguments"));
+            return usageError(QCoreApplication::translate("SettingsTool", "show takes no arguments"));
     } else if (command == QLatin1String("set-printer")) {
         if (words.size() != 1)
-            return usageError(QStringLiteral("set-printer takes exactly one printer name"));
+            return usageError(
+                QCoreApplication::translate("SettingsTool", "set-printer takes exactly one printer name"));
     } else {
-        return usageError(QStringLiteral("unknown command \"%1\"").arg(command));
+        return usageError(QCoreApplication::translate("SettingsTool", "unknown command \"%1\"").arg(command));
     }
     if (folder.isEmpty())
-        return usageError(QStringLiteral("--dir needs a folder"));
+        return usageError(QCoreApplication::translate("SettingsTool", "--dir needs a folder"));
 
     folder = QDir(folder).absolutePath();
     const AppConfigResult loaded = loadAppConfig(folder);
@@ -158,10 +172,13 @@ int main(int argc, char* argv[])
         state.setImpressoraPadrao(words.first());
         state.SaveUltimoAcesso();
         if (words.first().isEmpty())
-            out() << "Default printer of " << QDir::toNativeSeparators(path) << " cleared.\n";
+            out() << QCoreApplication::translate("SettingsTool", "Default printer of %1 cleared.")
+                         .arg(QDir::toNativeSeparators(path))
+                  << "\n";
         else
-            out() << "Default printer of " << QDir::toNativeSeparators(path) << " set to \""
-                  << printable(words.first()) << "\".\n";
+            out() << QCoreApplication::translate("SettingsTool", "Default printer of %1 set to \"%2\".")
+                         .arg(QDir::toNativeSeparators(path), printable(words.first()))
+                  << "\n";
         out().flush();
         return 0;
     } catch (const VexloError& error) {

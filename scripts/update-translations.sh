@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Refreshes the translation sources (translations/*.ts) from the texts marked for translation in
+# the program's folders: new texts are added unfinished, texts no longer in the code are dropped.
+# Fill them in with Qt Linguist (linguist translations/vexloged_pt_BR.ts) or any text editor;
+# the build turns them into .qm files.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+lupdate=${LUPDATE:-/usr/lib/qt6/bin/lupdate}
+"$lupdate" -silent -locations none -no-obsolete -extensions cpp,h \
+    app ui state service print stamp tools/settings \
+    -ts translations/vexloged_pt_BR.ts translations/vexloged_en.ts

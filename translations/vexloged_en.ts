@@ -1,0 +1,605 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US">
+<context>
+    <name>AppConfig</name>
+    <message>
+        <source>The configuration file &quot;%1&quot; was not found.</source>
+        <translation>The configuration file &quot;%1&quot; was not found.</translation>
+    </message>
+    <message>
+        <source>The configuration file &quot;%1&quot; cannot be read: %2</source>
+        <translation>The configuration file &quot;%1&quot; cannot be read: %2</translation>
+    </message>
+    <message>
+        <source>The configuration file &quot;%1&quot; has no Passphrase in its [settings] section; the remembered values cannot be enciphered without it.</source>
+        <translation>The configuration file &quot;%1&quot; has no Passphrase in its [settings] section; the remembered values cannot be enciphered without it.</translation>
+    </message>
+    <message>
+        <source>The configuration file &quot;%1&quot; names the code page &quot;%2&quot;, which this system does not know.</source>
+        <translation>The configuration file &quot;%1&quot; names the code page &quot;%2&quot;, which this system does not know.</translation>
+    </message>
+    <message>
+        <source>The configuration file &quot;%1&quot; has no BaseURL in its [service] section; the document service cannot be reached without it.</source>
+        <translation>The configuration file &quot;%1&quot; has no BaseURL in its [service] section; the document service cannot be reached without it.</translation>
+    </message>
+    <message>
+        <source>The configuration file &quot;%1&quot; has a BaseURL in its [service] section that is not an http:// or https:// address (such as http://server:9006); the document service cannot be reached with it.</source>
+        <translation>The configuration file &quot;%1&quot; has a BaseURL in its [service] section that is not an http:// or https:// address (such as http://server:9006); the document service cannot be reached with it.</translation>
+    </message>
+    <message>
+        <source>The configuration file &quot;%1&quot; has a Stamp in its [print] section that cannot be used: %2.</source>
+        <translation>The configuration file &quot;%1&quot; has a Stamp in its [print] section that cannot be used: %2.</translation>
+    </message>
+    <message>
+        <source>The configuration file &quot;%1&quot; has a Watermark in its [print] section that is not UTF-8 text (save the file as UTF-8).</source>
+        <translation>The configuration file &quot;%1&quot; has a Watermark in its [print] section that is not UTF-8 text (save the file as UTF-8).</translation>
+    </message>
+</context>
+<context>
+    <name>CupsJob</name>
+    <message>
+        <source>The printer &quot;%1&quot; cannot be reached: the printing system&apos;s library (%2) could not be loaded</source>
+        <translation>The printer &quot;%1&quot; cannot be reached: the printing system&apos;s library (%2) could not be loaded</translation>
+    </message>
+    <message>
+        <source>The printer &quot;%1&quot; was not found: %2</source>
+        <translation>The printer &quot;%1&quot; was not found: %2</translation>
+    </message>
+    <message>
+        <source>The printer &quot;%1&quot; cannot be reached: %2</source>
+        <translation>The printer &quot;%1&quot; cannot be reached: %2</translation>
+    </message>
+    <message>
+        <source>The printer &quot;%1&quot; did not tell its settings: %2</source>
+        <translation>The printer &quot;%1&quot; did not tell its settings: %2</translation>
+    </message>
+    <message>
+        <source>The printer &quot;%1&quot; did not accept the print job: %2</source>
+        <translation>The printer &quot;%1&quot; did not accept the print job: %2</translation>
+    </message>
+    <message>
+        <source>The printer &quot;%1&quot; did not accept the document: %2</source>
+        <translation>The printer &quot;%1&quot; did not accept the document: %2</translation>
+    </message>
+    <message>
+        <source>The printer &quot;%1&quot; stopped taking the document: %2</source>
+        <translation>The printer &quot;%1&quot; stopped taking the document: %2</translation>
+    </message>
+    <message>
+        <source>The printer &quot;%1&quot; did not take the document: %2</source>
+        <translation>The printer &quot;%1&quot; did not take the document: %2</translation>
+    </message>
+</context>
+<context>
+    <name>CurrentPrinter</name>
+    <message>
+        <source>There is no default printer currently selected</source>
+        <translation>There is no default printer currently selected</translation>
+    </message>
+    <message>
+        <source>Operation not supported on selected printer</source>
+        <translation>Operation not supported on selected printer</translation>
+    </message>
+</context>
+<context>
+    <name>DownloadStatusText</name>
+    <message>
+        <source>%1 de %2 %3</source>
+        <translation>%1 of %2 %3</translation>
+    </message>
+    <message>
+        <source>Aguarde, carregando documento para impressão ... </source>
+        <translation>Please wait, loading the document for printing ... </translation>
+    </message>
+    <message>
+        <source>Enviando para a impressora ... </source>
+        <translation>Sending to the printer ... </translation>
+    </message>
+</context>
+<context>
+    <name>Encrypt</name>
+    <message>
+        <source>The value cipher of the settings file could not run: the system&apos;s cryptography library (%1) could not be loaded.</source>
+        <translation>The value cipher of the settings file could not run: the system&apos;s cryptography library (%1) could not be loaded.</translation>
+    </message>
+    <message>
+        <source>The value cipher of the settings file could not run: the system&apos;s AES-256 implementation reported an error.</source>
+        <translation>The value cipher of the settings file could not run: the system&apos;s AES-256 implementation reported an error.</translation>
+    </message>
+    <message>
+        <source>The value cipher of the settings file could not run: the system&apos;s random source gave no nonce.</source>
+        <translation>The value cipher of the settings file could not run: the system&apos;s random source gave no nonce.</translation>
+    </message>
+    <message>
+        <source>The value cipher of the settings file has no passphrase: set Passphrase in the [settings] section of VexloGED.ini.</source>
+        <translation>The value cipher of the settings file has no passphrase: set Passphrase in the [settings] section of VexloGED.ini.</translation>
+    </message>
+</context>
+<context>
+    <name>FDMemTable</name>
+    <message>
+        <source>&apos;%1&apos; is not a valid integer value</source>
+        <translation>&apos;%1&apos; is not a valid integer value</translation>
+    </message>
+    <message>
+        <source>Cannot add the field &apos;%1&apos; to an open table</source>
+        <translation>Cannot add the field &apos;%1&apos; to an open table</translation>
+    </message>
+    <message>
+        <source>Duplicate field name &apos;%1&apos;</source>
+        <translation>Duplicate field name &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>Field &apos;%1&apos; not found</source>
+        <translation>Field &apos;%1&apos; not found</translation>
+    </message>
+    <message>
+        <source>The table has no row to edit</source>
+        <translation>The table has no row to edit</translation>
+    </message>
+    <message>
+        <source>Row %1 is outside the table</source>
+        <translation>Row %1 is outside the table</translation>
+    </message>
+    <message>
+        <source>The answer is too large to be held as a table</source>
+        <translation>The answer is too large to be held as a table</translation>
+    </message>
+    <message>
+        <source>Field index %1 out of range</source>
+        <translation>Field index %1 out of range</translation>
+    </message>
+    <message>
+        <source>Cannot perform this operation on a closed table</source>
+        <translation>Cannot perform this operation on a closed table</translation>
+    </message>
+    <message>
+        <source>The table is not in edit or insert mode</source>
+        <translation>The table is not in edit or insert mode</translation>
+    </message>
+</context>
+<context>
+    <name>FileStore</name>
+    <message>
+        <source>Cannot write file &quot;%1&quot;. %2</source>
+        <translation>Cannot write file &quot;%1&quot;. %2</translation>
+    </message>
+    <message>
+        <source>Cannot create file &quot;%1&quot;. %2</source>
+        <translation>Cannot create file &quot;%1&quot;. %2</translation>
+    </message>
+    <message>
+        <source>Cannot open file &quot;%1&quot;. %2</source>
+        <translation>Cannot open file &quot;%1&quot;. %2</translation>
+    </message>
+    <message>
+        <source>Cannot read file &quot;%1&quot;. %2</source>
+        <translation>Cannot read file &quot;%1&quot;. %2</translation>
+    </message>
+</context>
+<context>
+    <name>JournalFile</name>
+    <message>
+        <source>formato desconhecido</source>
+        <translation>unknown format</translation>
+    </message>
+    <message>
+        <source>O arquivo de impressões aguardando registro &quot;%1&quot; não pôde ser lido (%2) e foi guardado como &quot;%3&quot;. As impressões anotadas nele não foram enviadas ao serviço; entregue esse arquivo ao administrador.</source>
+        <translation>The file of prints waiting for registration &quot;%1&quot; could not be read (%2) and was kept as &quot;%3&quot;. The prints noted in it were not sent to the service; hand that file to the administrator.</translation>
+    </message>
+    <message>
+        <source>O arquivo de impressões aguardando registro &quot;%1&quot; não pôde ser lido (%2) nem guardado com outro nome. Ele não será alterado; as impressões desta sessão que o serviço não confirmar não ficarão anotadas.</source>
+        <translation>The file of prints waiting for registration &quot;%1&quot; could not be read (%2) nor kept under another name. It will not be changed; prints of this session that the service does not confirm will not be noted.</translation>
+    </message>
+    <message>
+        <source>Não foi possível gravar o arquivo de impressões aguardando registro &quot;%1&quot;: %2. As impressões não confirmadas pelo serviço ficam anotadas só até o programa ser fechado.</source>
+        <translation>The file of prints waiting for registration &quot;%1&quot; could not be written: %2. Prints the service has not confirmed stay noted only until the program is closed.</translation>
+    </message>
+</context>
+<context>
+    <name>JsonTable</name>
+    <message>
+        <source>a text</source>
+        <translation>a text</translation>
+    </message>
+    <message>
+        <source>a number</source>
+        <translation>a number</translation>
+    </message>
+    <message>
+        <source>The answer holds %1 where a row object was expected; it can go into a table of exactly one column, and this one has %2.</source>
+        <translation>The answer holds %1 where a row object was expected; it can go into a table of exactly one column, and this one has %2.</translation>
+    </message>
+    <message>
+        <source>The answer has the keys &apos;%1&apos; and &apos;%2&apos;, which are the same when letter case is ignored; they cannot both be columns of a table.</source>
+        <translation>The answer has the keys &apos;%1&apos; and &apos;%2&apos;, which are the same when letter case is ignored; they cannot both be columns of a table.</translation>
+    </message>
+    <message>
+        <source>The service&apos;s answer is not valid JSON: %1 (at byte %2).</source>
+        <translation>The service&apos;s answer is not valid JSON: %1 (at byte %2).</translation>
+    </message>
+    <message>
+        <source>The service&apos;s answer is neither a JSON object nor an array.</source>
+        <translation>The service&apos;s answer is neither a JSON object nor an array.</translation>
+    </message>
+</context>
+<context>
+    <name>PdfDocument</name>
+    <message>
+        <source>Not enough memory to draw page %1</source>
+        <translation>Not enough memory to draw page %1</translation>
+    </message>
+</context>
+<context>
+    <name>PdfDocumentPrinter</name>
+    <message>
+        <source>Function argument &quot;%1&quot; (%2) out of range</source>
+        <translation>Function argument &quot;%1&quot; (%2) out of range</translation>
+    </message>
+    <message>
+        <source>, só as ímpares</source>
+        <translation>, odd pages only</translation>
+    </message>
+    <message>
+        <source>, só as pares</source>
+        <translation>, even pages only</translation>
+    </message>
+    <message>
+        <source>Nenhuma página do documento (%1 no total) está entre as páginas escolhidas (%2%3). Escolha outras páginas.</source>
+        <translation>No page of the document (%1 in all) is among the chosen pages (%2%3). Choose other pages.</translation>
+    </message>
+    <message>
+        <source>Várias páginas numa folha só se imprimem com o documento inteiro. Escolha todas as páginas ou uma página por folha.</source>
+        <translation>Several pages on one sheet print only with the whole document. Choose all pages or one page per sheet.</translation>
+    </message>
+    <message>
+        <source>A impressão em arquivo não põe várias páginas numa folha. Escolha uma página por folha ou uma impressora.</source>
+        <translation>Printing to a file does not put several pages on one sheet. Choose one page per sheet or a printer.</translation>
+    </message>
+    <message>
+        <source>A impressão em arquivo não imprime frente e verso. Escolha só a frente ou uma impressora.</source>
+        <translation>Printing to a file does not print on both sides. Choose one side or a printer.</translation>
+    </message>
+    <message>
+        <source>The stamped document was not prepared; nothing was printed.</source>
+        <translation>The stamped document was not prepared; nothing was printed.</translation>
+    </message>
+    <message>
+        <source>The print could not be started on &quot;%1&quot;</source>
+        <translation>The print could not be started on &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>todas</source>
+        <translation>all</translation>
+    </message>
+</context>
+<context>
+    <name>PdfEngine</name>
+    <message>
+        <source>System Error.  Code: %1.<byte value="xd"/>
+%2%3</source>
+        <translation>System Error.  Code: %1.<byte value="xd"/>
+%2%3</translation>
+    </message>
+    <message>
+        <source>Symbol &quot;%1&quot; was not found in %2</source>
+        <translation>Symbol &quot;%1&quot; was not found in %2</translation>
+    </message>
+    <message>
+        <source>%1 is not loaded</source>
+        <translation>%1 is not loaded</translation>
+    </message>
+    <message>
+        <source>No error</source>
+        <translation>No error</translation>
+    </message>
+    <message>
+        <source>File not found or can&apos;t be opened</source>
+        <translation>File not found or can&apos;t be opened</translation>
+    </message>
+    <message>
+        <source>File is not a PDF document or is corrupted</source>
+        <translation>File is not a PDF document or is corrupted</translation>
+    </message>
+    <message>
+        <source>Password required oder invalid password</source>
+        <translation>Password required oder invalid password</translation>
+    </message>
+    <message>
+        <source>Security schema is not support</source>
+        <translation>Security schema is not support</translation>
+    </message>
+    <message>
+        <source>Page does not exist or data error</source>
+        <translation>Page does not exist or data error</translation>
+    </message>
+    <message>
+        <source>Unknown error</source>
+        <translation>Unknown error</translation>
+    </message>
+</context>
+<context>
+    <name>PdfStamp</name>
+    <message>
+        <source>its PDF cannot be read for rewriting (%1)</source>
+        <translation>its PDF cannot be read for rewriting (%1)</translation>
+    </message>
+    <message>
+        <source>it opens only with a password</source>
+        <translation>it opens only with a password</translation>
+    </message>
+    <message>
+        <source>The stamp cannot be added to the document: the stamp module %1 could not be loaded.</source>
+        <translation>The stamp cannot be added to the document: the stamp module %1 could not be loaded.</translation>
+    </message>
+    <message>
+        <source>The stamp cannot be added to the document: %1.</source>
+        <translation>The stamp cannot be added to the document: %1.</translation>
+    </message>
+</context>
+<context>
+    <name>PrintHistory</name>
+    <message>
+        <source>The print history &quot;%1&quot; cannot be written: %2.</source>
+        <translation>The print history &quot;%1&quot; cannot be written: %2.</translation>
+    </message>
+    <message>
+        <source>its folder cannot be made</source>
+        <translation>its folder cannot be made</translation>
+    </message>
+</context>
+<context>
+    <name>PrintJournal</name>
+    <message>
+        <source>1 impressão aguardando registro no serviço</source>
+        <translation>1 print waiting for registration with the service</translation>
+    </message>
+    <message>
+        <source>%1 impressões aguardando registro no serviço</source>
+        <translation>%1 prints waiting for registration with the service</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsTool</name>
+    <message>
+        <source>usage: vexloged-settings [--dir DIR] show
+       vexloged-settings [--dir DIR] set-printer NAME
+
+  show              print the remembered user name and default printer, and
+                    whether a password is stored (the password is never shown)
+  set-printer NAME  pin the workstation&apos;s default printer; the user name and
+                    password stay as they are (an empty NAME clears the pin)
+  --dir DIR         the program folder holding VexloGED.ini and VexloGED.cfg
+                    (default: the folder of this tool)
+</source>
+        <translation>usage: vexloged-settings [--dir DIR] show
+       vexloged-settings [--dir DIR] set-printer NAME
+
+  show              print the remembered user name and default printer, and
+                    whether a password is stored (the password is never shown)
+  set-printer NAME  pin the workstation&apos;s default printer; the user name and
+                    password stay as they are (an empty NAME clears the pin)
+  --dir DIR         the program folder holding VexloGED.ini and VexloGED.cfg
+                    (default: the folder of this tool)
+</translation>
+    </message>
+    <message>
+        <source>(none)</source>
+        <translation>(none)</translation>
+    </message>
+    <message>
+        <source>Settings file: %1</source>
+        <translation>Settings file: %1</translation>
+    </message>
+    <message>
+        <source>Settings file: %1 (not present: nothing is remembered)</source>
+        <translation>Settings file: %1 (not present: nothing is remembered)</translation>
+    </message>
+    <message>
+        <source>--dir needs a folder</source>
+        <translation>--dir needs a folder</translation>
+    </message>
+    <message>
+        <source>unknown option &quot;%1&quot;</source>
+        <translation>unknown option &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>no command given</source>
+        <translation>no command given</translation>
+    </message>
+    <message>
+        <source>show takes no arguments</source>
+        <translation>show takes no arguments</translation>
+    </message>
+    <message>
+        <source>set-printer takes exactly one printer name</source>
+        <translation>set-printer takes exactly one printer name</translation>
+    </message>
+    <message>
+        <source>unknown command &quot;%1&quot;</source>
+        <translation>unknown command &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>Default printer of %1 cleared.</source>
+        <translation>Default printer of %1 cleared.</translation>
+    </message>
+    <message>
+        <source>Default printer of %1 set to &quot;%2&quot;.</source>
+        <translation>Default printer of %1 set to &quot;%2&quot;.</translation>
+    </message>
+</context>
+<context>
+    <name>StampTemplate</name>
+    <message>
+        <source>the &quot;}&quot; at character %1 closes no field (write &quot;}}&quot; for a brace)</source>
+        <translation>the &quot;}&quot; at character %1 closes no field (write &quot;}}&quot; for a brace)</translation>
+    </message>
+    <message>
+        <source>the field opened at character %1 is not closed with &quot;}&quot;</source>
+        <translation>the field opened at character %1 is not closed with &quot;}&quot;</translation>
+    </message>
+    <message>
+        <source>it is not UTF-8 text (save the file as UTF-8)</source>
+        <translation>it is not UTF-8 text (save the file as UTF-8)</translation>
+    </message>
+    <message>
+        <source>{%1} at character %2 is not a field; the fields are {%3}</source>
+        <translation>{%1} at character %2 is not a field; the fields are {%3}</translation>
+    </message>
+</context>
+<context>
+    <name>TDocumentosGrid</name>
+    <message>
+        <source>Documento pendentes para impressão</source>
+        <translation>Documents pending printing</translation>
+    </message>
+</context>
+<context>
+    <name>TDocumentosModel</name>
+    <message>
+        <source>ID</source>
+        <translation>ID</translation>
+    </message>
+    <message>
+        <source>Sub Categoria</source>
+        <translation>Subcategory</translation>
+    </message>
+    <message>
+        <source>Categoria</source>
+        <translation>Category</translation>
+    </message>
+    <message>
+        <source>Descrição do documento</source>
+        <translation>Document description</translation>
+    </message>
+    <message>
+        <source>Data documento</source>
+        <translation>Document date</translation>
+    </message>
+    <message>
+        <source>Qtde acesso</source>
+        <translation>Views</translation>
+    </message>
+    <message>
+        <source>Qtde Impressão</source>
+        <translation>Prints</translation>
+    </message>
+</context>
+<context>
+    <name>TFilterHeader</name>
+    <message>
+        <source>Click aqui para definir filtro</source>
+        <translation>Click here to set a filter</translation>
+    </message>
+    <message>
+        <source>Filtro: %1</source>
+        <translation>Filter: %1</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmGEDPrinterPrincipal</name>
+    <message>
+        <source>Aguarde, processando documentos pendentes...</source>
+        <translation>Please wait, processing pending documents...</translation>
+    </message>
+    <message>
+        <source>Aguarde, carregando documento para impressão ...</source>
+        <translation>Please wait, loading the document for printing ...</translation>
+    </message>
+    <message>
+        <source>Aguarde, abrindo o documento ...</source>
+        <translation>Please wait, opening the document ...</translation>
+    </message>
+    <message>
+        <source>&amp;Fechar</source>
+        <translation>&amp;Close</translation>
+    </message>
+    <message>
+        <source>&amp;Login</source>
+        <translation>&amp;Log in</translation>
+    </message>
+    <message>
+        <source>L&amp;ogOff</source>
+        <translation>Log &amp;off</translation>
+    </message>
+    <message>
+        <source>&amp;Imprimir</source>
+        <translation>&amp;Print</translation>
+    </message>
+    <message>
+        <source>GED - Vexlo - impressão de documentos</source>
+        <translation>GED - Vexlo - document printing</translation>
+    </message>
+    <message>
+        <source>Documento pendentes para impressão</source>
+        <translation>Documents pending printing</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmGED_Documento</name>
+    <message>
+        <source>Para iniciar impressão click no botão imprimir</source>
+        <translation>To start printing click the print button</translation>
+    </message>
+    <message>
+        <source>Não foi possível baixar o documento. Feche esta janela e tente imprimir de novo; nada foi impresso nem contado.</source>
+        <translation>The document could not be downloaded. Close this window and try printing again; nothing was printed or counted.</translation>
+    </message>
+    <message>
+        <source>Documento</source>
+        <translation>Document</translation>
+    </message>
+    <message>
+        <source>&amp;Imprimir</source>
+        <translation>&amp;Print</translation>
+    </message>
+    <message>
+        <source>Favor selecionar a impressora %1</source>
+        <translation>Please select the printer %1</translation>
+    </message>
+    <message>
+        <source>Preparando o carimbo ...</source>
+        <translation>Preparing the stamp ...</translation>
+    </message>
+    <message>
+        <source>Enviando para a impressora ...</source>
+        <translation>Sending to the printer ...</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmLogin</name>
+    <message>
+        <source>Acesso </source>
+        <translation>Sign in </translation>
+    </message>
+    <message>
+        <source>Usuario</source>
+        <translation>User</translation>
+    </message>
+    <message>
+        <source>Senha</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;OK</translation>
+    </message>
+    <message>
+        <source>&amp;Cancela</source>
+        <translation>&amp;Cancel</translation>
+    </message>
+    <message>
+        <source>Usuario ou senha incorreta ...</source>
+        <translation>Incorrect user or password ...</translation>
+    </message>
+    <message>
+        <source>A resposta do serviço ao login não pôde ser lida: tem mais de %1 níveis aninhados.</source>
+        <translation>The service&apos;s answer to the sign-in could not be read: it has more than %1 nested levels.</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,605 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="pt_BR">
+<context>
+    <name>AppConfig</name>
+    <message>
+        <source>The configuration file &quot;%1&quot; was not found.</source>
+        <translation>O arquivo de configuração &quot;%1&quot; não foi encontrado.</translation>
+    </message>
+    <message>
+        <source>The configuration file &quot;%1&quot; cannot be read: %2</source>
+        <translation>O arquivo de configuração &quot;%1&quot; não pode ser lido: %2</translation>
+    </message>
+    <message>
+        <source>The configuration file &quot;%1&quot; has no Passphrase in its [settings] section; the remembered values cannot be enciphered without it.</source>
+        <translation>O arquivo de configuração &quot;%1&quot; não tem Passphrase na seção [settings]; sem ela os valores lembrados não podem ser cifrados.</translation>
+    </message>
+    <message>
+        <source>The configuration file &quot;%1&quot; names the code page &quot;%2&quot;, which this system does not know.</source>
+        <translation>O arquivo de configuração &quot;%1&quot; indica a página de código &quot;%2&quot;, que este sistema não conhece.</translation>
+    </message>
+    <message>
+        <source>The configuration file &quot;%1&quot; has no BaseURL in its [service] section; the document service cannot be reached without it.</source>
+        <translation>O arquivo de configuração &quot;%1&quot; não tem BaseURL na seção [service]; sem ela o serviço de documentos não pode ser acessado.</translation>
+    </message>
+    <message>
+        <source>The configuration file &quot;%1&quot; has a BaseURL in its [service] section that is not an http:// or https:// address (such as http://server:9006); the document service cannot be reached with it.</source>
+        <translation>O arquivo de configuração &quot;%1&quot; tem na seção [service] uma BaseURL que não é um endereço http:// ou https:// (como http://servidor:9006); com ela o serviço de documentos não pode ser acessado.</translation>
+    </message>
+    <message>
+        <source>The configuration file &quot;%1&quot; has a Stamp in its [print] section that cannot be used: %2.</source>
+        <translation>O arquivo de configuração &quot;%1&quot; tem na seção [print] um Stamp que não pode ser usado: %2.</translation>
+    </message>
+    <message>
+        <source>The configuration file &quot;%1&quot; has a Watermark in its [print] section that is not UTF-8 text (save the file as UTF-8).</source>
+        <translation>O arquivo de configuração &quot;%1&quot; tem na seção [print] uma Watermark que não é texto UTF-8 (salve o arquivo como UTF-8).</translation>
+    </message>
+</context>
+<context>
+    <name>CupsJob</name>
+    <message>
+        <source>The printer &quot;%1&quot; cannot be reached: the printing system&apos;s library (%2) could not be loaded</source>
+        <translation>A impressora &quot;%1&quot; não pode ser acessada: a biblioteca do sistema de impressão (%2) não pôde ser carregada</translation>
+    </message>
+    <message>
+        <source>The printer &quot;%1&quot; was not found: %2</source>
+        <translation>A impressora &quot;%1&quot; não foi encontrada: %2</translation>
+    </message>
+    <message>
+        <source>The printer &quot;%1&quot; cannot be reached: %2</source>
+        <translation>A impressora &quot;%1&quot; não pode ser acessada: %2</translation>
+    </message>
+    <message>
+        <source>The printer &quot;%1&quot; did not tell its settings: %2</source>
+        <translation>A impressora &quot;%1&quot; não informou suas configurações: %2</translation>
+    </message>
+    <message>
+        <source>The printer &quot;%1&quot; did not accept the print job: %2</source>
+        <translation>A impressora &quot;%1&quot; não aceitou o trabalho de impressão: %2</translation>
+    </message>
+    <message>
+        <source>The printer &quot;%1&quot; did not accept the document: %2</source>
+        <translation>A impressora &quot;%1&quot; não aceitou o documento: %2</translation>
+    </message>
+    <message>
+        <source>The printer &quot;%1&quot; stopped taking the document: %2</source>
+        <translation>A impressora &quot;%1&quot; parou de receber o documento: %2</translation>
+    </message>
+    <message>
+        <source>The printer &quot;%1&quot; did not take the document: %2</source>
+        <translation>A impressora &quot;%1&quot; não recebeu o documento: %2</translation>
+    </message>
+</context>
+<context>
+    <name>CurrentPrinter</name>
+    <message>
+        <source>There is no default printer currently selected</source>
+        <translation>Não há nenhuma impressora padrão selecionada</translation>
+    </message>
+    <message>
+        <source>Operation not supported on selected printer</source>
+        <translation>Operação não suportada pela impressora selecionada</translation>
+    </message>
+</context>
+<context>
+    <name>DownloadStatusText</name>
+    <message>
+        <source>%1 de %2 %3</source>
+        <translation>%1 de %2 %3</translation>
+    </message>
+    <message>
+        <source>Aguarde, carregando documento para impressão ... </source>
+        <translation>Aguarde, carregando documento para impressão ... </translation>
+    </message>
+    <message>
+        <source>Enviando para a impressora ... </source>
+        <translation>Enviando para a impressora ... </translation>
+    </message>
+</context>
+<context>
+    <name>Encrypt</name>
+    <message>
+        <source>The value cipher of the settings file could not run: the system&apos;s cryptography library (%1) could not be loaded.</source>
+        <translation>A cifra dos valores do arquivo de preferências não pôde ser executada: a biblioteca de criptografia do sistema (%1) não pôde ser carregada.</translation>
+    </message>
+    <message>
+        <source>The value cipher of the settings file could not run: the system&apos;s AES-256 implementation reported an error.</source>
+        <translation>A cifra dos valores do arquivo de preferências não pôde ser executada: a implementação AES-256 do sistema informou um erro.</translation>
+    </message>
+    <message>
+        <source>The value cipher of the settings file could not run: the system&apos;s random source gave no nonce.</source>
+        <translation>A cifra dos valores do arquivo de preferências não pôde ser executada: a fonte aleatória do sistema não forneceu um nonce.</translation>
+    </message>
+    <message>
+        <source>The value cipher of the settings file has no passphrase: set Passphrase in the [settings] section of VexloGED.ini.</source>
+        <translation>A cifra dos valores do arquivo de preferências não tem senha: defina Passphrase na seção [settings] do VexloGED.ini.</translation>
+    </message>
+</context>
+<context>
+    <name>FDMemTable</name>
+    <message>
+        <source>&apos;%1&apos; is not a valid integer value</source>
+        <translation>&apos;%1&apos; não é um valor inteiro válido</translation>
+    </message>
+    <message>
+        <source>Cannot add the field &apos;%1&apos; to an open table</source>
+        <translation>Não é possível adicionar o campo &apos;%1&apos; a uma tabela aberta</translation>
+    </message>
+    <message>
+        <source>Duplicate field name &apos;%1&apos;</source>
+        <translation>Nome de campo duplicado &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>Field &apos;%1&apos; not found</source>
+        <translation>Campo &apos;%1&apos; não encontrado</translation>
+    </message>
+    <message>
+        <source>The table has no row to edit</source>
+        <translation>A tabela não tem linha para editar</translation>
+    </message>
+    <message>
+        <source>Row %1 is outside the table</source>
+        <translation>A linha %1 está fora da tabela</translation>
+    </message>
+    <message>
+        <source>The answer is too large to be held as a table</source>
+        <translation>A resposta é grande demais para ser guardada como tabela</translation>
+    </message>
+    <message>
+        <source>Field index %1 out of range</source>
+        <translation>Índice de campo %1 fora do intervalo</translation>
+    </message>
+    <message>
+        <source>Cannot perform this operation on a closed table</source>
+        <translation>Não é possível executar esta operação numa tabela fechada</translation>
+    </message>
+    <message>
+        <source>The table is not in edit or insert mode</source>
+        <translation>A tabela não está em modo de edição ou inserção</translation>
+    </message>
+</context>
+<context>
+    <name>FileStore</name>
+    <message>
+        <source>Cannot write file &quot;%1&quot;. %2</source>
+        <translation>Não é possível gravar o arquivo &quot;%1&quot;. %2</translation>
+    </message>
+    <message>
+        <source>Cannot create file &quot;%1&quot;. %2</source>
+        <translation>Não é possível criar o arquivo &quot;%1&quot;. %2</translation>
+    </message>
+    <message>
+        <source>Cannot open file &quot;%1&quot;. %2</source>
+        <translation>Não é possível abrir o arquivo &quot;%1&quot;. %2</translation>
+    </message>
+    <message>
+        <source>Cannot read file &quot;%1&quot;. %2</source>
+        <translation>Não é possível ler o arquivo &quot;%1&quot;. %2</translation>
+    </message>
+</context>
+<context>
+    <name>JournalFile</name>
+    <message>
+        <source>formato desconhecido</source>
+        <translation>formato desconhecido</translation>
+    </message>
+    <message>
+        <source>O arquivo de impressões aguardando registro &quot;%1&quot; não pôde ser lido (%2) e foi guardado como &quot;%3&quot;. As impressões anotadas nele não foram enviadas ao serviço; entregue esse arquivo ao administrador.</source>
+        <translation>O arquivo de impressões aguardando registro &quot;%1&quot; não pôde ser lido (%2) e foi guardado como &quot;%3&quot;. As impressões anotadas nele não foram enviadas ao serviço; entregue esse arquivo ao administrador.</translation>
+    </message>
+    <message>
+        <source>O arquivo de impressões aguardando registro &quot;%1&quot; não pôde ser lido (%2) nem guardado com outro nome. Ele não será alterado; as impressões desta sessão que o serviço não confirmar não ficarão anotadas.</source>
+        <translation>O arquivo de impressões aguardando registro &quot;%1&quot; não pôde ser lido (%2) nem guardado com outro nome. Ele não será alterado; as impressões desta sessão que o serviço não confirmar não ficarão anotadas.</translation>
+    </message>
+    <message>
+        <source>Não foi possível gravar o arquivo de impressões aguardando registro &quot;%1&quot;: %2. As impressões não confirmadas pelo serviço ficam anotadas só até o programa ser fechado.</source>
+        <translation>Não foi possível gravar o arquivo de impressões aguardando registro &quot;%1&quot;: %2. As impressões não confirmadas pelo serviço ficam anotadas só até o programa ser fechado.</translation>
+    </message>
+</context>
+<context>
+    <name>JsonTable</name>
+    <message>
+        <source>a text</source>
+        <translation>um texto</translation>
+    </message>
+    <message>
+        <source>a number</source>
+        <translation>um número</translation>
+    </message>
+    <message>
+        <source>The answer holds %1 where a row object was expected; it can go into a table of exactly one column, and this one has %2.</source>
+        <translation>A resposta traz %1 onde se esperava um objeto de linha; isso só cabe numa tabela de exatamente uma coluna, e esta tem %2.</translation>
+    </message>
+    <message>
+        <source>The answer has the keys &apos;%1&apos; and &apos;%2&apos;, which are the same when letter case is ignored; they cannot both be columns of a table.</source>
+        <translation>A resposta tem as chaves &apos;%1&apos; e &apos;%2&apos;, que são iguais sem considerar maiúsculas e minúsculas; as duas não podem ser colunas de uma tabela.</translation>
+    </message>
+    <message>
+        <source>The service&apos;s answer is not valid JSON: %1 (at byte %2).</source>
+        <translation>A resposta do serviço não é JSON válido: %1 (no byte %2).</translation>
+    </message>
+    <message>
+        <source>The service&apos;s answer is neither a JSON object nor an array.</source>
+        <translation>A resposta do serviço não é um objeto nem uma lista JSON.</translation>
+    </message>
+</context>
+<context>
+    <name>PdfDocument</name>
+    <message>
+        <source>Not enough memory to draw page %1</source>
+        <translation>Memória insuficiente para desenhar a página %1</translation>
+    </message>
+</context>
+<context>
+    <name>PdfDocumentPrinter</name>
+    <message>
+        <source>Function argument &quot;%1&quot; (%2) out of range</source>
+        <translation>Argumento de função &quot;%1&quot; (%2) fora do intervalo</translation>
+    </message>
+    <message>
+        <source>, só as ímpares</source>
+        <translation>, só as ímpares</translation>
+    </message>
+    <message>
+        <source>, só as pares</source>
+        <translation>, só as pares</translation>
+    </message>
+    <message>
+        <source>Nenhuma página do documento (%1 no total) está entre as páginas escolhidas (%2%3). Escolha outras páginas.</source>
+        <translation>Nenhuma página do documento (%1 no total) está entre as páginas escolhidas (%2%3). Escolha outras páginas.</translation>
+    </message>
+    <message>
+        <source>Várias páginas numa folha só se imprimem com o documento inteiro. Escolha todas as páginas ou uma página por folha.</source>
+        <translation>Várias páginas numa folha só se imprimem com o documento inteiro. Escolha todas as páginas ou uma página por folha.</translation>
+    </message>
+    <message>
+        <source>A impressão em arquivo não põe várias páginas numa folha. Escolha uma página por folha ou uma impressora.</source>
+        <translation>A impressão em arquivo não põe várias páginas numa folha. Escolha uma página por folha ou uma impressora.</translation>
+    </message>
+    <message>
+        <source>A impressão em arquivo não imprime frente e verso. Escolha só a frente ou uma impressora.</source>
+        <translation>A impressão em arquivo não imprime frente e verso. Escolha só a frente ou uma impressora.</translation>
+    </message>
+    <message>
+        <source>The stamped document was not prepared; nothing was printed.</source>
+        <translation>O documento carimbado não foi preparado; nada foi impresso.</translation>
+    </message>
+    <message>
+        <source>The print could not be started on &quot;%1&quot;</source>
+        <translation>A impressão não pôde ser iniciada em &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>todas</source>
+        <translation>todas</translation>
+    </message>
+</context>
+<context>
+    <name>PdfEngine</name>
+    <message>
+        <source>System Error.  Code: %1.<byte value="xd"/>
+%2%3</source>
+        <translation>System Error.  Code: %1.<byte value="xd"/>
+%2%3</translation>
+    </message>
+    <message>
+        <source>Symbol &quot;%1&quot; was not found in %2</source>
+        <translation>O símbolo &quot;%1&quot; não foi encontrado em %2</translation>
+    </message>
+    <message>
+        <source>%1 is not loaded</source>
+        <translation>%1 não está carregado</translation>
+    </message>
+    <message>
+        <source>No error</source>
+        <translation>Nenhum erro</translation>
+    </message>
+    <message>
+        <source>File not found or can&apos;t be opened</source>
+        <translation>Arquivo não encontrado ou não pode ser aberto</translation>
+    </message>
+    <message>
+        <source>File is not a PDF document or is corrupted</source>
+        <translation>O arquivo não é um documento PDF ou está corrompido</translation>
+    </message>
+    <message>
+        <source>Password required oder invalid password</source>
+        <translation>Senha necessária ou senha inválida</translation>
+    </message>
+    <message>
+        <source>Security schema is not support</source>
+        <translation>Esquema de segurança não suportado</translation>
+    </message>
+    <message>
+        <source>Page does not exist or data error</source>
+        <translation>A página não existe ou erro nos dados</translation>
+    </message>
+    <message>
+        <source>Unknown error</source>
+        <translation>Erro desconhecido</translation>
+    </message>
+</context>
+<context>
+    <name>PdfStamp</name>
+    <message>
+        <source>its PDF cannot be read for rewriting (%1)</source>
+        <translation>seu PDF não pode ser lido para ser reescrito (%1)</translation>
+    </message>
+    <message>
+        <source>it opens only with a password</source>
+        <translation>ele só abre com senha</translation>
+    </message>
+    <message>
+        <source>The stamp cannot be added to the document: the stamp module %1 could not be loaded.</source>
+        <translation>O carimbo não pode ser adicionado ao documento: o módulo de carimbo %1 não pôde ser carregado.</translation>
+    </message>
+    <message>
+        <source>The stamp cannot be added to the document: %1.</source>
+        <translation>O carimbo não pode ser adicionado ao documento: %1.</translation>
+    </message>
+</context>
+<context>
+    <name>PrintHistory</name>
+    <message>
+        <source>The print history &quot;%1&quot; cannot be written: %2.</source>
+        <translation>O histórico de impressões &quot;%1&quot; não pode ser gravado: %2.</translation>
+    </message>
+    <message>
+        <source>its folder cannot be made</source>
+        <translation>sua pasta não pode ser criada</translation>
+    </message>
+</context>
+<context>
+    <name>PrintJournal</name>
+    <message>
+        <source>1 impressão aguardando registro no serviço</source>
+        <translation>1 impressão aguardando registro no serviço</translation>
+    </message>
+    <message>
+        <source>%1 impressões aguardando registro no serviço</source>
+        <translation>%1 impressões aguardando registro no serviço</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsTool</name>
+    <message>
+        <source>usage: vexloged-settings [--dir DIR] show
+       vexloged-settings [--dir DIR] set-printer NAME
+
+  show              print the remembered user name and default printer, and
+                    whether a password is stored (the password is never shown)
+  set-printer NAME  pin the workstation&apos;s default printer; the user name and
+                    password stay as they are (an empty NAME clears the pin)
+  --dir DIR         the program folder holding VexloGED.ini and VexloGED.cfg
+                    (default: the folder of this tool)
+</source>
+        <translation>uso: vexloged-settings [--dir PASTA] show
+     vexloged-settings [--dir PASTA] set-printer NOME
+
+  show              mostra o nome de usuário e a impressora padrão lembrados, e
+                    se há uma senha guardada (a senha nunca é mostrada)
+  set-printer NOME  fixa a impressora padrão da estação; o nome de usuário e a
+                    senha ficam como estão (um NOME vazio desfaz a fixação)
+  --dir PASTA       a pasta do programa com VexloGED.ini e VexloGED.cfg
+                    (padrão: a pasta desta ferramenta)
+</translation>
+    </message>
+    <message>
+        <source>(none)</source>
+        <translation>(nenhum)</translation>
+    </message>
+    <message>
+        <source>Settings file: %1</source>
+        <translation>Arquivo de preferências: %1</translation>
+    </message>
+    <message>
+        <source>Settings file: %1 (not present: nothing is remembered)</source>
+        <translation>Arquivo de preferências: %1 (não existe: nada é lembrado)</translation>
+    </message>
+    <message>
+        <source>--dir needs a folder</source>
+        <translation>--dir precisa de uma pasta</translation>
+    </message>
+    <message>
+        <source>unknown option &quot;%1&quot;</source>
+        <translation>opção desconhecida &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>no command given</source>
+        <translation>nenhum comando dado</translation>
+    </message>
+    <message>
+        <source>show takes no arguments</source>
+        <translation>show não aceita argumentos</translation>
+    </message>
+    <message>
+        <source>set-printer takes exactly one printer name</source>
+        <translation>set-printer aceita exatamente um nome de impressora</translation>
+    </message>
+    <message>
+        <source>unknown command &quot;%1&quot;</source>
+        <translation>comando desconhecido &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>Default printer of %1 cleared.</source>
+        <translation>Impressora padrão de %1 desfeita.</translation>
+    </message>
+    <message>
+        <source>Default printer of %1 set to &quot;%2&quot;.</source>
+        <translation>Impressora padrão de %1 definida como &quot;%2&quot;.</translation>
+    </message>
+</context>
+<context>
+    <name>StampTemplate</name>
+    <message>
+        <source>the &quot;}&quot; at character %1 closes no field (write &quot;}}&quot; for a brace)</source>
+        <translation>o &quot;}&quot; no caractere %1 não fecha nenhum campo (escreva &quot;}}&quot; para uma chave)</translation>
+    </message>
+    <message>
+        <source>the field opened at character %1 is not closed with &quot;}&quot;</source>
+        <translation>o campo aberto no caractere %1 não é fechado com &quot;}&quot;</translation>
+    </message>
+    <message>
+        <source>it is not UTF-8 text (save the file as UTF-8)</source>
+        <translation>não é texto UTF-8 (salve o arquivo como UTF-8)</translation>
+    </message>
+    <message>
+        <source>{%1} at character %2 is not a field; the fields are {%3}</source>
+        <translation>{%1} no caractere %2 não é um campo; os campos são {%3}</translation>
+    </message>
+</context>
+<context>
+    <name>TDocumentosGrid</name>
+    <message>
+        <source>Documento pendentes para impressão</source>
+        <translation>Documento pendentes para impressão</translation>
+    </message>
+</context>
+<context>
+    <name>TDocumentosModel</name>
+    <message>
+        <source>ID</source>
+        <translation>ID</translation>
+    </message>
+    <message>
+        <source>Sub Categoria</source>
+        <translation>Sub Categoria</translation>
+    </message>
+    <message>
+        <source>Categoria</source>
+        <translation>Categoria</translation>
+    </message>
+    <message>
+        <source>Descrição do documento</source>
+        <translation>Descrição do documento</translation>
+    </message>
+    <message>
+        <source>Data documento</source>
+        <translation>Data documento</translation>
+    </message>
+    <message>
+        <source>Qtde acesso</source>
+        <translation>Qtde acesso</translation>
+    </message>
+    <message>
+        <source>Qtde Impressão</source>
+        <translation>Qtde Impressão</translation>
+    </message>
+</context>
+<context>
+    <name>TFilterHeader</name>
+    <message>
+        <source>Click aqui para definir filtro</source>
+        <translation>Click aqui para definir filtro</translation>
+    </message>
+    <message>
+        <source>Filtro: %1</source>
+        <translation>Filtro: %1</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmGEDPrinterPrincipal</name>
+    <message>
+        <source>Aguarde, processando documentos pendentes...</source>
+        <translation>Aguarde, processando documentos pendentes...</translation>
+    </message>
+    <message>
+        <source>Aguarde, carregando documento para impressão ...</source>
+        <translation>Aguarde, carregando documento para impressão ...</translation>
+    </message>
+    <message>
+        <source>Aguarde, abrindo o documento ...</source>
+        <translation>Aguarde, abrindo o documento ...</translation>
+    </message>
+    <message>
+        <source>&amp;Fechar</source>
+        <translation>&amp;Fechar</translation>
+    </message>
+    <message>
+        <source>&amp;Login</source>
+        <translation>&amp;Login</translation>
+    </message>
+    <message>
+        <source>L&amp;ogOff</source>
+        <translation>L&amp;ogOff</translation>
+    </message>
+    <message>
+        <source>&amp;Imprimir</source>
+        <translation>&amp;Imprimir</translation>
+    </message>
+    <message>
+        <source>GED - Vexlo - impressão de documentos</source>
+        <translation>GED - Vexlo - impressão de documentos</translation>
+    </message>
+    <message>
+        <source>Documento pendentes para impressão</source>
+        <translation>Documento pendentes para impressão</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmGED_Documento</name>
+    <message>
+        <source>Para iniciar impressão click no botão imprimir</source>
+        <translation>Para iniciar impressão click no botão imprimir</translation>
+    </message>
+    <message>
+        <source>Não foi possível baixar o documento. Feche esta janela e tente imprimir de novo; nada foi impresso nem contado.</source>
+        <translation>Não foi possível baixar o documento. Feche esta janela e tente imprimir de novo; nada foi impresso nem contado.</translation>
+    </message>
+    <message>
+        <source>Documento</source>
+        <translation>Documento</translation>
+    </message>
+    <message>
+        <source>&amp;Imprimir</source>
+        <translation>&amp;Imprimir</translation>
+    </message>
+    <message>
+        <source>Favor selecionar a impressora %1</source>
+        <translation>Favor selecionar a impressora %1</translation>
+    </message>
+    <message>
+        <source>Preparando o carimbo ...</source>
+        <translation>Preparando o carimbo ...</translation>
+    </message>
+    <message>
+        <source>Enviando para a impressora ...</source>
+        <translation>Enviando para a impressora ...</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmLogin</name>
+    <message>
+        <source>Acesso </source>
+        <translation>Acesso </translation>
+    </message>
+    <message>
+        <source>Usuario</source>
+        <translation>Usuario</translation>
+    </message>
+    <message>
+        <source>Senha</source>
+        <translation>Senha</translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;OK</translation>
+    </message>
+    <message>
+        <source>&amp;Cancela</source>
+        <translation>&amp;Cancela</translation>
+    </message>
+    <message>
+        <source>Usuario ou senha incorreta ...</source>
+        <translation>Usuario ou senha incorreta ...</translation>
+    </message>
+    <message>
+        <source>A resposta do serviço ao login não pôde ser lida: tem mais de %1 níveis aninhados.</source>
+        <translation>A resposta do serviço ao login não pôde ser lida: tem mais de %1 níveis aninhados.</translation>
+    </message>
+</context>
+</TS>
