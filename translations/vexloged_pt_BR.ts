@@ -35,6 +35,14 @@
         <source>The configuration file &quot;%1&quot; has a Watermark in its [print] section that is not UTF-8 text (save the file as UTF-8).</source>
         <translation>O arquivo de configuração &quot;%1&quot; tem na seção [print] uma Watermark que não é texto UTF-8 (salve o arquivo como UTF-8).</translation>
     </message>
+    <message>
+        <source>The configuration file &quot;%1&quot; names in its [settings] section the CodePage &quot;%2&quot;, which is not an 8-bit code page (one character for every byte, such as WINDOWS-1252).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The configuration file &quot;%1&quot; has a QR in its [print] section that cannot be used: %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>CupsJob</name>
@@ -330,10 +338,6 @@
         <translation>ele só abre com senha</translation>
     </message>
     <message>
-        <source>The stamp cannot be added to the document: the stamp module %1 could not be loaded.</source>
-        <translation>O carimbo não pode ser adicionado ao documento: o módulo de carimbo %1 não pôde ser carregado.</translation>
-    </message>
-    <message>
         <source>The stamp cannot be added to the document: %1.</source>
         <translation>O carimbo não pode ser adicionado ao documento: %1.</translation>
     </message>
@@ -362,28 +366,6 @@
 </context>
 <context>
     <name>SettingsTool</name>
-    <message>
-        <source>usage: vexloged-settings [--dir DIR] show
-       vexloged-settings [--dir DIR] set-printer NAME
-
-  show              print the remembered user name and default printer, and
-                    whether a password is stored (the password is never shown)
-  set-printer NAME  pin the workstation&apos;s default printer; the user name and
-                    password stay as they are (an empty NAME clears the pin)
-  --dir DIR         the program folder holding VexloGED.ini and VexloGED.cfg
-                    (default: the folder of this tool)
-</source>
-        <translation>uso: vexloged-settings [--dir PASTA] show
-     vexloged-settings [--dir PASTA] set-printer NOME
-
-  show              mostra o nome de usuário e a impressora padrão lembrados, e
-                    se há uma senha guardada (a senha nunca é mostrada)
-  set-printer NOME  fixa a impressora padrão da estação; o nome de usuário e a
-                    senha ficam como estão (um NOME vazio desfaz a fixação)
-  --dir PASTA       a pasta do programa com VexloGED.ini e VexloGED.cfg
-                    (padrão: a pasta desta ferramenta)
-</translation>
-    </message>
     <message>
         <source>(none)</source>
         <translation>(nenhum)</translation>
@@ -427,6 +409,42 @@
     <message>
         <source>Default printer of %1 set to &quot;%2&quot;.</source>
         <translation>Impressora padrão de %1 definida como &quot;%2&quot;.</translation>
+    </message>
+    <message>
+        <source>usage: vexloged-settings [--dir DIR] show
+       vexloged-settings [--dir DIR] set-printer NAME
+
+  show              print the remembered user name and default printer, and
+                    whether a password is stored (the password is never shown)
+  set-printer NAME  pin the workstation&apos;s default printer; the user name stays
+                    as it is (an empty NAME clears the pin)
+  --dir DIR         the program folder holding VexloGED.ini and VexloGED.cfg
+                    (default: the folder of this tool)
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Stamp</name>
+    <message>
+        <source>the stamp module %1 could not be loaded</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The QR code of the stamp cannot be made: %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the address is too long for the code (%1 bytes; a code on the page holds at most 213)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The stamp cannot be added to the document: %1.</source>
+        <translation type="unfinished">O carimbo não pode ser adicionado ao documento: %1.</translation>
+    </message>
+    <message>
+        <source>the stamp&apos;s font %1 cannot be loaded (install fonts-dejavu-core)</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -498,6 +516,298 @@
     </message>
 </context>
 <context>
+    <name>TPrintJournal</name>
+    <message>
+        <source>O serviço se recusou a contar uma impressão do registro %1, feita em %2 (resposta %3). A folha já foi impressa e a impressão continua anotada nesta estação; avise o administrador do sistema.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>1 impressão aguardando novo login para registro no serviço</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 impressões aguardando novo login para registro no serviço</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>1 impressão recusada pelo serviço</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 impressões recusadas pelo serviço</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TPrintRecords</name>
+    <message>
+        <source>não é um arquivo de impressões aguardando registro</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>versão desconhecida do arquivo</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>entrada incompleta ou inválida</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>linha danificada</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TSettingsTool</name>
+    <message>
+        <source>vexloged-settings: %1, linha %2: %3; ignorada</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>recusada pelo serviço</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>aguardando novo login</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>aguardando registro</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>não chegou ao serviço</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>sem resposta</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>erro do serviço</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>recusada</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>não é uma pasta</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 precisa de um valor</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>opção desconhecida &quot;%1&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>este comando não aceita %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>o arquivo &quot;%1&quot; não pôde ser lido: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nenhuma impressão aguardando registro em %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ID</source>
+        <translation type="unfinished">ID</translation>
+    </message>
+    <message>
+        <source>Registro</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Documento</source>
+        <translation type="unfinished">Documento</translation>
+    </message>
+    <message>
+        <source>Feita em</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tentativas</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Situação</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Última resposta</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Impressão %1 do registro %2, feita em %3, recusada pelo serviço: %4</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remover do diário? O serviço não contará esta impressão. [s/N] </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>o diário tem entradas danificadas; nada foi removido</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>nenhuma impressão %1 no diário</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 impressões começam com %2; dê o id inteiro</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a impressão %1 aguarda registro no serviço e não foi recusada; ela não é removida</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nada foi removido.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>o diário não pôde ser gravado: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a impressão %1 mudou no diário enquanto isso; nada foi removido</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a impressão %1 foi removida do diário, mas o histórico não pôde ser gravado: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Impressão %1 removida do diário; o histórico registra a remoção.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>contada pelo serviço</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>recusada pelo serviço (%1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>não contada: aguardando novo login</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>não contada: aguardando registro</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>não contada: removida do diário por %1 em %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>desconhecida: o diário não pôde ser lido</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>contada pelo serviço depois da impressão</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--id precisa do id da folha inteiro ou dos seus 8 primeiros caracteres</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--record precisa do número de um registro</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--since precisa de uma data AAAA-MM-DD</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Impressa em</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Usuário</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>E-mail</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Documento (id)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Impressora</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cópias</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Páginas</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Carimbo</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>nenhuma impressão %1 no histórico</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nenhuma impressão no histórico.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>       vexloged-settings [--state DIR] journal [--json]
+       vexloged-settings [--state DIR] journal forget ID [--yes]
+       vexloged-settings [--state DIR] history [--id ID] [--record N] [--since AAAA-MM-DD] [--csv]
+
+  journal           as impressões que o serviço ainda não contou: aguardando registro,
+                    aguardando novo login ou recusadas pelo serviço (--json: em JSON)
+  journal forget ID remove do diário uma impressão recusada, depois de acertada com o
+                    serviço; pede confirmação (--yes não pede) e anota no histórico
+  history           as impressões da conta; --id com o id da folha (inteiro ou os 8
+                    primeiros caracteres), --record e --since restringem, --csv para planilha
+  --state DIR       a pasta de estado de outra conta (root); sem ela, a da própria conta
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--state precisa de uma pasta</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>history não aceita &quot;%1&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>journal forget precisa de um id</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>o id da impressão é o da folha, inteiro ou os seus 8 primeiros caracteres</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>journal não conhece &quot;%1&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a pasta &quot;%1&quot; não pode ser usada: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>TfrmGEDPrinterPrincipal</name>
     <message>
         <source>Aguarde, processando documentos pendentes...</source>
@@ -538,6 +848,38 @@
     <message>
         <source>Status</source>
         <translation>Status</translation>
+    </message>
+    <message>
+        <source>&amp;Cancelar</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Espera</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Atualização cancelada; a lista mostrada é a anterior.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancelando ...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>O registro da impressão continua em segundo plano ...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Aguardando o serviço ... %1 s</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Download cancelado; nada foi impresso nem contado.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Registrando a impressão no serviço ...</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
