@@ -37,11 +37,11 @@
     </message>
     <message>
         <source>The configuration file &quot;%1&quot; names in its [settings] section the CodePage &quot;%2&quot;, which is not an 8-bit code page (one character for every byte, such as WINDOWS-1252).</source>
-        <translation type="unfinished"></translation>
+        <translation>The configuration file &quot;%1&quot; names in its [settings] section the CodePage &quot;%2&quot;, which is not an 8-bit code page (one character for every byte, such as WINDOWS-1252).</translation>
     </message>
     <message>
         <source>The configuration file &quot;%1&quot; has a QR in its [print] section that cannot be used: %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>The configuration file &quot;%1&quot; has a QR in its [print] section that cannot be used: %2.</translation>
     </message>
 </context>
 <context>
@@ -421,30 +421,39 @@
   --dir DIR         the program folder holding VexloGED.ini and VexloGED.cfg
                     (default: the folder of this tool)
 </source>
-        <translation type="unfinished"></translation>
+        <translation>usage: vexloged-settings [--dir DIR] show
+       vexloged-settings [--dir DIR] set-printer NAME
+
+  show              print the remembered user name and default printer, and
+                    whether a password is stored (the password is never shown)
+  set-printer NAME  pin the workstation&apos;s default printer; the user name stays
+                    as it is (an empty NAME clears the pin)
+  --dir DIR         the program folder holding VexloGED.ini and VexloGED.cfg
+                    (default: the folder of this tool)
+</translation>
     </message>
 </context>
 <context>
     <name>Stamp</name>
     <message>
         <source>the stamp module %1 could not be loaded</source>
-        <translation type="unfinished"></translation>
+        <translation>the stamp module %1 could not be loaded</translation>
     </message>
     <message>
         <source>The QR code of the stamp cannot be made: %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>The QR code of the stamp cannot be made: %1.</translation>
     </message>
     <message>
         <source>the address is too long for the code (%1 bytes; a code on the page holds at most 213)</source>
-        <translation type="unfinished"></translation>
+        <translation>the address is too long for the code (%1 bytes; a code on the page holds at most 213)</translation>
     </message>
     <message>
         <source>The stamp cannot be added to the document: %1.</source>
-        <translation type="unfinished">The stamp cannot be added to the document: %1.</translation>
+        <translation>The stamp cannot be added to the document: %1.</translation>
     </message>
     <message>
         <source>the stamp&apos;s font %1 cannot be loaded (install fonts-dejavu-core)</source>
-        <translation type="unfinished"></translation>
+        <translation>the stamp&apos;s font %1 cannot be loaded (install fonts-dejavu-core)</translation>
     </message>
 </context>
 <context>
@@ -519,253 +528,253 @@
     <name>TPrintJournal</name>
     <message>
         <source>O serviço se recusou a contar uma impressão do registro %1, feita em %2 (resposta %3). A folha já foi impressa e a impressão continua anotada nesta estação; avise o administrador do sistema.</source>
-        <translation type="unfinished"></translation>
+        <translation>The service refused to count a print of record %1, made at %2 (answer %3). The sheet has already been printed and the print stays noted on this workstation; tell the system administrator.</translation>
     </message>
     <message>
         <source>1 impressão aguardando novo login para registro no serviço</source>
-        <translation type="unfinished"></translation>
+        <translation>1 print waiting for a new sign-in for registration with the service</translation>
     </message>
     <message>
         <source>%1 impressões aguardando novo login para registro no serviço</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 prints waiting for a new sign-in for registration with the service</translation>
     </message>
     <message>
         <source>1 impressão recusada pelo serviço</source>
-        <translation type="unfinished"></translation>
+        <translation>1 print refused by the service</translation>
     </message>
     <message>
         <source>%1 impressões recusadas pelo serviço</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 prints refused by the service</translation>
     </message>
 </context>
 <context>
     <name>TPrintRecords</name>
     <message>
         <source>não é um arquivo de impressões aguardando registro</source>
-        <translation type="unfinished"></translation>
+        <translation>not a file of prints waiting for registration</translation>
     </message>
     <message>
         <source>versão desconhecida do arquivo</source>
-        <translation type="unfinished"></translation>
+        <translation>unknown file version</translation>
     </message>
     <message>
         <source>entrada incompleta ou inválida</source>
-        <translation type="unfinished"></translation>
+        <translation>incomplete or invalid entry</translation>
     </message>
     <message>
         <source>linha danificada</source>
-        <translation type="unfinished"></translation>
+        <translation>damaged line</translation>
     </message>
 </context>
 <context>
     <name>TSettingsTool</name>
     <message>
         <source>vexloged-settings: %1, linha %2: %3; ignorada</source>
-        <translation type="unfinished"></translation>
+        <translation>vexloged-settings: %1, line %2: %3; skipped</translation>
     </message>
     <message>
         <source>recusada pelo serviço</source>
-        <translation type="unfinished"></translation>
+        <translation>refused by the service</translation>
     </message>
     <message>
         <source>aguardando novo login</source>
-        <translation type="unfinished"></translation>
+        <translation>waiting for a new sign-in</translation>
     </message>
     <message>
         <source>aguardando registro</source>
-        <translation type="unfinished"></translation>
+        <translation>waiting for registration</translation>
     </message>
     <message>
         <source>não chegou ao serviço</source>
-        <translation type="unfinished"></translation>
+        <translation>did not reach the service</translation>
     </message>
     <message>
         <source>sem resposta</source>
-        <translation type="unfinished"></translation>
+        <translation>no answer</translation>
     </message>
     <message>
         <source>erro do serviço</source>
-        <translation type="unfinished"></translation>
+        <translation>service error</translation>
     </message>
     <message>
         <source>recusada</source>
-        <translation type="unfinished"></translation>
+        <translation>refused</translation>
     </message>
     <message>
         <source>não é uma pasta</source>
-        <translation type="unfinished"></translation>
+        <translation>not a folder</translation>
     </message>
     <message>
         <source>%1 precisa de um valor</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 needs a value</translation>
     </message>
     <message>
         <source>opção desconhecida &quot;%1&quot;</source>
-        <translation type="unfinished"></translation>
+        <translation>unknown option &quot;%1&quot;</translation>
     </message>
     <message>
         <source>este comando não aceita %1</source>
-        <translation type="unfinished"></translation>
+        <translation>this command does not take %1</translation>
     </message>
     <message>
         <source>o arquivo &quot;%1&quot; não pôde ser lido: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>the file &quot;%1&quot; could not be read: %2</translation>
     </message>
     <message>
         <source>Nenhuma impressão aguardando registro em %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>No prints waiting for registration in %1.</translation>
     </message>
     <message>
         <source>ID</source>
-        <translation type="unfinished">ID</translation>
+        <translation>ID</translation>
     </message>
     <message>
         <source>Registro</source>
-        <translation type="unfinished"></translation>
+        <translation>Record</translation>
     </message>
     <message>
         <source>Documento</source>
-        <translation type="unfinished">Document</translation>
+        <translation>Document</translation>
     </message>
     <message>
         <source>Feita em</source>
-        <translation type="unfinished"></translation>
+        <translation>Made at</translation>
     </message>
     <message>
         <source>Tentativas</source>
-        <translation type="unfinished"></translation>
+        <translation>Attempts</translation>
     </message>
     <message>
         <source>Situação</source>
-        <translation type="unfinished"></translation>
+        <translation>Status</translation>
     </message>
     <message>
         <source>Última resposta</source>
-        <translation type="unfinished"></translation>
+        <translation>Last answer</translation>
     </message>
     <message>
         <source>Impressão %1 do registro %2, feita em %3, recusada pelo serviço: %4</source>
-        <translation type="unfinished"></translation>
+        <translation>Print %1 of record %2, made at %3, refused by the service: %4</translation>
     </message>
     <message>
         <source>Remover do diário? O serviço não contará esta impressão. [s/N] </source>
-        <translation type="unfinished"></translation>
+        <translation>Remove from the journal? The service will not count this print. [y/N] </translation>
     </message>
     <message>
         <source>o diário tem entradas danificadas; nada foi removido</source>
-        <translation type="unfinished"></translation>
+        <translation>the journal has damaged entries; nothing was removed</translation>
     </message>
     <message>
         <source>nenhuma impressão %1 no diário</source>
-        <translation type="unfinished"></translation>
+        <translation>no print %1 in the journal</translation>
     </message>
     <message>
         <source>%1 impressões começam com %2; dê o id inteiro</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 prints start with %2; give the whole id</translation>
     </message>
     <message>
         <source>a impressão %1 aguarda registro no serviço e não foi recusada; ela não é removida</source>
-        <translation type="unfinished"></translation>
+        <translation>print %1 is waiting for registration with the service and was not refused; it is not removed</translation>
     </message>
     <message>
         <source>Nada foi removido.</source>
-        <translation type="unfinished"></translation>
+        <translation>Nothing was removed.</translation>
     </message>
     <message>
         <source>o diário não pôde ser gravado: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>the journal could not be written: %1</translation>
     </message>
     <message>
         <source>a impressão %1 mudou no diário enquanto isso; nada foi removido</source>
-        <translation type="unfinished"></translation>
+        <translation>print %1 changed in the journal in the meantime; nothing was removed</translation>
     </message>
     <message>
         <source>a impressão %1 foi removida do diário, mas o histórico não pôde ser gravado: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>print %1 was removed from the journal, but the history could not be written: %2</translation>
     </message>
     <message>
         <source>Impressão %1 removida do diário; o histórico registra a remoção.</source>
-        <translation type="unfinished"></translation>
+        <translation>Print %1 removed from the journal; the history records the removal.</translation>
     </message>
     <message>
         <source>contada pelo serviço</source>
-        <translation type="unfinished"></translation>
+        <translation>counted by the service</translation>
     </message>
     <message>
         <source>recusada pelo serviço (%1)</source>
-        <translation type="unfinished"></translation>
+        <translation>refused by the service (%1)</translation>
     </message>
     <message>
         <source>não contada: aguardando novo login</source>
-        <translation type="unfinished"></translation>
+        <translation>not counted: waiting for a new sign-in</translation>
     </message>
     <message>
         <source>não contada: aguardando registro</source>
-        <translation type="unfinished"></translation>
+        <translation>not counted: waiting for registration</translation>
     </message>
     <message>
         <source>não contada: removida do diário por %1 em %2</source>
-        <translation type="unfinished"></translation>
+        <translation>not counted: removed from the journal by %1 on %2</translation>
     </message>
     <message>
         <source>desconhecida: o diário não pôde ser lido</source>
-        <translation type="unfinished"></translation>
+        <translation>unknown: the journal could not be read</translation>
     </message>
     <message>
         <source>contada pelo serviço depois da impressão</source>
-        <translation type="unfinished"></translation>
+        <translation>counted by the service after printing</translation>
     </message>
     <message>
         <source>--id precisa do id da folha inteiro ou dos seus 8 primeiros caracteres</source>
-        <translation type="unfinished"></translation>
+        <translation>--id needs the whole sheet id or its first 8 characters</translation>
     </message>
     <message>
         <source>--record precisa do número de um registro</source>
-        <translation type="unfinished"></translation>
+        <translation>--record needs a record number</translation>
     </message>
     <message>
         <source>--since precisa de uma data AAAA-MM-DD</source>
-        <translation type="unfinished"></translation>
+        <translation>--since needs a date YYYY-MM-DD</translation>
     </message>
     <message>
         <source>Impressa em</source>
-        <translation type="unfinished"></translation>
+        <translation>Printed at</translation>
     </message>
     <message>
         <source>Usuário</source>
-        <translation type="unfinished"></translation>
+        <translation>User</translation>
     </message>
     <message>
         <source>E-mail</source>
-        <translation type="unfinished"></translation>
+        <translation>E-mail</translation>
     </message>
     <message>
         <source>Documento (id)</source>
-        <translation type="unfinished"></translation>
+        <translation>Document (id)</translation>
     </message>
     <message>
         <source>Impressora</source>
-        <translation type="unfinished"></translation>
+        <translation>Printer</translation>
     </message>
     <message>
         <source>Cópias</source>
-        <translation type="unfinished"></translation>
+        <translation>Copies</translation>
     </message>
     <message>
         <source>Páginas</source>
-        <translation type="unfinished"></translation>
+        <translation>Pages</translation>
     </message>
     <message>
         <source>Carimbo</source>
-        <translation type="unfinished"></translation>
+        <translation>Stamp</translation>
     </message>
     <message>
         <source>nenhuma impressão %1 no histórico</source>
-        <translation type="unfinished"></translation>
+        <translation>no print %1 in the history</translation>
     </message>
     <message>
         <source>Nenhuma impressão no histórico.</source>
-        <translation type="unfinished"></translation>
+        <translation>No prints in the history.</translation>
     </message>
     <message>
         <source>       vexloged-settings [--state DIR] journal [--json]
@@ -780,31 +789,42 @@
                     primeiros caracteres), --record e --since restringem, --csv para planilha
   --state DIR       a pasta de estado de outra conta (root); sem ela, a da própria conta
 </source>
-        <translation type="unfinished"></translation>
+        <translation>       vexloged-settings [--state DIR] journal [--json]
+       vexloged-settings [--state DIR] journal forget ID [--yes]
+       vexloged-settings [--state DIR] history [--id ID] [--record N] [--since YYYY-MM-DD] [--csv]
+
+  journal           the prints the service has not counted yet: waiting for registration,
+                    waiting for a new sign-in or refused by the service (--json: as JSON)
+  journal forget ID removes a refused print from the journal, once settled with the
+                    service; asks for confirmation (--yes does not) and notes it in the history
+  history           the account&apos;s prints; --id with the sheet id (whole or its first 8
+                    characters), --record and --since narrow them down, --csv for a spreadsheet
+  --state DIR       the state folder of another account (root); without it, the account&apos;s own
+</translation>
     </message>
     <message>
         <source>--state precisa de uma pasta</source>
-        <translation type="unfinished"></translation>
+        <translation>--state needs a folder</translation>
     </message>
     <message>
         <source>history não aceita &quot;%1&quot;</source>
-        <translation type="unfinished"></translation>
+        <translation>history does not take &quot;%1&quot;</translation>
     </message>
     <message>
         <source>journal forget precisa de um id</source>
-        <translation type="unfinished"></translation>
+        <translation>journal forget needs an id</translation>
     </message>
     <message>
         <source>o id da impressão é o da folha, inteiro ou os seus 8 primeiros caracteres</source>
-        <translation type="unfinished"></translation>
+        <translation>the print&apos;s id is the sheet&apos;s, whole or its first 8 characters</translation>
     </message>
     <message>
         <source>journal não conhece &quot;%1&quot;</source>
-        <translation type="unfinished"></translation>
+        <translation>journal does not know &quot;%1&quot;</translation>
     </message>
     <message>
         <source>a pasta &quot;%1&quot; não pode ser usada: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>the folder &quot;%1&quot; cannot be used: %2</translation>
     </message>
 </context>
 <context>
@@ -851,35 +871,35 @@
     </message>
     <message>
         <source>&amp;Cancelar</source>
-        <translation type="unfinished"></translation>
+        <translation>Ca&amp;ncel</translation>
     </message>
     <message>
         <source>Espera</source>
-        <translation type="unfinished"></translation>
+        <translation>Waiting time</translation>
     </message>
     <message>
         <source>Atualização cancelada; a lista mostrada é a anterior.</source>
-        <translation type="unfinished"></translation>
+        <translation>Refresh canceled; the list shown is the previous one.</translation>
     </message>
     <message>
         <source>Cancelando ...</source>
-        <translation type="unfinished"></translation>
+        <translation>Canceling ...</translation>
     </message>
     <message>
         <source>O registro da impressão continua em segundo plano ...</source>
-        <translation type="unfinished"></translation>
+        <translation>The print&apos;s registration goes on in the background ...</translation>
     </message>
     <message>
         <source>Aguardando o serviço ... %1 s</source>
-        <translation type="unfinished"></translation>
+        <translation>Waiting for the service ... %1 s</translation>
     </message>
     <message>
         <source>Download cancelado; nada foi impresso nem contado.</source>
-        <translation type="unfinished"></translation>
+        <translation>Download canceled; nothing was printed or counted.</translation>
     </message>
     <message>
         <source>Registrando a impressão no serviço ...</source>
-        <translation type="unfinished"></translation>
+        <translation>Registering the print with the service ...</translation>
     </message>
 </context>
 <context>

@@ -37,11 +37,11 @@
     </message>
     <message>
         <source>The configuration file &quot;%1&quot; names in its [settings] section the CodePage &quot;%2&quot;, which is not an 8-bit code page (one character for every byte, such as WINDOWS-1252).</source>
-        <translation type="unfinished"></translation>
+        <translation>O arquivo de configuração &quot;%1&quot; indica na seção [settings] a CodePage &quot;%2&quot;, que não é uma página de código de 8 bits (um caractere para cada byte, como WINDOWS-1252).</translation>
     </message>
     <message>
         <source>The configuration file &quot;%1&quot; has a QR in its [print] section that cannot be used: %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>O arquivo de configuração &quot;%1&quot; tem na seção [print] um QR que não pode ser usado: %2.</translation>
     </message>
 </context>
 <context>
@@ -421,30 +421,39 @@
   --dir DIR         the program folder holding VexloGED.ini and VexloGED.cfg
                     (default: the folder of this tool)
 </source>
-        <translation type="unfinished"></translation>
+        <translation>uso:   vexloged-settings [--dir DIR] show
+       vexloged-settings [--dir DIR] set-printer NAME
+
+  show              mostra o nome de usuário e a impressora padrão lembrados, e
+                    se há uma senha guardada (a senha nunca é mostrada)
+  set-printer NAME  fixa a impressora padrão da estação; o nome de usuário fica
+                    como está (um NAME vazio desfaz a fixação)
+  --dir DIR         a pasta do programa com o VexloGED.ini e o VexloGED.cfg
+                    (padrão: a pasta desta ferramenta)
+</translation>
     </message>
 </context>
 <context>
     <name>Stamp</name>
     <message>
         <source>the stamp module %1 could not be loaded</source>
-        <translation type="unfinished"></translation>
+        <translation>o módulo de carimbo %1 não pôde ser carregado</translation>
     </message>
     <message>
         <source>The QR code of the stamp cannot be made: %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>O código QR do carimbo não pode ser gerado: %1.</translation>
     </message>
     <message>
         <source>the address is too long for the code (%1 bytes; a code on the page holds at most 213)</source>
-        <translation type="unfinished"></translation>
+        <translation>o endereço é longo demais para o código (%1 bytes; um código na página comporta no máximo 213)</translation>
     </message>
     <message>
         <source>The stamp cannot be added to the document: %1.</source>
-        <translation type="unfinished">O carimbo não pode ser adicionado ao documento: %1.</translation>
+        <translation>O carimbo não pode ser adicionado ao documento: %1.</translation>
     </message>
     <message>
         <source>the stamp&apos;s font %1 cannot be loaded (install fonts-dejavu-core)</source>
-        <translation type="unfinished"></translation>
+        <translation>a fonte %1 do carimbo não pode ser carregada (instale fonts-dejavu-core)</translation>
     </message>
 </context>
 <context>
@@ -519,253 +528,253 @@
     <name>TPrintJournal</name>
     <message>
         <source>O serviço se recusou a contar uma impressão do registro %1, feita em %2 (resposta %3). A folha já foi impressa e a impressão continua anotada nesta estação; avise o administrador do sistema.</source>
-        <translation type="unfinished"></translation>
+        <translation>O serviço se recusou a contar uma impressão do registro %1, feita em %2 (resposta %3). A folha já foi impressa e a impressão continua anotada nesta estação; avise o administrador do sistema.</translation>
     </message>
     <message>
         <source>1 impressão aguardando novo login para registro no serviço</source>
-        <translation type="unfinished"></translation>
+        <translation>1 impressão aguardando novo login para registro no serviço</translation>
     </message>
     <message>
         <source>%1 impressões aguardando novo login para registro no serviço</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 impressões aguardando novo login para registro no serviço</translation>
     </message>
     <message>
         <source>1 impressão recusada pelo serviço</source>
-        <translation type="unfinished"></translation>
+        <translation>1 impressão recusada pelo serviço</translation>
     </message>
     <message>
         <source>%1 impressões recusadas pelo serviço</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 impressões recusadas pelo serviço</translation>
     </message>
 </context>
 <context>
     <name>TPrintRecords</name>
     <message>
         <source>não é um arquivo de impressões aguardando registro</source>
-        <translation type="unfinished"></translation>
+        <translation>não é um arquivo de impressões aguardando registro</translation>
     </message>
     <message>
         <source>versão desconhecida do arquivo</source>
-        <translation type="unfinished"></translation>
+        <translation>versão desconhecida do arquivo</translation>
     </message>
     <message>
         <source>entrada incompleta ou inválida</source>
-        <translation type="unfinished"></translation>
+        <translation>entrada incompleta ou inválida</translation>
     </message>
     <message>
         <source>linha danificada</source>
-        <translation type="unfinished"></translation>
+        <translation>linha danificada</translation>
     </message>
 </context>
 <context>
     <name>TSettingsTool</name>
     <message>
         <source>vexloged-settings: %1, linha %2: %3; ignorada</source>
-        <translation type="unfinished"></translation>
+        <translation>vexloged-settings: %1, linha %2: %3; ignorada</translation>
     </message>
     <message>
         <source>recusada pelo serviço</source>
-        <translation type="unfinished"></translation>
+        <translation>recusada pelo serviço</translation>
     </message>
     <message>
         <source>aguardando novo login</source>
-        <translation type="unfinished"></translation>
+        <translation>aguardando novo login</translation>
     </message>
     <message>
         <source>aguardando registro</source>
-        <translation type="unfinished"></translation>
+        <translation>aguardando registro</translation>
     </message>
     <message>
         <source>não chegou ao serviço</source>
-        <translation type="unfinished"></translation>
+        <translation>não chegou ao serviço</translation>
     </message>
     <message>
         <source>sem resposta</source>
-        <translation type="unfinished"></translation>
+        <translation>sem resposta</translation>
     </message>
     <message>
         <source>erro do serviço</source>
-        <translation type="unfinished"></translation>
+        <translation>erro do serviço</translation>
     </message>
     <message>
         <source>recusada</source>
-        <translation type="unfinished"></translation>
+        <translation>recusada</translation>
     </message>
     <message>
         <source>não é uma pasta</source>
-        <translation type="unfinished"></translation>
+        <translation>não é uma pasta</translation>
     </message>
     <message>
         <source>%1 precisa de um valor</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 precisa de um valor</translation>
     </message>
     <message>
         <source>opção desconhecida &quot;%1&quot;</source>
-        <translation type="unfinished"></translation>
+        <translation>opção desconhecida &quot;%1&quot;</translation>
     </message>
     <message>
         <source>este comando não aceita %1</source>
-        <translation type="unfinished"></translation>
+        <translation>este comando não aceita %1</translation>
     </message>
     <message>
         <source>o arquivo &quot;%1&quot; não pôde ser lido: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>o arquivo &quot;%1&quot; não pôde ser lido: %2</translation>
     </message>
     <message>
         <source>Nenhuma impressão aguardando registro em %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>Nenhuma impressão aguardando registro em %1.</translation>
     </message>
     <message>
         <source>ID</source>
-        <translation type="unfinished">ID</translation>
+        <translation>ID</translation>
     </message>
     <message>
         <source>Registro</source>
-        <translation type="unfinished"></translation>
+        <translation>Registro</translation>
     </message>
     <message>
         <source>Documento</source>
-        <translation type="unfinished">Documento</translation>
+        <translation>Documento</translation>
     </message>
     <message>
         <source>Feita em</source>
-        <translation type="unfinished"></translation>
+        <translation>Feita em</translation>
     </message>
     <message>
         <source>Tentativas</source>
-        <translation type="unfinished"></translation>
+        <translation>Tentativas</translation>
     </message>
     <message>
         <source>Situação</source>
-        <translation type="unfinished"></translation>
+        <translation>Situação</translation>
     </message>
     <message>
         <source>Última resposta</source>
-        <translation type="unfinished"></translation>
+        <translation>Última resposta</translation>
     </message>
     <message>
         <source>Impressão %1 do registro %2, feita em %3, recusada pelo serviço: %4</source>
-        <translation type="unfinished"></translation>
+        <translation>Impressão %1 do registro %2, feita em %3, recusada pelo serviço: %4</translation>
     </message>
     <message>
         <source>Remover do diário? O serviço não contará esta impressão. [s/N] </source>
-        <translation type="unfinished"></translation>
+        <translation>Remover do diário? O serviço não contará esta impressão. [s/N] </translation>
     </message>
     <message>
         <source>o diário tem entradas danificadas; nada foi removido</source>
-        <translation type="unfinished"></translation>
+        <translation>o diário tem entradas danificadas; nada foi removido</translation>
     </message>
     <message>
         <source>nenhuma impressão %1 no diário</source>
-        <translation type="unfinished"></translation>
+        <translation>nenhuma impressão %1 no diário</translation>
     </message>
     <message>
         <source>%1 impressões começam com %2; dê o id inteiro</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 impressões começam com %2; dê o id inteiro</translation>
     </message>
     <message>
         <source>a impressão %1 aguarda registro no serviço e não foi recusada; ela não é removida</source>
-        <translation type="unfinished"></translation>
+        <translation>a impressão %1 aguarda registro no serviço e não foi recusada; ela não é removida</translation>
     </message>
     <message>
         <source>Nada foi removido.</source>
-        <translation type="unfinished"></translation>
+        <translation>Nada foi removido.</translation>
     </message>
     <message>
         <source>o diário não pôde ser gravado: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>o diário não pôde ser gravado: %1</translation>
     </message>
     <message>
         <source>a impressão %1 mudou no diário enquanto isso; nada foi removido</source>
-        <translation type="unfinished"></translation>
+        <translation>a impressão %1 mudou no diário enquanto isso; nada foi removido</translation>
     </message>
     <message>
         <source>a impressão %1 foi removida do diário, mas o histórico não pôde ser gravado: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>a impressão %1 foi removida do diário, mas o histórico não pôde ser gravado: %2</translation>
     </message>
     <message>
         <source>Impressão %1 removida do diário; o histórico registra a remoção.</source>
-        <translation type="unfinished"></translation>
+        <translation>Impressão %1 removida do diário; o histórico registra a remoção.</translation>
     </message>
     <message>
         <source>contada pelo serviço</source>
-        <translation type="unfinished"></translation>
+        <translation>contada pelo serviço</translation>
     </message>
     <message>
         <source>recusada pelo serviço (%1)</source>
-        <translation type="unfinished"></translation>
+        <translation>recusada pelo serviço (%1)</translation>
     </message>
     <message>
         <source>não contada: aguardando novo login</source>
-        <translation type="unfinished"></translation>
+        <translation>não contada: aguardando novo login</translation>
     </message>
     <message>
         <source>não contada: aguardando registro</source>
-        <translation type="unfinished"></translation>
+        <translation>não contada: aguardando registro</translation>
     </message>
     <message>
         <source>não contada: removida do diário por %1 em %2</source>
-        <translation type="unfinished"></translation>
+        <translation>não contada: removida do diário por %1 em %2</translation>
     </message>
     <message>
         <source>desconhecida: o diário não pôde ser lido</source>
-        <translation type="unfinished"></translation>
+        <translation>desconhecida: o diário não pôde ser lido</translation>
     </message>
     <message>
         <source>contada pelo serviço depois da impressão</source>
-        <translation type="unfinished"></translation>
+        <translation>contada pelo serviço depois da impressão</translation>
     </message>
     <message>
         <source>--id precisa do id da folha inteiro ou dos seus 8 primeiros caracteres</source>
-        <translation type="unfinished"></translation>
+        <translation>--id precisa do id da folha inteiro ou dos seus 8 primeiros caracteres</translation>
     </message>
     <message>
         <source>--record precisa do número de um registro</source>
-        <translation type="unfinished"></translation>
+        <translation>--record precisa do número de um registro</translation>
     </message>
     <message>
         <source>--since precisa de uma data AAAA-MM-DD</source>
-        <translation type="unfinished"></translation>
+        <translation>--since precisa de uma data AAAA-MM-DD</translation>
     </message>
     <message>
         <source>Impressa em</source>
-        <translation type="unfinished"></translation>
+        <translation>Impressa em</translation>
     </message>
     <message>
         <source>Usuário</source>
-        <translation type="unfinished"></translation>
+        <translation>Usuário</translation>
     </message>
     <message>
         <source>E-mail</source>
-        <translation type="unfinished"></translation>
+        <translation>E-mail</translation>
     </message>
     <message>
         <source>Documento (id)</source>
-        <translation type="unfinished"></translation>
+        <translation>Documento (id)</translation>
     </message>
     <message>
         <source>Impressora</source>
-        <translation type="unfinished"></translation>
+        <translation>Impressora</translation>
     </message>
     <message>
         <source>Cópias</source>
-        <translation type="unfinished"></translation>
+        <translation>Cópias</translation>
     </message>
     <message>
         <source>Páginas</source>
-        <translation type="unfinished"></translation>
+        <translation>Páginas</translation>
     </message>
     <message>
         <source>Carimbo</source>
-        <translation type="unfinished"></translation>
+        <translation>Carimbo</translation>
     </message>
     <message>
         <source>nenhuma impressão %1 no histórico</source>
-        <translation type="unfinished"></translation>
+        <translation>nenhuma impressão %1 no histórico</translation>
     </message>
     <message>
         <source>Nenhuma impressão no histórico.</source>
-        <translation type="unfinished"></translation>
+        <translation>Nenhuma impressão no histórico.</translation>
     </message>
     <message>
         <source>       vexloged-settings [--state DIR] journal [--json]
@@ -780,31 +789,42 @@
                     primeiros caracteres), --record e --since restringem, --csv para planilha
   --state DIR       a pasta de estado de outra conta (root); sem ela, a da própria conta
 </source>
-        <translation type="unfinished"></translation>
+        <translation>       vexloged-settings [--state DIR] journal [--json]
+       vexloged-settings [--state DIR] journal forget ID [--yes]
+       vexloged-settings [--state DIR] history [--id ID] [--record N] [--since AAAA-MM-DD] [--csv]
+
+  journal           as impressões que o serviço ainda não contou: aguardando registro,
+                    aguardando novo login ou recusadas pelo serviço (--json: em JSON)
+  journal forget ID remove do diário uma impressão recusada, depois de acertada com o
+                    serviço; pede confirmação (--yes não pede) e anota no histórico
+  history           as impressões da conta; --id com o id da folha (inteiro ou os 8
+                    primeiros caracteres), --record e --since restringem, --csv para planilha
+  --state DIR       a pasta de estado de outra conta (root); sem ela, a da própria conta
+</translation>
     </message>
     <message>
         <source>--state precisa de uma pasta</source>
-        <translation type="unfinished"></translation>
+        <translation>--state precisa de uma pasta</translation>
     </message>
     <message>
         <source>history não aceita &quot;%1&quot;</source>
-        <translation type="unfinished"></translation>
+        <translation>history não aceita &quot;%1&quot;</translation>
     </message>
     <message>
         <source>journal forget precisa de um id</source>
-        <translation type="unfinished"></translation>
+        <translation>journal forget precisa de um id</translation>
     </message>
     <message>
         <source>o id da impressão é o da folha, inteiro ou os seus 8 primeiros caracteres</source>
-        <translation type="unfinished"></translation>
+        <translation>o id da impressão é o da folha, inteiro ou os seus 8 primeiros caracteres</translation>
     </message>
     <message>
         <source>journal não conhece &quot;%1&quot;</source>
-        <translation type="unfinished"></translation>
+        <translation>journal não conhece &quot;%1&quot;</translation>
     </message>
     <message>
         <source>a pasta &quot;%1&quot; não pode ser usada: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>a pasta &quot;%1&quot; não pode ser usada: %2</translation>
     </message>
 </context>
 <context>
@@ -851,35 +871,35 @@
     </message>
     <message>
         <source>&amp;Cancelar</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Cancelar</translation>
     </message>
     <message>
         <source>Espera</source>
-        <translation type="unfinished"></translation>
+        <translation>Espera</translation>
     </message>
     <message>
         <source>Atualização cancelada; a lista mostrada é a anterior.</source>
-        <translation type="unfinished"></translation>
+        <translation>Atualização cancelada; a lista mostrada é a anterior.</translation>
     </message>
     <message>
         <source>Cancelando ...</source>
-        <translation type="unfinished"></translation>
+        <translation>Cancelando ...</translation>
     </message>
     <message>
         <source>O registro da impressão continua em segundo plano ...</source>
-        <translation type="unfinished"></translation>
+        <translation>O registro da impressão continua em segundo plano ...</translation>
     </message>
     <message>
         <source>Aguardando o serviço ... %1 s</source>
-        <translation type="unfinished"></translation>
+        <translation>Aguardando o serviço ... %1 s</translation>
     </message>
     <message>
         <source>Download cancelado; nada foi impresso nem contado.</source>
-        <translation type="unfinished"></translation>
+        <translation>Download cancelado; nada foi impresso nem contado.</translation>
     </message>
     <message>
         <source>Registrando a impressão no serviço ...</source>
-        <translation type="unfinished"></translation>
+        <translation>Registrando a impressão no serviço ...</translation>
     </message>
 </context>
 <context>
