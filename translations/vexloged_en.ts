@@ -432,6 +432,14 @@
                     (default: the folder of this tool)
 </translation>
     </message>
+    <message>
+        <source>--state needs a folder</source>
+        <translation>--state needs a folder</translation>
+    </message>
+    <message>
+        <source>--state is for journal and history</source>
+        <translation>--state is for journal and history</translation>
+    </message>
 </context>
 <context>
     <name>Stamp</name>

@@ -432,6 +432,14 @@
                     (padrão: a pasta desta ferramenta)
 </translation>
     </message>
+    <message>
+        <source>--state needs a folder</source>
+        <translation>--state precisa de uma pasta</translation>
+    </message>
+    <message>
+        <source>--state is for journal and history</source>
+        <translation>--state vale só para os comandos journal e history</translation>
+    </message>
 </context>
 <context>
     <name>Stamp</name>

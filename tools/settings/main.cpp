@@ -118,12 +118,12 @@ int main(int argc, char* argv[])
             folder = arg.mid(6);
         } else if (arg == QLatin1String("--state") && words.isEmpty()) {
             if (++i == args.size() || args.at(i).isEmpty())
-                return usageError(QStringLiteral("--state needs a folder"));
+                return usageError(QCoreApplication::translate("SettingsTool", "--state needs a folder"));
             stateFolder = args.at(i);
         } else if (arg.startsWith(QLatin1String("--state=")) && words.isEmpty()) {
             stateFolder = arg.mid(8);
             if (stateFolder.isEmpty())
-                return usageError(QStringLiteral("--state needs a folder"));
+                return usageError(QCoreApplication::translate("SettingsTool", "--state needs a folder"));
         } else if (arg == QLatin1String("--")) {
             words += args.mid(i + 1);
             break;
@@ -140,7 +140,7 @@ int main(int argc, char* argv[])
     if (IsRegistrosCommand(command))
         return RunRegistros(command, words, folder, stateFolder);
     if (!stateFolder.isEmpty())
-        return usageError(QStringLiteral("--state is for journal and history"));
+        return usageError(QCoreApplication::translate("SettingsTool", "--state is for journal and history"));
     if (command == QLatin1String("show")) {
         if (!words.isEmpty())
             return usageError(QCoreApplication::translate("SettingsTool", "show takes no arguments"));
