@@ -39,8 +39,8 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QSysInfo>
-#include <QThread>
 #include <QTableView>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -166,6 +166,7 @@ void TfrmGEDPrinterPrincipal::CriarLayout()
     pnlStatus->setAccessibleName(tr("Status"));
     pnlStatus->setFixedHeight(FEscala.px(41));
     pnlStatus->setAlignment(Qt::AlignCenter);
+    pnlStatus->setIndent(FEscala.px(8));
     pnlStatus->setFrameShape(QFrame::StyledPanel);
     pnlStatus->setFont(FEscala.tahoma(16, true));
 
@@ -286,7 +287,8 @@ void TfrmGEDPrinterPrincipal::AtualizarAcoes()
     // A button about to be disabled hands the focus to the list: Qt would pass it on along the
     // tab chain, and past Imprimir that is Fechar, where a Space would end the program.
     if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
-        if ((button->objectName() == u"btnLogin" && !login) || (button->objectName() == u"btnLogOff" && !logOff)
+        if ((button->objectName() == u"btnLogin" && !login)
+            || (button->objectName() == u"btnLogOff" && !logOff)
             || (button->objectName() == u"btnImprimir" && !imprimir))
             FocarLista();
     }
@@ -450,6 +452,8 @@ void TfrmGEDPrinterPrincipal::MostrarEspera()
         FocarLista();
     actCancelar->setEnabled(esperando);
     btnCancelar->setVisible(esperando);
+    // The text moves aside for the time and the button at the line's right end.
+    pnlStatus->setAlignment(esperando ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
     if (esperando && !FRelogioEspera->isActive())
         FRelogioEspera->start();
     else if (!esperando)

@@ -149,7 +149,8 @@ PdfStampResult StampPdf(QByteArrayView pdf, const TPrintStamp& stamp)
     const StampApi* api = stampApi();
     if (!api)
         return { {}, false,
-            QCoreApplication::translate("PdfStamp", "The stamp cannot be added to the document: %1.").arg(moduleMissing()) };
+            QCoreApplication::translate("PdfStamp", "The stamp cannot be added to the document: %1.")
+                .arg(moduleMissing()) };
     TPrintStamp prepared = stamp;
     if (const QString error = PrepareStampDrawing(prepared); !error.isEmpty())
         return { {}, false, error };

@@ -43,8 +43,8 @@ QTextStream& err()
 
 int usageError(const QString& problem)
 {
-    err() << "vexloged-settings: " << problem << "\n" << QCoreApplication::translate("SettingsTool", kUsage)
-          << RegistrosUsage();
+    err() << "vexloged-settings: " << problem << "\n"
+          << QCoreApplication::translate("SettingsTool", kUsage) << RegistrosUsage();
     err().flush();
     return kUsageExit;
 }
