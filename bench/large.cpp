@@ -8,16 +8,14 @@
 //       as the example configuration stamps prints, to QUEUE through the window's print action
 //       with the dialog answered, and prints:
 //       curl_us= download_us= firstpage_us= page_width= handover_us= job= pages= peak_kib=
-#include "AppConfig.h"
+#include "BenchSession.h"
 #include "Dialogs.h"
 #include "GEDDocumento.h"
 #include "GV.h"
 #include "PdfControl.h"
-#include "PdfEngineModule.h"
 #include "PdfFixtures.h"
 #include "PdfStamp.h"
 #include "ProcStatus.h"
-#include "ProgramFolder.h"
 #include "RestClient.h"
 #include "ServiceGED.h"
 #include "UrlEncoding.h"
@@ -53,20 +51,9 @@ int run(char** argv)
     const QString queue = QString::fromLocal8Bit(argv[7]);
     const QString curlOut = QString::fromLocal8Bit(argv[8]);
 
-    QTemporaryDir folder;
-    if (!folder.isValid())
+    const QTemporaryDir folder;
+    if (!startBenchSession(folder, baseUrl, companyToken, QStringLiteral("bench-large-1")))
         return fail("no temporary folder");
-    setProgramFolder(folder.path());
-    // The stamp module is looked for in the program's folder.
-    QFile::link(QCoreApplication::applicationDirPath() + u'/' + QLatin1String(StampModuleName),
-        folder.filePath(QLatin1String(StampModuleName)));
-    setPDFiumDllDir(QCoreApplication::applicationDirPath() + QStringLiteral("/x86"));
-    AppConfig config;
-    config.baseUrl = baseUrl;
-    config.tokenCompany = companyToken;
-    config.passphrase = QStringLiteral("bench-large-1");
-    setAppConfig(config);
-    gv();
     if (TServiceGED::Login(QString::fromLocal8Bit(argv[4]), QString::fromLocal8Bit(argv[5]))
         != TLogin::Entrou)
         return fail("the sign-in did not succeed");

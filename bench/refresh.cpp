@@ -9,16 +9,15 @@
 //       request (address as it goes on the wire, company token, the same bearer token); prints
 //       "url=", one "refresh_us= curl_us=" line per run (curl's own time_total), then one
 //       "table_us=" line per request made and turned into a table without the window
-#include "AppConfig.h"
+#include "BenchSession.h"
 #include "DocumentosGrid.h"
 #include "FDMemTable.h"
 #include "GEDPrinterPrincipal.h"
 #include "GV.h"
-#include "LoginAcesso.h"
-#include "ProgramFolder.h"
 #include "RepositoryImages.h"
 #include "ServiceGED.h"
 #include "UrlEncoding.h"
+#include "WindowSignIn.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -26,9 +25,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QLineEdit>
 #include <QProcess>
-#include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -155,41 +152,14 @@ int run(char** argv)
     const int runs = std::atoi(argv[7]);
 
     // The remembered values and the print journal go to a folder of this run.
-    QTemporaryDir folder;
-    if (!folder.isValid())
+    const QTemporaryDir folder;
+    if (!startBenchSession(folder, baseUrl, companyToken, QStringLiteral("bench-refresh-1")))
         return fail("no temporary folder");
-    setProgramFolder(folder.path());
-    AppConfig config;
-    config.baseUrl = baseUrl;
-    config.tokenCompany = companyToken;
-    config.passphrase = QStringLiteral("bench-refresh-1");
-    setAppConfig(config);
-    gv();
 
     TdmRepository repository;
     TfrmGEDPrinterPrincipal window;
-
-    // The sign-in dialog the window opens on its first activation is answered as a user would.
-    QTimer answer;
-    answer.setInterval(10);
-    QObject::connect(&answer, &QTimer::timeout, &answer, [&] {
-        auto* dialog = qobject_cast<TfrmLogin*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        answer.stop();
-        dialog->edtUsuario->setText(email);
-        dialog->edtSenha->setText(password);
-        dialog->btnOK->click();
-    });
-    answer.start();
-    window.show();
-
     // The first list comes with the sign-in; it is not timed.
-    QElapsedTimer waited;
-    waited.start();
-    while (!(window.Logado() && window.tbDocumentos()) && waited.elapsed() < 30000)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
-    if (!window.Logado())
+    if (!signInThroughWindow(window, email, password, 30000))
         return fail("the sign-in did not succeed");
     if (rowsInGrid(window) != rows)
         return fail("the grid does not hold the seeded rows: ", std::to_string(rowsInGrid(window)).c_str());

@@ -5,35 +5,31 @@
 //   silent    - a list request waits on a peer that never answers, then is cancelled
 //   bench_responsiveness run BASEURL COMPANYTOKEN EMAIL PASSWORD STOREDNAME QUEUE
 // prints one "case=NAME gap_ms=N detail=..." line per case.
-#include "AppConfig.h"
+#include "BenchSession.h"
 #include "Dialogs.h"
 #include "GEDDocumento.h"
 #include "GEDPrinterPrincipal.h"
 #include "GV.h"
 #include "Heartbeat.h"
-#include "LoginAcesso.h"
-#include "PdfEngineModule.h"
 #include "PdfFixtures.h"
 #include "PdfStamp.h"
-#include "ProgramFolder.h"
 #include "RepositoryImages.h"
 #include "ServiceCall.h"
 #include "ServiceGED.h"
+#include "WindowSignIn.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QPushButton>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
-#include <cstdio>
 #include <arpa/inet.h>
+#include <cstdio>
 #include <memory>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -62,40 +58,13 @@ int run(char** argv)
     const QString stored = QString::fromLocal8Bit(argv[6]);
     const QString queue = QString::fromLocal8Bit(argv[7]);
 
-    QTemporaryDir folder;
-    if (!folder.isValid())
+    const QTemporaryDir folder;
+    if (!startBenchSession(folder, baseUrl, companyToken, QStringLiteral("bench-responsive-1")))
         return fail("no temporary folder");
-    setProgramFolder(folder.path());
-    QFile::link(QCoreApplication::applicationDirPath() + u'/' + QLatin1String(StampModuleName),
-        folder.filePath(QLatin1String(StampModuleName)));
-    setPDFiumDllDir(QCoreApplication::applicationDirPath() + QStringLiteral("/x86"));
-    AppConfig config;
-    config.baseUrl = baseUrl;
-    config.tokenCompany = companyToken;
-    config.passphrase = QStringLiteral("bench-responsive-1");
-    setAppConfig(config);
-    gv();
 
     TdmRepository repository;
     TfrmGEDPrinterPrincipal window;
-    QTimer answer;
-    answer.setInterval(10);
-    QObject::connect(&answer, &QTimer::timeout, &answer, [&] {
-        auto* dialog = qobject_cast<TfrmLogin*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        answer.stop();
-        dialog->edtUsuario->setText(email);
-        dialog->edtSenha->setText(password);
-        dialog->btnOK->click();
-    });
-    answer.start();
-    window.show();
-    QElapsedTimer waited;
-    waited.start();
-    while (!(window.Logado() && window.tbDocumentos()) && waited.elapsed() < 60000)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
-    if (!window.Logado())
+    if (!signInThroughWindow(window, email, password, 60000))
         return fail("the sign-in did not succeed");
 
     Heartbeat heartbeat;

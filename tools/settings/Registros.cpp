@@ -5,6 +5,7 @@
 #include "PrintJournal.h"
 #include "PrintRecords.h"
 #include "ProgramFolder.h"
+#include "ToolOutput.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -34,22 +35,8 @@ struct TSettingsTool {
 
 namespace {
 
-constexpr int kUsageExit = 2;
-constexpr int kFailExit = 1;
 // A table's cell is cut here; --json and --csv give the whole value.
 constexpr int kCellWidth = 60;
-
-QTextStream& out()
-{
-    static QTextStream stream(stdout);
-    return stream;
-}
-
-QTextStream& err()
-{
-    static QTextStream stream(stderr);
-    return stream;
-}
 
 int usageError(const QString& problem)
 {

@@ -4,6 +4,7 @@
 #include "GV.h"
 #include "ProgramFolder.h"
 #include "Registros.h"
+#include "ToolOutput.h"
 #include "Translations.h"
 #include "VexloError.h"
 
@@ -15,9 +16,6 @@
 
 namespace {
 
-constexpr int kUsageExit = 2;
-constexpr int kFailExit = 1;
-
 const char* const kUsage = QT_TRANSLATE_NOOP("SettingsTool",
     "usage: vexloged-settings [--dir DIR] show\n"
     "       vexloged-settings [--dir DIR] set-printer NAME\n"
@@ -28,18 +26,6 @@ const char* const kUsage = QT_TRANSLATE_NOOP("SettingsTool",
     "                    as it is (an empty NAME clears the pin)\n"
     "  --dir DIR         the program folder holding VexloGED.ini and VexloGED.cfg\n"
     "                    (default: the folder of this tool)\n");
-
-QTextStream& out()
-{
-    static QTextStream stream(stdout);
-    return stream;
-}
-
-QTextStream& err()
-{
-    static QTextStream stream(stderr);
-    return stream;
-}
 
 int usageError(const QString& problem)
 {
