@@ -23,9 +23,6 @@
 
 namespace {
 
-const char* const kFormato = "VexloGED.journal";
-const int kVersao = 1;
-
 struct StateName {
     TRegistroImpressao state;
     const char* name;
@@ -285,8 +282,8 @@ TJournalFile::Entries TJournalFile::read()
     const QJsonDocument doc = QJsonDocument::fromJson(*bytes, &parseError);
     const QJsonObject root = doc.object();
     if (parseError.error != QJsonParseError::NoError || !doc.isObject()
-        || root.value(QLatin1String("formato")).toString() != QLatin1String(kFormato)
-        || root.value(QLatin1String("versao")) != QJsonValue(kVersao)
+        || root.value(QLatin1String("formato")).toString() != QLatin1String(TJournalFile::Formato)
+        || root.value(QLatin1String("versao")) != QJsonValue(TJournalFile::Versao)
         || !root.value(QLatin1String("impressoes")).isArray()) {
         setAside(QCoreApplication::translate("JournalFile", "formato desconhecido"));
         return {};
@@ -345,8 +342,8 @@ bool TJournalFile::write(const Entries& entries)
     for (const Entry& e : entries)
         impressoes.append(entryToJson(e));
     QJsonObject root;
-    root.insert(QLatin1String("formato"), QLatin1String(kFormato));
-    root.insert(QLatin1String("versao"), kVersao);
+    root.insert(QLatin1String("formato"), QLatin1String(TJournalFile::Formato));
+    root.insert(QLatin1String("versao"), TJournalFile::Versao);
     root.insert(QLatin1String("impressoes"), impressoes);
     try {
         // Readable by the account alone: it names the documents the user printed.

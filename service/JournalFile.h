@@ -62,6 +62,10 @@ struct TImpressaoPendente {
 // for this process.
 class TJournalFile {
 public:
+    // What the file says of itself at its root ("formato", "versao").
+    static constexpr char Formato[] = "VexloGED.journal";
+    static constexpr int Versao = 1;
+
     struct Entry {
         TImpressaoPendente data;
         QJsonObject raw; // as read, so that what this version does not know is written back

@@ -93,12 +93,12 @@ TDiarioLido LerDiario(const QString& path)
         return lido;
     }
     const QJsonObject root = doc.object();
-    if (root.value(QLatin1String("formato")).toString() != QLatin1String("VexloGED.journal")
+    if (root.value(QLatin1String("formato")).toString() != QLatin1String(TJournalFile::Formato)
         || !root.value(QLatin1String("impressoes")).isArray()) {
         lido.erro = TPrintRecords::tr("não é um arquivo de impressões aguardando registro");
         return lido;
     }
-    if (root.value(QLatin1String("versao")) != QJsonValue(1)) {
+    if (root.value(QLatin1String("versao")) != QJsonValue(TJournalFile::Versao)) {
         lido.erro = TPrintRecords::tr("versão desconhecida do arquivo");
         return lido;
     }
