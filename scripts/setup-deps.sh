@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config
-    qt6-base-dev qt6-pdf-dev libqt6svg6 qt6-l10n-tools qt6-translations-l10n locales
+    qt6-base-dev qt6-pdf-dev libqt6svg6 qt6-tools-dev qt6-l10n-tools qt6-translations-l10n locales
     libcurl4-openssl-dev rapidjson-dev libssl-dev openssl
     libcpp-httplib-dev libsqlite3-dev
     cups cups-client cups-bsd libcups2-dev printer-driver-cups-pdf
