@@ -89,7 +89,8 @@ int view(const QString& path, int width, qint64 appNs, QElapsedTimer& timer)
     waitPainted(viewer, [&] { viewer.show(); });
     const qint64 painted = timer.nsecsElapsed();
 
-    const QImage shown = viewer.viewport()->grab().toImage();
+    // The size only: grabbing the picture would time a second paint.
+    const QSize shown = viewer.viewport()->size();
     std::printf("pages=%d page_width=%d shown=%dx%d\n", viewer.pageCount(), viewer.pagePixelSize().width(),
         shown.width(), shown.height());
     std::printf("app_ms=%.1f load_ms=%.1f open_ms=%.1f paint_ms=%.1f\n", appNs / 1e6, (loaded - appNs) / 1e6,

@@ -25,6 +25,10 @@ struct TextHolder : vxpdf_text {
     std::vector<vxpdf_rect> rectStore;
 };
 
+struct BitmapHolder : vxpdf_bitmap {
+    QImage image;
+};
+
 int errorCode(QPdfDocument::Error error)
 {
     switch (error) {
@@ -80,38 +84,33 @@ template<typename F> vxpdf_text* textOf(vxpdf_document* doc, int page, F select)
     }
 }
 
-// Pages without a background of their own come back transparent: laid on white into buffer
-// (premultiplied), in one pass rather than through a painter, as most of a page is paper.
-void layOnWhite(const QImage& image, uchar* buffer, int stride)
+// Pages without a background of their own come back transparent: laid on white where they
+// were drawn, in one pass rather than through a painter, as most of a page is paper.
+void layOnWhite(QImage& image)
 {
+    const int width = image.width();
     for (int y = 0; y < image.height(); ++y) {
-        const auto* from = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        auto* to = reinterpret_cast<QRgb*>(buffer + qsizetype(y) * stride);
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb pixel = from[x];
-            const int alpha = qAlpha(pixel);
-            if (alpha == 255) {
-                to[x] = pixel;
-            } else {
-                const int paper = 255 - alpha;
-                to[x] = qRgb(qRed(pixel) * alpha / 255 + paper, qGreen(pixel) * alpha / 255 + paper,
-                    qBlue(pixel) * alpha / 255 + paper);
-            }
-        }
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        // Each colour weighed by its cover and the rest paper, c * a / 255 + (255 - a), in all
+        // four channels at once; no branch, as text edges mix covers from pixel to pixel.
+        for (int x = 0; x < width; ++x)
+            row[x] = qPremultiply(row[x]) + (255 - qAlpha(row[x])) * 0x01010101u;
     }
 }
 
-// Renders the page scaled to pageSize, or only the part of it, on white into buffer. Parts are
-// rendered through the engine's clipped path, which places glyphs a little differently from the
+// Renders the page scaled to pageSize, or only the part of it, on white. Parts are rendered
+// through the engine's clipped path, which places glyphs a little differently from the
 // whole-page path but the same in every part, so parts of one page meet without a seam.
-int renderInto(vxpdf_document* doc, int page, QSize pageSize, std::optional<QRect> part, int flags,
-    void* buffer, int stride)
+int renderInto(
+    vxpdf_document* doc, int page, QSize pageSize, std::optional<QRect> part, int flags, vxpdf_bitmap** out)
 {
+    if (!out)
+        return VXPDF_ERR_UNKNOWN;
+    *out = nullptr;
     if (!validPage(doc, page))
         return VXPDF_ERR_PAGE;
     const QRect area = part.value_or(QRect(QPoint(0, 0), pageSize));
-    if (pageSize.isEmpty() || area.isEmpty() || !QRect(QPoint(0, 0), pageSize).contains(area) || !buffer
-        || stride / 4 < area.width())
+    if (pageSize.isEmpty() || area.isEmpty() || !QRect(QPoint(0, 0), pageSize).contains(area))
         return VXPDF_ERR_UNKNOWN;
     try {
         QPdfDocumentRenderOptions options;
@@ -122,11 +121,25 @@ int renderInto(vxpdf_document* doc, int page, QSize pageSize, std::optional<QRec
             options.setScaledSize(pageSize);
             options.setScaledClipRect(area);
         }
-        const QImage image = doc->pdf.render(page, area.size(), options);
-        if (image.isNull() || image.size() != area.size())
+        auto bitmap = std::make_unique<BitmapHolder>();
+        QImage& image = bitmap->image;
+        image = doc->pdf.render(page, area.size(), options);
+        if (!image.isNull())
+            image.convertTo(QImage::Format_ARGB32);
+        // A picture that does not fit in memory comes back null.
+        if (image.isNull())
+            return VXPDF_ERR_MEMORY;
+        if (image.size() != area.size())
             return VXPDF_ERR_UNKNOWN;
-        layOnWhite(image.convertToFormat(QImage::Format_ARGB32), static_cast<uchar*>(buffer), stride);
+        layOnWhite(image);
+        bitmap->pixels = image.bits();
+        bitmap->width = image.width();
+        bitmap->height = image.height();
+        bitmap->stride = int(image.bytesPerLine());
+        *out = bitmap.release();
         return VXPDF_ERR_SUCCESS;
+    } catch (const std::bad_alloc&) {
+        return VXPDF_ERR_MEMORY;
     } catch (...) {
         return VXPDF_ERR_UNKNOWN;
     }
@@ -183,16 +196,20 @@ int vxpdf_page_size(vxpdf_document* doc, int page, double* width, double* height
     return VXPDF_ERR_SUCCESS;
 }
 
-int vxpdf_render(vxpdf_document* doc, int page, int width, int height, int flags, void* buffer, int stride)
+int vxpdf_render(vxpdf_document* doc, int page, int width, int height, int flags, vxpdf_bitmap** out)
 {
-    return renderInto(doc, page, QSize(width, height), std::nullopt, flags, buffer, stride);
+    return renderInto(doc, page, QSize(width, height), std::nullopt, flags, out);
 }
 
 int vxpdf_render_part(vxpdf_document* doc, int page, int width, int height, int x, int y, int part_width,
-    int part_height, int flags, void* buffer, int stride)
+    int part_height, int flags, vxpdf_bitmap** out)
 {
-    return renderInto(
-        doc, page, QSize(width, height), QRect(x, y, part_width, part_height), flags, buffer, stride);
+    return renderInto(doc, page, QSize(width, height), QRect(x, y, part_width, part_height), flags, out);
+}
+
+void vxpdf_bitmap_free(vxpdf_bitmap* bitmap)
+{
+    delete static_cast<BitmapHolder*>(bitmap);
 }
 
 vxpdf_text* vxpdf_text_between(vxpdf_document* doc, int page, double x1, double y1, double x2, double y2)

@@ -24,7 +24,8 @@ enum {
     VXPDF_ERR_FORMAT = 3,
     VXPDF_ERR_PASSWORD = 4,
     VXPDF_ERR_SECURITY = 5,
-    VXPDF_ERR_PAGE = 6
+    VXPDF_ERR_PAGE = 6,
+    VXPDF_ERR_MEMORY = 7
 };
 
 /* Render flags. */
@@ -38,6 +39,16 @@ typedef struct vxpdf_rect {
     double right;
     double bottom;
 } vxpdf_rect;
+
+/* A picture drawn by the module: width x height pixels laid on white, 32-bit 0xAARRGGBB words
+   in native byte order (every alpha 255), rows stride bytes apart. Owned by the module, which
+   drew straight into it; release with vxpdf_bitmap_free, from any thread. */
+typedef struct vxpdf_bitmap {
+    unsigned char* pixels;
+    int width;
+    int height;
+    int stride;
+} vxpdf_bitmap;
 
 /* Text of a page or of part of it, with the rectangles that cover it. Owned by the module;
    release with vxpdf_text_free. */
@@ -58,16 +69,17 @@ VXPDF_EXPORT void vxpdf_close(vxpdf_document* doc);
 VXPDF_EXPORT int vxpdf_page_count(vxpdf_document* doc);
 /* Page size in points, the page's own rotation applied. */
 VXPDF_EXPORT int vxpdf_page_size(vxpdf_document* doc, int page, double* width, double* height);
-/* Renders the page scaled to width x height pixels, on white, into buffer: 32-bit
-   0xAARRGGBB words in native byte order, rows stride bytes apart. */
+/* Renders the page scaled to width x height pixels, on white. Returns one of the error codes
+   (VXPDF_ERR_MEMORY when the picture does not fit in memory); on success *out holds it. */
 VXPDF_EXPORT int vxpdf_render(
-    vxpdf_document* doc, int page, int width, int height, int flags, void* buffer, int stride);
+    vxpdf_document* doc, int page, int width, int height, int flags, vxpdf_bitmap** out);
 /* Renders the part of the page at (x, y), part_width x part_height pixels, of the page scaled
-   to width x height pixels, on white, into buffer (same format): a large page can be drawn
-   band by band, holding one band in memory. Parts of a page meet without a seam, but may
-   differ from vxpdf_render by a fraction of a pixel in where glyphs fall. */
+   to width x height pixels, on white: a large page can be drawn band by band, holding one band
+   in memory. Parts of a page meet without a seam, but may differ from vxpdf_render by a
+   fraction of a pixel in where glyphs fall. Same results as vxpdf_render. */
 VXPDF_EXPORT int vxpdf_render_part(vxpdf_document* doc, int page, int width, int height, int x, int y,
-    int part_width, int part_height, int flags, void* buffer, int stride);
+    int part_width, int part_height, int flags, vxpdf_bitmap** out);
+VXPDF_EXPORT void vxpdf_bitmap_free(vxpdf_bitmap* bitmap);
 /* Text from the character nearest the first point to the one nearest the second. */
 VXPDF_EXPORT vxpdf_text* vxpdf_text_between(
     vxpdf_document* doc, int page, double x1, double y1, double x2, double y2);

@@ -132,16 +132,29 @@ QImage TPdfDocument::render(int page, QSize pixelSize, RenderMode mode) const
 {
     if (pixelSize.isEmpty())
         return QImage();
-    QImage image(pixelSize, QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull())
+    vxpdf_bitmap* bitmap = nullptr;
+    const int code
+        = pdfium().render(m_doc, page, pixelSize.width(), pixelSize.height(), renderFlags(mode), &bitmap);
+    return takeBitmap(page, code, bitmap);
+}
+
+int TPdfDocument::renderFlags(RenderMode mode)
+{
+    return VXPDF_RENDER_ANNOTATIONS | (mode == RenderMode::Print ? VXPDF_RENDER_PRINT : 0);
+}
+
+QImage TPdfDocument::takeBitmap(int page, int code, vxpdf_bitmap* bitmap)
+{
+    if (code == VXPDF_ERR_MEMORY)
         throw VexloError(
             QCoreApplication::translate("PdfDocument", "Not enough memory to draw page %1").arg(page + 1));
-    const int flags = VXPDF_RENDER_ANNOTATIONS | (mode == RenderMode::Print ? VXPDF_RENDER_PRINT : 0);
-    const int code = pdfium().render(
-        m_doc, page, pixelSize.width(), pixelSize.height(), flags, image.bits(), int(image.bytesPerLine()));
-    if (code != VXPDF_ERR_SUCCESS)
-        throw VexloError(pdfiumErrorText(code));
-    return image;
+    if (code != VXPDF_ERR_SUCCESS || !bitmap)
+        throw VexloError(pdfiumErrorText(code == VXPDF_ERR_SUCCESS ? VXPDF_ERR_UNKNOWN : code));
+    // The image reads the engine's own pixels, which go back to it with the image's last copy.
+    // Every pixel is opaque, so the words read the same premultiplied.
+    const auto release = [](void* drawn) { pdfium().bitmapFree(static_cast<vxpdf_bitmap*>(drawn)); };
+    return QImage(bitmap->pixels, bitmap->width, bitmap->height, bitmap->stride,
+        QImage::Format_ARGB32_Premultiplied, release, bitmap);
 }
 
 QSize TPdfDocument::boundedRenderSize(QSize pixelSize)
@@ -157,16 +170,10 @@ QImage TPdfDocument::renderPart(int page, QSize pageSize, const QRect& part, Ren
 {
     if (part.isEmpty())
         return QImage();
-    QImage image(part.size(), QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull())
-        throw VexloError(
-            QCoreApplication::translate("PdfDocument", "Not enough memory to draw page %1").arg(page + 1));
-    const int flags = VXPDF_RENDER_ANNOTATIONS | (mode == RenderMode::Print ? VXPDF_RENDER_PRINT : 0);
+    vxpdf_bitmap* bitmap = nullptr;
     const int code = pdfium().renderPart(m_doc, page, pageSize.width(), pageSize.height(), part.x(), part.y(),
-        part.width(), part.height(), flags, image.bits(), int(image.bytesPerLine()));
-    if (code != VXPDF_ERR_SUCCESS)
-        throw VexloError(pdfiumErrorText(code));
-    return image;
+        part.width(), part.height(), renderFlags(mode), &bitmap);
+    return takeBitmap(page, code, bitmap);
 }
 
 bool TPdfDocument::drawsInBands(int page) const

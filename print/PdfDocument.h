@@ -13,6 +13,7 @@
 class QFile;
 class QIODevice;
 class QPainter;
+struct vxpdf_bitmap;
 struct vxpdf_document;
 
 // Text found on a page, with the rectangles (in points) that cover it.
@@ -78,6 +79,10 @@ private:
     // Takes over a mapping made with mmap.
     TPdfDocument(void* mapped, qint64 size);
     void open(const void* data, qint64 size);
+    static int renderFlags(RenderMode mode);
+    // The engine's picture as an image that hands it back when the image goes; an engine error
+    // (code) throws VexloError.
+    static QImage takeBitmap(int page, int code, vxpdf_bitmap* bitmap);
 
     QByteArray m_bytes;
     std::unique_ptr<QFile> m_file;

@@ -78,6 +78,7 @@ void loadLibrary()
     handle.resolve("vxpdf_page_size", found.pageSize, missing);
     handle.resolve("vxpdf_render", found.render, missing);
     handle.resolve("vxpdf_render_part", found.renderPart, missing);
+    handle.resolve("vxpdf_bitmap_free", found.bitmapFree, missing);
     handle.resolve("vxpdf_text_between", found.textBetween, missing);
     handle.resolve("vxpdf_text_range", found.textRange, missing);
     handle.resolve("vxpdf_text_page", found.textPage, missing);

@@ -12,6 +12,7 @@ struct PdfiumApi {
     decltype(&vxpdf_page_size) pageSize = nullptr;
     decltype(&vxpdf_render) render = nullptr;
     decltype(&vxpdf_render_part) renderPart = nullptr;
+    decltype(&vxpdf_bitmap_free) bitmapFree = nullptr;
     decltype(&vxpdf_text_between) textBetween = nullptr;
     decltype(&vxpdf_text_range) textRange = nullptr;
     decltype(&vxpdf_text_page) textPage = nullptr;

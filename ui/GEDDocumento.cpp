@@ -101,6 +101,7 @@ void TfrmGED_Documento::FormCreate()
     InicializaComponente();
     visao->addWidget(FPDFCtrl, 0, 0);
     FPDFCtrl->lower();
+    FPDFCtrl->setVisible(FPermiteVisualizar);
     btnImprimir->installEventFilter(this);
     FPDFCtrl->installEventFilter(this);
 
@@ -118,13 +119,26 @@ void TfrmGED_Documento::InicializaComponente()
     FPDFCtrl->setPageColor(QColor(255, 255, 200));
 }
 
+void TfrmGED_Documento::setPermiteVisualizar(bool value)
+{
+    FPermiteVisualizar = value;
+    // Behind the cover the viewer is hidden as well: a document that may not be previewed is
+    // neither drawn nor reachable from the keyboard, where selecting and copying its text would
+    // show it after all.
+    FPDFCtrl->setVisible(value);
+}
+
 void TfrmGED_Documento::OpenPdfFromStream(QIODevice& AStream)
 {
+    // Laid out first, so that the first screen of the document renders at the size it is shown
+    // while the window comes up.
+    layout()->activate();
     FPDFCtrl->OpenPdfFromStream(AStream);
 }
 
 void TfrmGED_Documento::OpenPdfFromFile(const QString& AFileName)
 {
+    layout()->activate();
     FPDFCtrl->OpenPdfFromFile(AFileName);
 }
 
@@ -151,6 +165,7 @@ bool TfrmGED_Documento::eventFilter(QObject* watched, QEvent* event)
 void TfrmGED_Documento::FormShow()
 {
     pnlTampaVisao->setVisible(!FPermiteVisualizar);
+    FPDFCtrl->setVisible(FPermiteVisualizar);
 }
 
 void TfrmGED_Documento::AplicarRegraImpressora()

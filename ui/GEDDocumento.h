@@ -58,7 +58,7 @@ public:
     int Qtde_Permitida() const { return FQtde_Permitida; }
     void setQtde_Permitida(int value) { FQtde_Permitida = value; }
     bool PermiteVisualizar() const { return FPermiteVisualizar; }
-    void setPermiteVisualizar(bool value) { FPermiteVisualizar = value; }
+    void setPermiteVisualizar(bool value);
     bool PermiteSelecionaImpressora() const { return FPermiteSelecionaImpressora; }
     void setPermiteSelecionaImpressora(bool value) { FPermiteSelecionaImpressora = value; }
 

@@ -82,6 +82,7 @@ void TPdfControl::OpenPdfFromStream(QIODevice& stream)
         }
     }
     goToPage(0, false);
+    renderAhead();
 }
 
 void TPdfControl::OpenPdfFromFile(const QString& fileName)
@@ -97,6 +98,15 @@ void TPdfControl::OpenPdfFromFile(const QString& fileName)
         throw;
     }
     goToPage(0, false);
+    renderAhead();
+}
+
+void TPdfControl::renderAhead()
+{
+    // The first screen renders while the window comes up; a viewer hidden inside its window
+    // (behind a cover) shows nothing, and renders nothing.
+    if (!isVisible() && !(isHidden() && !isWindow()) && m_tiles->pageError(m_page).isEmpty())
+        askForBands(bands());
 }
 
 void TPdfControl::Close()
@@ -167,7 +177,7 @@ QSize TPdfControl::pagePixelSize() const
 {
     if (!m_document || m_pagePoints.isEmpty())
         return QSize();
-    const int width = viewport()->width();
+    const int width = viewportSize().width();
     return QSize(width, int(std::lround(m_pagePoints.height() * width / m_pagePoints.width())));
 }
 
@@ -198,16 +208,23 @@ void TPdfControl::updateLayout()
         return;
     }
     // Decided at the full width, so the bar cannot come and go as the width changes with it.
-    const QSize full = maximumViewportSize();
+    QSize full = maximumViewportSize();
+    if (verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn)
+        full.rwidth() += bar->sizeHint().width();
     const double ratio = m_pagePoints.height() / m_pagePoints.width();
-    const bool taller = full.width() * ratio > full.height();
-    setVerticalScrollBarPolicy(taller ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-    // A visible viewer has laid out its viewport by now; a hidden one is laid out on show.
-    const int width = isVisible() ? viewport()->width()
-                                  : std::max(0, full.width() - (taller ? bar->sizeHint().width() : 0));
+    setVerticalScrollBarPolicy(
+        full.width() * ratio > full.height() ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    const int width = viewportSize().width();
     const int height = int(std::lround(m_pagePoints.height() * width / m_pagePoints.width()));
     bar->setPageStep(std::max(1, full.height()));
     bar->setRange(0, std::max(0, height - full.height()));
+}
+
+QSize TPdfControl::viewportSize() const
+{
+    // A visible viewer has laid out its viewport; a hidden one lays it out on show, at what is
+    // left beside the scroll bar when that is on.
+    return isVisible() ? viewport()->size() : maximumViewportSize().expandedTo(QSize(0, 0));
 }
 
 int TPdfControl::scrollOffset() const
@@ -280,10 +297,10 @@ TPdfControl::Bands TPdfControl::bands() const
         result.visible.append(result.base);
         return result;
     }
-    const int band = std::max(64, int(std::lround(viewport()->height() * dpr)));
+    const int shownHeight = viewportSize().height();
+    const int band = std::max(64, int(std::lround(shownHeight * dpr)));
     const int shownTop = int(std::floor(scrollOffset() * dpr));
-    const int shownBottom
-        = std::min(device.height(), int(std::ceil((scrollOffset() + viewport()->height()) * dpr)));
+    const int shownBottom = std::min(device.height(), int(std::ceil((scrollOffset() + shownHeight) * dpr)));
     const int first = std::clamp(shownTop / band, 0, (device.height() - 1) / band);
     const int last = std::max(first, (shownBottom - 1) / band);
     for (int top = 0, index = 0; top < device.height(); top += band, ++index) {

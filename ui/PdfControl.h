@@ -72,8 +72,11 @@ protected:
 
 private:
     void goToPage(int page, bool atBottom);
+    void renderAhead();
     void setSelection(TPdfText selection);
     void updateLayout();
+    // The viewport's size, or before the viewer shows, the size it will have then.
+    QSize viewportSize() const;
     int scrollOffset() const;
     QPointF toPagePoints(QPointF viewportPos) const;
     // The engine finds characters only close to them: a point beside or between lines is

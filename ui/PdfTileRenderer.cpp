@@ -3,9 +3,55 @@
 #include "PdfDocument.h"
 
 #include <QMetaObject>
+#include <algorithm>
+#include <cstdlib>
 #include <exception>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
+
+namespace {
+
+// Every band is drawn into a fresh image of its size. Memory that large is normally mapped anew
+// for each allocation, and on a virtual machine memory touched for the first time costs about as
+// much as drawing the band: a fault per page, then a page-table walk per page. Freeing one
+// mapped block raises the allocator's threshold for mapping to its size (glibc adapts it so
+// after the first such free anyway), so images of the band's size come from this thread's heap
+// instead. Room there for two of them (the band in view and the next) is made present in one
+// go, on large pages where the system allows them; the heap keeps it for the bands after.
+void prepareHeap(qint64 imageBytes)
+{
+    constexpr qint64 Largest = 32 * 1024 * 1024; // the threshold goes no higher
+    constexpr uintptr_t Page = 4096;
+    constexpr uintptr_t LargePage = 2 * 1024 * 1024;
+    // Two images, each with its header and some slack. The threshold goes a little above the
+    // room, so that the room comes from the heap; the heap gives memory back only beyond twice
+    // the threshold, so it keeps the room once freed.
+    const qint64 room = 2 * (imageBytes + 16 * qint64(Page));
+    if (imageBytes <= 0 || room + 2 * qint64(Page) > Largest)
+        return;
+    void* volatile raise = std::malloc(size_t(room) + 2 * Page);
+    std::free(raise);
+    void* const block = std::malloc(size_t(room));
+    if (!block)
+        return;
+    const auto from = reinterpret_cast<uintptr_t>(block);
+    const uintptr_t largeStart = (from + LargePage - 1) & ~(LargePage - 1);
+    const uintptr_t largeEnd = (from + uintptr_t(room)) & ~(LargePage - 1);
+    if (largeEnd > largeStart)
+        ::madvise(reinterpret_cast<void*>(largeStart), largeEnd - largeStart, MADV_HUGEPAGE);
+    // In steps, as each call holds the process's memory map, which the window's thread may be
+    // waiting for. Without MADV_POPULATE_WRITE (before Linux 5.14) pages come as they are touched.
+    const uintptr_t start = (from + Page - 1) & ~(Page - 1);
+    const uintptr_t end = (from + uintptr_t(room)) & ~(Page - 1);
+    for (uintptr_t step = start; step < end; step += LargePage)
+        if (::madvise(reinterpret_cast<void*>(step), std::min(LargePage, end - step), MADV_POPULATE_WRITE)
+            != 0)
+            break;
+    std::free(block);
+}
+
+}
 
 size_t qHash(const TPdfTileKey& key, size_t seed)
 {
@@ -100,6 +146,7 @@ void TPdfTileRenderer::run()
     // Below the window's thread, so that on a busy machine the window answers first.
     ::setpriority(PRIO_PROCESS, ::gettid(), ::getpriority(PRIO_PROCESS, ::gettid()) + 5);
     std::unique_lock lock(m_mutex);
+    qint64 prepared = 0; // bytes of the largest tile the heap was made ready for
     for (;;) {
         m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
         if (m_stopping)
@@ -115,6 +162,10 @@ void TPdfTileRenderer::run()
         m_underWay = job.key;
         lock.unlock();
 
+        if (const qint64 bytes = qint64(job.key.pageSize.width()) * job.key.height * 4; bytes > prepared) {
+            prepareHeap(bytes);
+            prepared = bytes;
+        }
         QImage image;
         QString error;
         TPdfTileKey key = job.key;

@@ -160,6 +160,12 @@ void TestPdfDocument::rendersOnWhite()
     QCOMPARE(image.size(), QSize(119, 168));
     for (const QPoint at : { QPoint(0, 0), QPoint(60, 80), QPoint(118, 167) })
         QCOMPARE(image.pixel(at), qRgb(255, 255, 255));
+    // The engine's own picture, kept past the document and handed back with its last copy.
+    const QImage part
+        = TPdfDocument(makeNumberedPdf(1))
+              .renderPart(0, QSize(119, 168), QRect(0, 100, 119, 68), TPdfDocument::RenderMode::Screen);
+    QCOMPARE(part.size(), QSize(119, 68));
+    QCOMPARE(part.pixel(0, 67), qRgb(255, 255, 255));
 }
 
 void TestPdfDocument::rotatedPage()

@@ -6,6 +6,7 @@
 #include "ErrorOf.h"
 #include "GEDDocumento.h"
 #include "GV.h"
+#include "PdfControl.h"
 #include "PdfEngineModule.h"
 #include "PdfFixtures.h"
 #include "ProgramFolder.h"
@@ -257,6 +258,16 @@ void TestGEDDocumento::cover()
         QCOMPARE(window.windowTitle(), QStringLiteral("Documento"));
         QCOMPARE(cover->isVisible(), !visualizar);
         QCOMPARE(cover->text(), QStringLiteral("Para iniciar impressão click no botão imprimir"));
+        // A document that may not be previewed is neither drawn nor reached from the keyboard,
+        // where Ctrl+A and Ctrl+C would copy its text; a shown one renders once, at its size.
+        auto* viewer = window.findChild<TPdfControl*>(QStringLiteral("FPDFCtrl"));
+        QVERIFY(viewer);
+        QCOMPARE(viewer->isVisible(), visualizar);
+        QCOMPARE(viewer->renderCount(), visualizar ? 1 : 0);
+        for (int tab = 0; tab < 6 && !visualizar; ++tab) {
+            QTest::keyClick(&window, Qt::Key_Tab);
+            QVERIFY(window.focusWidget() != viewer);
+        }
         if (!visualizar) {
             // Everything below the button panel.
             QCOMPARE(cover->geometry(),

@@ -29,6 +29,7 @@ private slots:
     void openFromFile();
     void showsPageSharp();
     void placeholderThenPage();
+    void firstScreenRendersBeforeShow();
     void turnedPage_data();
     void turnedPage();
     void resizeRendersOnlyShownPage();
@@ -240,6 +241,36 @@ void TestPdfControl::placeholderThenPage()
     const QImage image = rendered(viewer);
     QCOMPARE(image.pixel(5, 5) & 0xffffff, 0xffffffu);
     QVERIFY(!allOf(image, pageArea, qRgb(255, 255, 255)));
+}
+
+void TestPdfControl::firstScreenRendersBeforeShow()
+{
+    // Opened before it shows, the viewer renders its first screen at the size it will show
+    // with, so that showing it asks for nothing more.
+    TPdfControl viewer;
+    viewer.resize(400, 300);
+    open(viewer, makeNumberedPdf(3));
+    QCOMPARE(viewer.renderCount(), 1);
+    QVERIFY(QTest::qWaitFor([&] { return viewer.visiblePartReady(); }, 10000));
+
+    viewer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+    QVERIFY(viewer.verticalScrollBar()->isVisible());
+    QCOMPARE(viewer.pagePixelSize().width(), viewer.viewport()->width());
+    const QImage image = rendered(viewer);
+    QCOMPARE(viewer.renderCount(), 1);
+    QCOMPARE(image.pixel(5, 5) & 0xffffff, 0xffffffu);
+
+    // A viewer hidden inside its window renders nothing.
+    QWidget window;
+    TPdfControl covered(&window);
+    covered.hide();
+    open(covered, makeNumberedPdf(1));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(50);
+    QCOMPARE(covered.renderCount(), 0);
+    QCOMPARE(covered.tiles().cachedTiles(), 0);
 }
 
 void TestPdfControl::turnedPage_data()
