@@ -279,7 +279,7 @@ void TPdfControl::invalidateCache()
     m_linesPage = -1;
 }
 
-TPdfControl::Bands TPdfControl::bands() const
+TPdfControl::Bands TPdfControl::bands(bool inParts) const
 {
     Bands result;
     const QSize page = pagePixelSize();
@@ -292,7 +292,7 @@ TPdfControl::Bands TPdfControl::bands() const
     result.base.page = m_page;
     result.base.pageSize = device;
     result.base.dprMilli = int(std::lround(dpr * 1000));
-    if (m_tiles->drawnWhole(m_page)) {
+    if (!inParts && m_tiles->drawnWhole(m_page)) {
         result.base.height = device.height();
         result.visible.append(result.base);
         return result;
@@ -372,6 +372,12 @@ void TPdfControl::paintEvent(QPaintEvent* event)
         } else {
             painter.drawImage(QPointF(0, pageRect.top() + key.top / dpr), band);
         }
+    }
+    // A page found to need drawing whole shows the bands it had until the whole page arrives.
+    if (!missing.isEmpty() && m_tiles->drawnWhole(m_page)) {
+        for (const TPdfTileKey& key : bands(true).visible)
+            if (const QImage band = m_tiles->tile(key); !band.isNull())
+                painter.drawImage(QPointF(0, pageRect.top() + key.top / dpr), band);
     }
     const QString error = m_tiles->pageError(m_page);
     if (!error.isEmpty())

@@ -84,13 +84,14 @@ private:
     QPointF snapToText(QPointF points);
     QRectF toViewport(const QRectF& points) const;
     void invalidateCache();
-    // The bands of the shown page at its current size: those in view, then the others.
+    // The bands of the shown page at its current size: those in view, then the others; or the
+    // page whole, once found to need that, unless inParts.
     struct Bands {
         TPdfTileKey base;
         QList<TPdfTileKey> visible;
         QList<TPdfTileKey> rest;
     };
-    Bands bands() const;
+    Bands bands(bool inParts = false) const;
     // Sends the bands not rendered yet to the rendering thread, those in view first.
     void askForBands(const Bands& wanted);
 

@@ -214,11 +214,12 @@ void TPdfTileRenderer::run()
             continue;
         m_whole.insert(key.page, turned == 1);
         if (turned == 1) {
+            // The viewer asks for the page whole; its bands stay shown until that arrives.
             QMetaObject::invokeMethod(
                 this,
                 [this, page = key.page, generation = job.generation] {
                     if (generation == m_generation)
-                        forgetBands(page);
+                        emit tileReady(page);
                 },
                 Qt::QueuedConnection);
         }
@@ -235,6 +236,8 @@ void TPdfTileRenderer::delivered(const TPdfTileKey& key, QImage image, const QSt
         m_order.push_front(key);
         m_cacheBytes += image.sizeInBytes();
         m_cache.insert(key, Entry { std::move(image), m_order.begin() });
+        if (key.height == key.pageSize.height() && drawnWhole(key.page))
+            forgetBands(key.page);
         trimCache();
     }
     emit tileReady(key.page);
@@ -251,7 +254,6 @@ void TPdfTileRenderer::forgetBands(int page)
             ++it;
         }
     }
-    emit tileReady(page);
 }
 
 void TPdfTileRenderer::trimCache()

@@ -71,7 +71,7 @@ private:
     void stopWorker();
     void delivered(const TPdfTileKey& key, QImage image, const QString& error);
     void trimCache();
-    // A page found to be drawn whole: its bands go, and the viewer asks for it again.
+    // A page found to be drawn whole has arrived so: its bands, which stood in until then, go.
     void forgetBands(int page);
 
     // Shared with the thread, under m_mutex.

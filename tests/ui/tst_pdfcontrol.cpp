@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -32,6 +33,7 @@ private slots:
     void firstScreenRendersBeforeShow();
     void turnedPage_data();
     void turnedPage();
+    void bandsStandInForWholePage();
     void resizeRendersOnlyShownPage();
     void tileCacheStaysBounded();
     void closeWhileRendering();
@@ -81,6 +83,18 @@ bool allOf(const QImage& image, const QRect& area, QRgb colour)
 }
 
 const QRgb Grey = qRgb(128, 128, 128);
+
+// A page of two black boxes and lines of text, told apart from itself turned.
+QByteArray shapesAndLines()
+{
+    return paintPdf(QPageSize(QPageSize::A4), QPageLayout::Portrait, [](QPdfWriter&, QPainter& painter) {
+        painter.fillRect(QRectF(40, 40, 200, 120), Qt::black);
+        painter.fillRect(QRectF(300, 500, 220, 260), Qt::black);
+        for (int line = 0; line < 40; ++line)
+            painter.drawText(
+                QPointF(72, 80 + 18 * line), QStringLiteral("Linha %1 da página virada").arg(line + 1));
+    });
+}
 
 // The largest difference of a colour channel beyond a few levels, or -1 when the sizes differ.
 int largestDifference(const QImage& a, const QImage& b)
@@ -284,17 +298,9 @@ void TestPdfControl::turnedPage()
 {
     // A page turned by its own rotation shows turned, as the engine draws it whole.
     QFETCH(QString, rotation);
-    const QByteArray upright
-        = paintPdf(QPageSize(QPageSize::A4), QPageLayout::Portrait, [](QPdfWriter&, QPainter& painter) {
-              painter.fillRect(QRectF(40, 40, 200, 120), Qt::black);
-              painter.fillRect(QRectF(300, 500, 220, 260), Qt::black);
-              for (int line = 0; line < 40; ++line)
-                  painter.drawText(
-                      QPointF(72, 80 + 18 * line), QStringLiteral("Linha %1 da página virada").arg(line + 1));
-          });
     TPdfControl viewer;
     show(viewer, QSize(500, 200));
-    open(viewer, runQpdf(upright, { rotation }));
+    open(viewer, runQpdf(shapesAndLines(), { rotation }));
     QVERIFY(viewer.verticalScrollBar()->isVisible());
 
     const QImage image = rendered(viewer);
@@ -309,6 +315,57 @@ void TestPdfControl::turnedPage()
         return picture.copy(area).scaled(area.size() / 8, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     };
     QVERIFY(largestDifference(coarse(image), coarse(expected)) <= 48);
+}
+
+void TestPdfControl::bandsStandInForWholePage()
+{
+    // A page found after its first band to need drawing whole keeps that band on screen until
+    // the whole page arrives: the bare page colour never shows in between. A frame and small
+    // lines of text close together fall a little differently in bands, which makes the page be
+    // drawn whole.
+    const QByteArray dense
+        = paintPdf(QPageSize(QPageSize::A4), QPageLayout::Portrait, [](QPdfWriter&, QPainter& painter) {
+              QFont font = painter.font();
+              font.setPixelSize(18);
+              font.setBold(true);
+              painter.setFont(font);
+              painter.drawText(QPointF(56, 70), QStringLiteral("Relatório 1"));
+              font.setPixelSize(10);
+              font.setBold(false);
+              painter.setFont(font);
+              for (int line = 0; line < 60; ++line)
+                  painter.drawText(QPointF(56, 100 + 12 * line),
+                      QStringLiteral(
+                          "Documento liberado para impressão controlada, linha %1 da página 1; texto de "
+                          "preenchimento para dar corpo à página.")
+                          .arg(line + 1));
+              painter.drawRect(QRectF(40, 40, 515, 762));
+              painter.fillRect(QRectF(420, 50, 120, 30), QColor(200, 220, 255));
+          });
+    TPdfControl viewer;
+    const QColor pageColour(255, 255, 200);
+    viewer.setPageColor(pageColour);
+    show(viewer, QSize(500, 200));
+    open(viewer, dense);
+    QVERIFY(!viewer.document()->drawsInBands(0));
+    QVERIFY(QTest::qWaitFor([&] { return viewer.tiles().cachedTiles() > 0; }, 10000));
+    const auto bare = [&](const QImage& image) {
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if ((image.pixel(x, y) & 0xffffff) == (pageColour.rgb() & 0xffffff))
+                    return true;
+        return false;
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (!(viewer.tiles().drawnWhole(0) && viewer.visiblePartReady()) && waited.elapsed() < 10000) {
+        QVERIFY(!bare(shown(viewer)));
+        QCoreApplication::processEvents();
+    }
+    QVERIFY(viewer.tiles().drawnWhole(0));
+    QVERIFY(!bare(shown(viewer)));
+    // Once the page has come whole, its bands are gone from the cache.
+    QCOMPARE(viewer.tiles().cachedTiles(), 1);
 }
 
 void TestPdfControl::resizeRendersOnlyShownPage()
