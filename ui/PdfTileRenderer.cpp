@@ -19,7 +19,8 @@ namespace {
 // after the first such free anyway), so images of the band's size come from this thread's heap
 // instead. Room there for two of them (the band in view and the next) is made present in one
 // go, on large pages where the system allows them; the heap keeps it for the bands after.
-void prepareHeap(qint64 imageBytes)
+// Returns whether it did.
+bool prepareHeap(qint64 imageBytes)
 {
     constexpr qint64 Largest = 32 * 1024 * 1024; // the threshold goes no higher
     constexpr uintptr_t Page = 4096;
@@ -29,12 +30,12 @@ void prepareHeap(qint64 imageBytes)
     // the threshold, so it keeps the room once freed.
     const qint64 room = 2 * (imageBytes + 16 * qint64(Page));
     if (imageBytes <= 0 || room + 2 * qint64(Page) > Largest)
-        return;
+        return false;
     void* volatile raise = std::malloc(size_t(room) + 2 * Page);
     std::free(raise);
     void* const block = std::malloc(size_t(room));
     if (!block)
-        return;
+        return false;
     const auto from = reinterpret_cast<uintptr_t>(block);
     const uintptr_t largeStart = (from + LargePage - 1) & ~(LargePage - 1);
     const uintptr_t largeEnd = (from + uintptr_t(room)) & ~(LargePage - 1);
@@ -49,6 +50,7 @@ void prepareHeap(qint64 imageBytes)
             != 0)
             break;
     std::free(block);
+    return true;
 }
 
 }
@@ -162,10 +164,9 @@ void TPdfTileRenderer::run()
         m_underWay = job.key;
         lock.unlock();
 
-        if (const qint64 bytes = qint64(job.key.pageSize.width()) * job.key.height * 4; bytes > prepared) {
-            prepareHeap(bytes);
+        if (const qint64 bytes = qint64(job.key.pageSize.width()) * job.key.height * 4;
+            bytes > prepared && prepareHeap(bytes))
             prepared = bytes;
-        }
         QImage image;
         QString error;
         TPdfTileKey key = job.key;
