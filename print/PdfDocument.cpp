@@ -151,10 +151,10 @@ QImage TPdfDocument::takeBitmap(int page, int code, vxpdf_bitmap* bitmap)
     if (code != VXPDF_ERR_SUCCESS || !bitmap)
         throw VexloError(pdfiumErrorText(code == VXPDF_ERR_SUCCESS ? VXPDF_ERR_UNKNOWN : code));
     // The image reads the engine's own pixels, which go back to it with the image's last copy.
-    // Every pixel is opaque, so the words read the same premultiplied.
+    // Every pixel is opaque: drawn as such, the picture is copied rather than blended.
     const auto release = [](void* drawn) { pdfium().bitmapFree(static_cast<vxpdf_bitmap*>(drawn)); };
-    return QImage(bitmap->pixels, bitmap->width, bitmap->height, bitmap->stride,
-        QImage::Format_ARGB32_Premultiplied, release, bitmap);
+    return QImage(
+        bitmap->pixels, bitmap->width, bitmap->height, bitmap->stride, QImage::Format_RGB32, release, bitmap);
 }
 
 QSize TPdfDocument::boundedRenderSize(QSize pixelSize)
