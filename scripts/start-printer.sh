@@ -21,3 +21,56 @@ for printer in VexloPDF VexloPDF-2; do
     fi
 done
 lpstat -d 2>/dev/null | grep -q "VexloPDF$" || lpadmin -d VexloPDF
+
+# Queues in the states a print meets, for the tests that follow a job to its end. Each is made
+# once and put back into its state on every run, since a test may have moved it.
+backend=/usr/lib/cups/backend/vexlotest
+if ! cmp -s scripts/printer/vexlotest "$backend" 2>/dev/null; then
+    install -m 0755 "$(dirname "$0")/printer/vexlotest" "$backend"
+fi
+queue() {
+    local name=$1
+    shift
+    lpstat -p "$name" >/dev/null 2>&1 || lpadmin -p "$name" "$@" 2>/dev/null
+}
+queue VexloStopped -v cups-pdf:/ -P "$ppd"
+# Accepting clears the reason: accept first.
+cupsaccept VexloStopped && cupsenable VexloStopped && cupsdisable -r "sem papel na bandeja 2" VexloStopped
+queue VexloRejecting -v cups-pdf:/ -P "$ppd"
+cupsenable VexloRejecting && cupsreject -r "em manutenção" VexloRejecting
+queue VexloFailing -v vexlotest:/fail -P "$ppd" -o printer-error-policy=abort-job
+queue VexloSlow -v vexlotest:/slow -P "$ppd" -o printer-error-policy=abort-job
+for q in VexloFailing VexloSlow; do cupsenable "$q" && cupsaccept "$q"; done
+
+# A raw socket printer: whatever it is sent is taken and never reported on.
+raw_port=19109
+if ! ss -ltn 2>/dev/null | grep -q "127.0.0.1:$raw_port "; then
+    setsid nohup nc -lk 127.0.0.1 "$raw_port" >/dev/null 2>&1 </dev/null &
+fi
+queue VexloRaw -v "socket://127.0.0.1:$raw_port" -m raw
+cupsenable VexloRaw && cupsaccept VexloRaw
+
+# A driverless printer taking only PWG raster, and a queue made for it from what it says of
+# itself. It announces itself over Avahi, which needs the system bus.
+if [ ! -S /run/dbus/system_bus_socket ]; then
+    mkdir -p /run/dbus
+    dbus-daemon --system --fork
+fi
+avahi-daemon --check 2>/dev/null || avahi-daemon --daemonize --no-chroot 2>/dev/null || true
+eve_port=18631
+if ! ss -ltn 2>/dev/null | grep -q ":$eve_port "; then
+    eve_spool=/var/tmp/vexlo-ippeveprinter
+    mkdir -p "$eve_spool"
+    setsid nohup ippeveprinter -p "$eve_port" -n localhost -f image/pwg-raster -F image/pwg-raster \
+        -d "$eve_spool" -m "Vexlo Eve" "VexloEveDevice" >/var/tmp/vexlo-ippeveprinter.log 2>&1 </dev/null &
+    for _ in $(seq 50); do
+        ss -ltn 2>/dev/null | grep -q ":$eve_port " && break
+        sleep 0.1
+    done
+fi
+# The printer answers a moment after it listens.
+for _ in $(seq 30); do
+    lpstat -p VexloEve >/dev/null 2>&1 && break
+    lpadmin -p VexloEve -E -v "ipp://localhost:$eve_port/ipp/print" -m everywhere 2>/dev/null || sleep 0.5
+done
+cupsenable VexloEve && cupsaccept VexloEve
