@@ -120,32 +120,32 @@ private:
 
 QString JobStatusLine(const TJobStatus& s, int pages)
 {
-    const auto tr = [](const char* text) { return QCoreApplication::translate("JobFollower", text); };
+    const auto said = [](const char* text) { return QCoreApplication::translate("JobFollower", text); };
     const QString printerWhy = !s.message.isEmpty() ? s.message : ReasonsInWords(s.printerReasons);
     switch (s.state) {
     case IPP_JSTATE_PENDING:
     case IPP_JSTATE_HELD:
         if (s.printerReasons.contains(QStringLiteral("paused")))
-            return tr(QT_TRANSLATE_NOOP("JobFollower", "Printer stopped: %1"))
-                .arg(printerWhy.isEmpty() ? tr(QT_TRANSLATE_NOOP("JobFollower", "no reason given"))
+            return said(QT_TRANSLATE_NOOP("JobFollower", "Printer stopped: %1"))
+                .arg(printerWhy.isEmpty() ? said(QT_TRANSLATE_NOOP("JobFollower", "no reason given"))
                                           : printerWhy);
         if (s.state == IPP_JSTATE_HELD)
-            return tr(QT_TRANSLATE_NOOP("JobFollower", "Held in the print queue"));
+            return said(QT_TRANSLATE_NOOP("JobFollower", "Held in the print queue"));
         if (s.jobsAhead > 0)
             return QCoreApplication::translate(
                 "JobFollower", "Waiting in the print queue: %n job(s) ahead", "", s.jobsAhead);
-        return tr(QT_TRANSLATE_NOOP("JobFollower", "Waiting in the print queue"));
+        return said(QT_TRANSLATE_NOOP("JobFollower", "Waiting in the print queue"));
     case IPP_JSTATE_PROCESSING: {
         const int total = s.pages > 0 ? s.pages : pages;
         if (total > 0 && s.pagesDone > 0)
-            return tr(QT_TRANSLATE_NOOP("JobFollower", "Printing page %1 of %2"))
+            return said(QT_TRANSLATE_NOOP("JobFollower", "Printing page %1 of %2"))
                 .arg(std::min(s.pagesDone, total))
                 .arg(total);
-        return tr(QT_TRANSLATE_NOOP("JobFollower", "Printing"));
+        return said(QT_TRANSLATE_NOOP("JobFollower", "Printing"));
     }
     case IPP_JSTATE_STOPPED:
-        return tr(QT_TRANSLATE_NOOP("JobFollower", "Printer stopped: %1"))
-            .arg(printerWhy.isEmpty() ? tr(QT_TRANSLATE_NOOP("JobFollower", "no reason given")) : printerWhy);
+        return said(QT_TRANSLATE_NOOP("JobFollower", "Printer stopped: %1"))
+            .arg(printerWhy.isEmpty() ? said(QT_TRANSLATE_NOOP("JobFollower", "no reason given")) : printerWhy);
     default:
         return QString();
     }
