@@ -15,6 +15,7 @@
 #include "IdleUpdate.h"
 #include "Log.h"
 #include "LoginAcesso.h"
+#include "PrintFollowUp.h"
 #include "PrintHistory.h"
 #include "PrintJournal.h"
 #include "RepositoryImages.h"
@@ -24,6 +25,7 @@
 #include "UrlEncoding.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -103,6 +105,17 @@ TfrmGEDPrinterPrincipal::TfrmGEDPrinterPrincipal(QWidget* parent)
     CriarTeclado();
     AtualizarAcoes();
     OnIdle(this, [this] { AtualizarAcoes(); });
+
+    FAcompanhamento = new TPrintFollowUp(*FHistorico, this);
+    connect(FAcompanhamento, &TPrintFollowUp::statusChanged, this, &TfrmGEDPrinterPrincipal::SetStatus);
+    // Bad news is said at once, over whatever window is open, once the current handler is done.
+    connect(FAcompanhamento, &TPrintFollowUp::badNews, this, [this](const QString& message) {
+        QTimer::singleShot(0, this, [this, message] {
+            QWidget* modal = QApplication::activeModalWidget();
+            TDialogs::ShowMessage(modal ? modal : this, message);
+        });
+    });
+    FAcompanhamento->LookUpLeftOpen();
 }
 
 TfrmGEDPrinterPrincipal::~TfrmGEDPrinterPrincipal()
@@ -619,9 +632,11 @@ void TfrmGEDPrinterPrincipal::Historico(const TDocumentoPendente& documento, con
     linha.carimbo = StampPrintableText(carimbo.line);
     linha.qr = carimbo.qr;
     linha.confirmada = confirmada;
+    linha.trabalho = impressao.trabalho;
     const QString erro = FHistorico->Append(linha);
     if (!erro.isEmpty())
         qCWarning(lcJournal).noquote() << "print history:" << erro;
+    FAcompanhamento->Follow(impressao.id, impressao.impressora, impressao.trabalho);
 }
 
 // The local count goes up until the next refresh brings the service's own.

@@ -440,6 +440,17 @@
     </message>
 </context>
 <context>
+    <name>PrintFollowUp</name>
+    <message>
+        <source>The print still waits on the printer %1 after 5 minutes: %2</source>
+        <translation>The print still waits on the printer %1 after 5 minutes: %2</translation>
+    </message>
+    <message>
+        <source>The print %1 on the printer %2 did not come out: %3 (%4). It stays counted.</source>
+        <translation>The print %1 on the printer %2 did not come out: %3 (%4). It stays counted.</translation>
+    </message>
+</context>
+<context>
     <name>PrintHistory</name>
     <message>
         <source>The print history &quot;%1&quot; cannot be written: %2.</source>

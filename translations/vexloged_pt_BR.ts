@@ -440,6 +440,17 @@
     </message>
 </context>
 <context>
+    <name>PrintFollowUp</name>
+    <message>
+        <source>The print still waits on the printer %1 after 5 minutes: %2</source>
+        <translation>A impressão ainda aguarda na impressora %1 depois de 5 minutos: %2</translation>
+    </message>
+    <message>
+        <source>The print %1 on the printer %2 did not come out: %3 (%4). It stays counted.</source>
+        <translation>A impressão %1 na impressora %2 não saiu: %3 (%4). Ela continua contada.</translation>
+    </message>
+</context>
+<context>
     <name>PrintHistory</name>
     <message>
         <source>The print history &quot;%1&quot; cannot be written: %2.</source>

@@ -394,13 +394,13 @@ QString TestSettingsTool::writeOutcomes()
 {
     const QString state = writeState();
     const auto outcome = [](const QString& id, const char* desfecho, const QString& motivo) {
-        const QJsonObject line { { "id", id }, { "evento", "desfecho" }, { "desfecho", desfecho }, { "motivo", motivo },
-            { "em", "2026-03-02T12:00:00-03:00" } };
+        const QJsonObject line { { "id", id }, { "evento", "desfecho" }, { "desfecho", desfecho },
+            { "motivo", motivo }, { "em", "2026-03-02T12:00:00-03:00" } };
         return QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
     };
-    QJsonObject cancelada = QJsonDocument::fromJson(historyLine(kCancelada, QStringLiteral("2026-03-03T09:00:00-03:00"),
-                                                        QStringLiteral("Relatório; anual"), 110, 1,
-                                                        QStringLiteral("VexloStopped"), true))
+    QJsonObject cancelada = QJsonDocument::fromJson(
+        historyLine(kCancelada, QStringLiteral("2026-03-03T09:00:00-03:00"),
+            QStringLiteral("Relatório; anual"), 110, 1, QStringLiteral("VexloStopped"), true))
                                 .object();
     cancelada.insert("usuario", QStringLiteral("João d'Ávila"));
     cancelada.insert("trabalho", 41);
@@ -412,7 +412,8 @@ QString TestSettingsTool::writeOutcomes()
         return QString();
     // A first outcome and a later one for the same print: the later one holds.
     file.write(outcome(kRecusada, "entregue", QString()) + outcome(kRecusada, "abortada", "the device jammed")
-        + outcome(kAguardando, "impressa", QString()) + QJsonDocument(cancelada).toJson(QJsonDocument::Compact) + '\n'
+        + outcome(kAguardando, "impressa", QString())
+        + QJsonDocument(cancelada).toJson(QJsonDocument::Compact) + '\n'
         + QJsonDocument(aberta).toJson(QJsonDocument::Compact) + '\n'
         + outcome(kCancelada, "cancelada", QStringLiteral("cancelled by its owner; \"sem papel\"")));
     return state;
@@ -424,8 +425,8 @@ void TestSettingsTool::historyShowsTheOutcome_data()
     QTest::addColumn<QStringList>("shows");
     QTest::newRow("aborted, the later line holds")
         << kRecusada
-        << QStringList { "Desfecho: abortada", "Motivo: the device jammed", "Desfecho em: 2026-03-02T12:00:00-03:00",
-               "Situação: recusada pelo serviço (404)" };
+        << QStringList { "Desfecho: abortada", "Motivo: the device jammed",
+               "Desfecho em: 2026-03-02T12:00:00-03:00", "Situação: recusada pelo serviço (404)" };
     QTest::newRow("printed") << kAguardando << QStringList { "Desfecho: impressa", "Motivo: \n" };
     QTest::newRow("job not heard of yet") << kAberta << QStringList { "Desfecho: em aberto" };
     QTest::newRow("a print of a version that did not follow jobs")
@@ -437,7 +438,8 @@ void TestSettingsTool::historyShowsTheOutcome()
     QFETCH(QString, id);
     QFETCH(QStringList, shows);
     const QString state = writeOutcomes();
-    const Run run = runTool({ QStringLiteral("--state"), state, QStringLiteral("history"), QStringLiteral("--id"), id });
+    const Run run = runTool(
+        { QStringLiteral("--state"), state, QStringLiteral("history"), QStringLiteral("--id"), id });
     QCOMPARE(run.exitCode, 0);
     for (const QString& text : shows)
         QVERIFY2(run.out.contains(text), qPrintable(run.out));
@@ -449,9 +451,12 @@ void TestSettingsTool::historyNotPrinted_data()
     QTest::addColumn<QStringList>("separator");
     QTest::addColumn<QString>("delimiter");
     QTest::addColumn<QString>("outcome");
-    QTest::newRow("pt_BR: semicolon") << "pt_BR.UTF-8" << QStringList() << ";" << "Desfecho";
-    QTest::newRow("en: comma") << "en_US.UTF-8" << QStringList() << "," << "Outcome";
-    QTest::newRow("chosen: tab") << "pt_BR.UTF-8" << QStringList { "--separator", "tab" } << "\t" << "Desfecho";
+    QTest::newRow("pt_BR: semicolon") << "pt_BR.UTF-8" << QStringList() << ";"
+                                      << "Desfecho";
+    QTest::newRow("en: comma") << "en_US.UTF-8" << QStringList() << ","
+                               << "Outcome";
+    QTest::newRow("chosen: tab") << "pt_BR.UTF-8" << QStringList { "--separator", "tab" } << "\t"
+                                 << "Desfecho";
 }
 
 // The counted prints that never printed, as a spreadsheet reads them back.
@@ -471,7 +476,8 @@ void TestSettingsTool::historyNotPrinted()
     QVERIFY(!table.out.contains(kAguardando) && !table.out.contains(kAberta) && !table.out.contains(kAntiga));
     QVERIFY2(table.out.contains(QStringLiteral("the device jammed")), qPrintable(table.out));
 
-    const Run run = runTool(command + QStringList { QStringLiteral("--csv") } + separator, kTool, {}, language);
+    const Run run
+        = runTool(command + QStringList { QStringLiteral("--csv") } + separator, kTool, {}, language);
     QCOMPARE(run.exitCode, 0);
     QVERIFY(run.bytes.startsWith("\xEF\xBB\xBF"));
     const QString csv = m_dir->filePath(QStringLiteral("nao-impressas.csv"));
@@ -479,9 +485,10 @@ void TestSettingsTool::historyNotPrinted()
     QProcess python;
     python.start(QStringLiteral("python3"),
         { QStringLiteral("-c"),
-            QStringLiteral("import csv, json, sys; "
-                           "print(json.dumps(list(csv.reader(open(sys.argv[1], newline='', encoding='utf-8-sig'), "
-                           "delimiter=sys.argv[2]))))"),
+            QStringLiteral(
+                "import csv, json, sys; "
+                "print(json.dumps(list(csv.reader(open(sys.argv[1], newline='', encoding='utf-8-sig'), "
+                "delimiter=sys.argv[2]))))"),
             csv, delimiter });
     QVERIFY(python.waitForFinished(30000));
     QCOMPARE(python.exitCode(), 0);
