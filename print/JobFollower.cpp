@@ -12,9 +12,10 @@
 class TJobLooker : public QObject {
     Q_OBJECT
 public:
-    TJobLooker(
-        QString printer, int jobId, std::chrono::milliseconds interval, std::optional<bool> queueReports)
-        : FPrinter(std::move(printer))
+    TJobLooker(QString printer, int jobId, std::chrono::milliseconds interval, std::optional<bool> queueReports,
+        std::shared_ptr<std::atomic<int>> requests)
+        : FRequests(std::move(requests))
+        , FPrinter(std::move(printer))
         , FJobId(jobId)
         , FInterval(interval)
         , FQueueReports(queueReports)
@@ -28,6 +29,7 @@ public:
         connect(FTimer, &QTimer::timeout, this, &TJobLooker::look);
         if (!FQueueReports) {
             // One look at the queue now; the job's first look waits for the next second.
+            ++*FRequests;
             FQueue = ReadQueueState(FPrinter);
             FQueueReports = !FQueue.known || ReportsAfterHandOver(FQueue);
             FTimer->start();
@@ -42,6 +44,7 @@ public:
     {
         if (FDone)
             return;
+        ++*FRequests;
         const QString why = CancelCupsJob(FJobId);
         if (!why.isEmpty())
             emit cancelFailed(why);
@@ -74,6 +77,7 @@ private:
 
     void look()
     {
+        ++*FRequests;
         if (FQueueNext) {
             FQueueNext = false;
             FQueue = ReadQueueState(FPrinter);
@@ -106,6 +110,7 @@ private:
         emit status(withQueue(s), *FQueueReports);
     }
 
+    std::shared_ptr<std::atomic<int>> FRequests;
     QString FPrinter;
     int FJobId;
     std::chrono::milliseconds FInterval;
@@ -167,7 +172,7 @@ TJobFollower::TJobFollower(QString printer, int jobId, Settings settings, QObjec
     FSince.start();
     FThread = new QThread;
     FThread->setObjectName(QStringLiteral("job %1").arg(jobId));
-    auto* looker = new TJobLooker(FPrinter, FJobId, FSettings.interval, FSettings.queueReports);
+    auto* looker = new TJobLooker(FPrinter, FJobId, FSettings.interval, FSettings.queueReports, FRequests);
     looker->moveToThread(FThread);
     FLooker = looker;
     connect(FThread, &QThread::started, looker, &TJobLooker::start);

@@ -7,7 +7,9 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <optional>
 
 class QThread;
@@ -37,6 +39,8 @@ public:
     const QString& Printer() const { return FPrinter; }
     int JobId() const { return FJobId; }
     bool HasEnded() const { return FEnded; }
+    // The requests made to the scheduler so far, for the benchmark's count.
+    int Requests() const { return FRequests->load(); }
     // The latest status line, in the user's language.
     const QString& StatusLine() const { return FStatusLine; }
 
@@ -63,6 +67,7 @@ private:
     Settings FSettings;
     QThread* FThread = nullptr;
     QPointer<TJobLooker> FLooker;
+    std::shared_ptr<std::atomic<int>> FRequests = std::make_shared<std::atomic<int>>(0);
     QElapsedTimer FSince;
     bool FEnded = false;
     bool FToldLongWait = false;
