@@ -155,7 +155,8 @@ int run(char** argv)
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
     if (silent < 0 || ::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
-        || ::listen(silent, 8) != 0 || ::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        || ::listen(silent, 8) != 0
+        || ::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length) != 0)
         return fail("cannot listen on loopback");
     gv().setBaseURL(QStringLiteral("http://127.0.0.1:%1").arg(ntohs(address.sin_port)));
     QTimer::singleShot(3000, &call, [&call] { call.cancel(); });
@@ -174,7 +175,8 @@ int run(char** argv)
     // A job followed from its hand-over to its end: the looks run on the follower's thread, at
     // most one request a second.
     const QByteArray slowPdf = makeNumberedPdf(3);
-    const int slowJob = SubmitPdfJob(QStringLiteral("VexloSlow"), { QByteArrayView(slowPdf) }, CupsJobOptions());
+    const int slowJob
+        = SubmitPdfJob(QStringLiteral("VexloSlow"), { QByteArrayView(slowPdf) }, CupsJobOptions());
     heartbeat.start();
     QElapsedTimer followed;
     followed.start();
@@ -188,12 +190,12 @@ int run(char** argv)
         heartbeat.stop();
         const double seconds = followed.elapsed() / 1000.0;
         report("follow", heartbeat.longestGapMs(),
-            QStringLiteral("job %1 %2: %3 requests in %4 s (%5 a second)")
+            QStringLiteral("job %1 %2: %3 requests in %4 s, never two within %5 ms (goal >= 1000)")
                 .arg(slowJob)
                 .arg(outcome.isEmpty() ? QStringLiteral("not ended") : outcome)
                 .arg(follower.Requests())
                 .arg(seconds, 0, 'f', 1)
-                .arg(follower.Requests() / seconds, 0, 'f', 2));
+                .arg(follower.ShortestSpacingMs()));
     }
     return 0;
 }

@@ -12,8 +12,8 @@
 class TJobLooker : public QObject {
     Q_OBJECT
 public:
-    TJobLooker(QString printer, int jobId, std::chrono::milliseconds interval, std::optional<bool> queueReports,
-        std::shared_ptr<std::atomic<int>> requests)
+    TJobLooker(QString printer, int jobId, std::chrono::milliseconds interval,
+        std::optional<bool> queueReports, std::shared_ptr<TJobFollower::RequestCount> requests)
         : FRequests(std::move(requests))
         , FPrinter(std::move(printer))
         , FJobId(jobId)
@@ -24,19 +24,20 @@ public:
 
     void start()
     {
+        // Started again after each look, so that two looks are never within the interval.
         FTimer = new QTimer(this);
+        FTimer->setSingleShot(true);
+        FTimer->setTimerType(Qt::PreciseTimer);
         FTimer->setInterval(FInterval);
         connect(FTimer, &QTimer::timeout, this, &TJobLooker::look);
         if (!FQueueReports) {
             // One look at the queue now; the job's first look waits for the next second.
-            ++*FRequests;
+            counted();
             FQueue = ReadQueueState(FPrinter);
             FQueueReports = !FQueue.known || ReportsAfterHandOver(FQueue);
             FTimer->start();
         } else {
             look();
-            if (!FDone)
-                FTimer->start();
         }
     }
 
@@ -44,7 +45,7 @@ public:
     {
         if (FDone)
             return;
-        ++*FRequests;
+        ++FRequests->count;
         const QString why = CancelCupsJob(FJobId);
         if (!why.isEmpty())
             emit cancelFailed(why);
@@ -75,9 +76,29 @@ private:
         return s;
     }
 
+    // A look at the scheduler, timed from the one before.
+    void counted()
+    {
+        ++FRequests->count;
+        if (FSinceRequest.isValid()) {
+            const qint64 ms = FSinceRequest.elapsed();
+            const qint64 shortest = FRequests->shortestMs.load();
+            if (shortest < 0 || ms < shortest)
+                FRequests->shortestMs = ms;
+        }
+        FSinceRequest.start();
+    }
+
     void look()
     {
-        ++*FRequests;
+        lookOnce();
+        if (!FDone)
+            FTimer->start();
+    }
+
+    void lookOnce()
+    {
+        counted();
         if (FQueueNext) {
             FQueueNext = false;
             FQueue = ReadQueueState(FPrinter);
@@ -101,7 +122,6 @@ private:
             return;
         if (s.Ended()) {
             FDone = true;
-            FTimer->stop();
             emit status(s, *FQueueReports);
             return;
         }
@@ -110,7 +130,8 @@ private:
         emit status(withQueue(s), *FQueueReports);
     }
 
-    std::shared_ptr<std::atomic<int>> FRequests;
+    std::shared_ptr<TJobFollower::RequestCount> FRequests;
+    QElapsedTimer FSinceRequest;
     QString FPrinter;
     int FJobId;
     std::chrono::milliseconds FInterval;
@@ -150,7 +171,8 @@ QString JobStatusLine(const TJobStatus& s, int pages)
     }
     case IPP_JSTATE_STOPPED:
         return said(QT_TRANSLATE_NOOP("JobFollower", "Printer stopped: %1"))
-            .arg(printerWhy.isEmpty() ? said(QT_TRANSLATE_NOOP("JobFollower", "no reason given")) : printerWhy);
+            .arg(printerWhy.isEmpty() ? said(QT_TRANSLATE_NOOP("JobFollower", "no reason given"))
+                                      : printerWhy);
     default:
         return QString();
     }

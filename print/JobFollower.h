@@ -39,8 +39,10 @@ public:
     const QString& Printer() const { return FPrinter; }
     int JobId() const { return FJobId; }
     bool HasEnded() const { return FEnded; }
-    // The requests made to the scheduler so far, for the benchmark's count.
-    int Requests() const { return FRequests->load(); }
+    // The requests made to the scheduler so far, and the shortest time between two looks (-1
+    // before the second), for the benchmark.
+    int Requests() const { return FRequests->count.load(); }
+    qint64 ShortestSpacingMs() const { return FRequests->shortestMs.load(); }
     // The latest status line, in the user's language.
     const QString& StatusLine() const { return FStatusLine; }
 
@@ -67,7 +69,12 @@ private:
     Settings FSettings;
     QThread* FThread = nullptr;
     QPointer<TJobLooker> FLooker;
-    std::shared_ptr<std::atomic<int>> FRequests = std::make_shared<std::atomic<int>>(0);
+    struct RequestCount {
+        std::atomic<int> count { 0 };
+        std::atomic<qint64> shortestMs { -1 };
+    };
+    std::shared_ptr<RequestCount> FRequests = std::make_shared<RequestCount>();
+    friend class TJobLooker;
     QElapsedTimer FSince;
     bool FEnded = false;
     bool FToldLongWait = false;

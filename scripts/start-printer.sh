@@ -25,16 +25,17 @@ lpstat -d 2>/dev/null | grep -q "VexloPDF$" || lpadmin -d VexloPDF
 # Queues in the states a print meets, for the tests that follow a job to its end. Each is made
 # once and put back into its state on every run, since a test may have moved it.
 backend=/usr/lib/cups/backend/vexlotest
-if ! cmp -s scripts/printer/vexlotest "$backend" 2>/dev/null; then
-    install -m 0755 "$(dirname "$0")/printer/vexlotest" "$backend"
-fi
+device=$(dirname "$0")/printer/vexlotest
+cmp -s "$device" "$backend" 2>/dev/null || install -m 0755 "$device" "$backend"
 queue() {
     local name=$1
     shift
     lpstat -p "$name" >/dev/null 2>&1 || lpadmin -p "$name" "$@" 2>/dev/null
 }
 queue VexloStopped -v cups-pdf:/ -P "$ppd"
-# Accepting clears the reason: accept first.
+# Jobs a stopped test run left behind go; cancelling them all and accepting clear the reason, so
+# the reason comes last.
+cancel -a VexloStopped 2>/dev/null || true
 cupsaccept VexloStopped && cupsenable VexloStopped && cupsdisable -r "sem papel na bandeja 2" VexloStopped
 queue VexloRejecting -v cups-pdf:/ -P "$ppd"
 cupsenable VexloRejecting && cupsreject -r "em manutenção" VexloRejecting

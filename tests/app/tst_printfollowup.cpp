@@ -58,13 +58,13 @@ void TestPrintFollowUp::badNewsIsToldAndKept()
 
 void TestPrintFollowUp::leftOpenIsLookedUp()
 {
-    const int job = submit(QStringLiteral("VexloPDF"));
+    const int job = submit(QStringLiteral("VexloEve"));
     QTRY_VERIFY_WITH_TIMEOUT(queueJob(job).state >= IPP_JSTATE_CANCELED, 60000);
     QTemporaryDir dir;
     const TPrintHistory history(dir.filePath(QStringLiteral("VexloGED.history")));
     TImpressaoHistorico entry;
     entry.id = QStringLiteral("abcdef02-0000-4000-8000-000000000002");
-    entry.impressora = QStringLiteral("VexloPDF");
+    entry.impressora = QStringLiteral("VexloEve");
     entry.trabalho = job;
     entry.impressaEm = QDateTime::currentDateTime();
     QVERIFY(history.Append(entry).isEmpty());

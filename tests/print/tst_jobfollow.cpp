@@ -200,7 +200,7 @@ void TestJobFollow::slowDevice()
 void TestJobFollow::leftOpenAtExit()
 {
     const int aborted = submit(QStringLiteral("VexloFailing"));
-    const int printed = submit(QStringLiteral("VexloPDF"));
+    const int printed = submit(QStringLiteral("VexloEve"));
     QTRY_VERIFY_WITH_TIMEOUT(queueJob(aborted).state >= IPP_JSTATE_CANCELED, 60000);
     QTRY_VERIFY_WITH_TIMEOUT(queueJob(printed).state >= IPP_JSTATE_CANCELED, 60000);
 
@@ -215,11 +215,11 @@ void TestJobFollow::leftOpenAtExit()
         QVERIFY(history.Append(entry).isEmpty());
     };
     print(QStringLiteral("aaaaaaaa-0000-4000-8000-000000000001"), QStringLiteral("VexloFailing"), aborted);
-    print(QStringLiteral("bbbbbbbb-0000-4000-8000-000000000002"), QStringLiteral("VexloPDF"), printed);
+    print(QStringLiteral("bbbbbbbb-0000-4000-8000-000000000002"), QStringLiteral("VexloEve"), printed);
     // A job id the print system handed out long ago, for another print.
     print(QStringLiteral("cccccccc-0000-4000-8000-000000000003"), QStringLiteral("VexloPDF"), 999999);
     // Already known: not looked up again.
-    print(QStringLiteral("dddddddd-0000-4000-8000-000000000004"), QStringLiteral("VexloPDF"), printed);
+    print(QStringLiteral("dddddddd-0000-4000-8000-000000000004"), QStringLiteral("VexloEve"), printed);
     QVERIFY(
         history
             .AppendLine(TPrintHistory::DesfechoLine(QStringLiteral("dddddddd-0000-4000-8000-000000000004"),
