@@ -115,6 +115,18 @@ TfrmGEDPrinterPrincipal::TfrmGEDPrinterPrincipal(QWidget* parent)
             TDialogs::ShowMessage(modal ? modal : this, message);
         });
     });
+    // The user's own job, stopped or long waiting, may be cancelled; it stays counted.
+    connect(FAcompanhamento, &TPrintFollowUp::cancelOffered, this,
+        [this](const QString& id, const QString& impressora, const QString& motivo) {
+            QTimer::singleShot(0, this, [this, id, impressora, motivo] {
+                QWidget* modal = QApplication::activeModalWidget();
+                if (TDialogs::Ask(modal ? modal : this,
+                        tr("A impressão %1 aguarda na impressora %2: %3.\nCancelar o trabalho? A impressão "
+                           "continua contada.")
+                            .arg(id.left(8), impressora, motivo)))
+                    FAcompanhamento->Cancel(id);
+            });
+        });
     FAcompanhamento->LookUpLeftOpen();
 }
 

@@ -31,10 +31,18 @@ void TPrintFollowUp::Follow(const QString& id, const QString& printer, int jobId
     auto* follower = new TJobFollower(printer, jobId, this);
     FFollowers.insert(id, follower);
     connect(follower, &TJobFollower::statusChanged, this, &TPrintFollowUp::statusChanged);
-    connect(follower, &TJobFollower::stillWaiting, this, [this, printer](const QString& why) {
+    const auto offer = [this, id, printer](const QString& why) {
+        if (!FOffered.contains(id) && FFollowers.contains(id)) {
+            FOffered.insert(id);
+            emit cancelOffered(id, printer, why);
+        }
+    };
+    connect(follower, &TJobFollower::stopped, this, offer);
+    connect(follower, &TJobFollower::stillWaiting, this, [this, printer, offer](const QString& why) {
         emit statusChanged(QCoreApplication::translate(
             "PrintFollowUp", "The print still waits on the printer %1 after 5 minutes: %2")
                                .arg(printer, why));
+        offer(why);
     });
     connect(follower, &TJobFollower::ended, this,
         [this, id, printer](JobOutcome outcome, const QString& motivo, const QDateTime& when) {

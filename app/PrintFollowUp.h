@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 // Follows each handed-over print's job to its end and writes its outcome to the history as a
@@ -27,6 +28,9 @@ public:
 signals:
     void statusChanged(const QString& line);
     void badNews(const QString& message);
+    // The job waits on a stopped printer, or has waited 5 minutes: the user may cancel it
+    // (Cancel). Once per print.
+    void cancelOffered(const QString& id, const QString& printer, const QString& why);
 
 private:
     void Ended(const QString& id, const QString& printer, JobOutcome outcome, const QString& motivo,
@@ -34,5 +38,6 @@ private:
 
     TPrintHistory FHistory;
     QHash<QString, TJobFollower*> FFollowers;
+    QSet<QString> FOffered;
     QThread* FLookUp = nullptr;
 };

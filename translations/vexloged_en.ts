@@ -1168,6 +1168,12 @@
         <source>Registrando a impressão no serviço ...</source>
         <translation>Registering the print with the service ...</translation>
     </message>
+    <message>
+        <source>A impressão %1 aguarda na impressora %2: %3.
+Cancelar o trabalho? A impressão continua contada.</source>
+        <translation>The print %1 waits on the printer %2: %3.
+Cancel the job? The print stays counted.</translation>
+    </message>
 </context>
 <context>
     <name>TfrmGED_Documento</name>

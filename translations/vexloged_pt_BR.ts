@@ -1168,6 +1168,12 @@
         <source>Registrando a impressão no serviço ...</source>
         <translation>Registrando a impressão no serviço ...</translation>
     </message>
+    <message>
+        <source>A impressão %1 aguarda na impressora %2: %3.
+Cancelar o trabalho? A impressão continua contada.</source>
+        <translation>A impressão %1 aguarda na impressora %2: %3.
+Cancelar o trabalho? A impressão continua contada.</translation>
+    </message>
 </context>
 <context>
     <name>TfrmGED_Documento</name>

@@ -34,6 +34,7 @@ class TestPrintFollowUp : public QObject {
 private slots:
     void badNewsIsToldAndKept();
     void leftOpenIsLookedUp();
+    void stoppedMayBeCancelled();
 };
 
 void TestPrintFollowUp::badNewsIsToldAndKept()
@@ -74,6 +75,29 @@ void TestPrintFollowUp::leftOpenIsLookedUp()
     followUp.LookUpLeftOpen();
     QTRY_COMPARE_WITH_TIMEOUT(outcomeOf(history, entry.id), QStringLiteral("impressa"), 30000);
     QVERIFY(bad.isEmpty());
+}
+
+// A job on a stopped printer is offered for cancelling; cancelled, it is bad news and stays in
+// the history as such.
+void TestPrintFollowUp::stoppedMayBeCancelled()
+{
+    QTemporaryDir dir;
+    const TPrintHistory history(dir.filePath(QStringLiteral("VexloGED.history")));
+    TPrintFollowUp followUp(history);
+    QSignalSpy offered(&followUp, &TPrintFollowUp::cancelOffered);
+    QSignalSpy bad(&followUp, &TPrintFollowUp::badNews);
+    const QString id = QStringLiteral("abcdef03-0000-4000-8000-000000000003");
+    followUp.Follow(id, QStringLiteral("VexloStopped"), submit(QStringLiteral("VexloStopped")));
+    QTRY_VERIFY_WITH_TIMEOUT(!offered.isEmpty(), 30000);
+    QCOMPARE(offered.first().at(2).toString(), QStringLiteral("sem papel na bandeja 2"));
+    followUp.Cancel(id);
+    QTRY_VERIFY_WITH_TIMEOUT(!bad.isEmpty(), 30000);
+    QCOMPARE(bad.first().first().toString(),
+        QStringLiteral(
+            "The print abcdef03 on the printer VexloStopped did not come out: cancelled (cancelled by "
+            "its owner). It stays counted."));
+    QCOMPARE(outcomeOf(history, id), QStringLiteral("cancelada"));
+    QCOMPARE(offered.size(), 1);
 }
 
 QTEST_MAIN(TestPrintFollowUp)
