@@ -9,8 +9,12 @@
 #include "PrintRecords.h"
 #include "QueueJobs.h"
 #include "QueueState.h"
+#include "Translations.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
+#include <QTranslator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cups/ipp.h>
@@ -44,6 +48,7 @@ private slots:
     void queueStates();
     void judged_data();
     void judged();
+    void refusalInPortuguese();
     void jobEndings_data();
     void jobEndings();
     void slowDevice();
@@ -116,6 +121,23 @@ void TestJobFollow::judged()
     const TQueueVerdict verdict = JudgeQueue(QStringLiteral("P"), state);
     QCOMPARE(verdict.kind, kind);
     QCOMPARE(verdict.message, message);
+}
+
+// What a user of the program in Portuguese reads.
+void TestJobFollow::refusalInPortuguese()
+{
+    QTranslator translator;
+    QVERIFY(loadTranslation(translator, QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("vexloged"),
+        QStringLiteral(VEXLO_PROGRAM_DIR "/translations")));
+    QCoreApplication::installTranslator(&translator);
+    const auto removed = qScopeGuard([&] { QCoreApplication::removeTranslator(&translator); });
+    QCOMPARE(JudgeQueue(QStringLiteral("VexloStopped"), ReadQueueState(QStringLiteral("VexloStopped"))).message,
+        QStringLiteral("A impressora VexloStopped está parada: sem papel na bandeja 2"));
+    TQueueState low;
+    low.known = true;
+    low.state = IPP_PSTATE_IDLE;
+    low.reasons = QStringList { QStringLiteral("toner-low-report") };
+    QCOMPARE(JudgeQueue(QStringLiteral("P"), low).message, QStringLiteral("A impressora P avisa: pouco toner"));
 }
 
 void TestJobFollow::jobEndings_data()
