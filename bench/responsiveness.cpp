@@ -3,7 +3,7 @@
 //   download  - the stored file STOREDNAME comes down as the main window fetches it
 //   print     - the print window stamps a 100-page document and hands it to QUEUE
 //   silent    - a list request waits on a peer that never answers, then is cancelled
-//   follow    - a job on the slow test device (VexloSlow) is followed to its end
+//   follow    - a job on the slow test device (VexloTest-Slow) is followed to its end
 //   bench_responsiveness run BASEURL COMPANYTOKEN EMAIL PASSWORD STOREDNAME QUEUE
 // prints one "case=NAME gap_ms=N detail=..." line per case.
 #include "BenchSession.h"
@@ -176,12 +176,12 @@ int run(char** argv)
     // most one request a second.
     const QByteArray slowPdf = makeNumberedPdf(3);
     const int slowJob
-        = SubmitPdfJob(QStringLiteral("VexloSlow"), { QByteArrayView(slowPdf) }, CupsJobOptions());
+        = SubmitPdfJob(QStringLiteral("VexloTest-Slow"), { QByteArrayView(slowPdf) }, CupsJobOptions());
     heartbeat.start();
     QElapsedTimer followed;
     followed.start();
     {
-        TJobFollower follower(QStringLiteral("VexloSlow"), slowJob);
+        TJobFollower follower(QStringLiteral("VexloTest-Slow"), slowJob);
         QString outcome;
         QObject::connect(&follower, &TJobFollower::ended, &follower,
             [&outcome](JobOutcome o, const QString&, const QDateTime&) { outcome = OutcomeKey(o); });

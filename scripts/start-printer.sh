@@ -23,7 +23,8 @@ done
 lpstat -d 2>/dev/null | grep -q "VexloPDF$" || lpadmin -d VexloPDF
 
 # Queues in the states a print meets, for the tests that follow a job to its end. Each is made
-# once and put back into its state on every run, since a test may have moved it.
+# once and put back into its state on every run, since a test may have moved it. Their names sort
+# after VexloPDF-2, so that a list of the printers still starts with the two above.
 backend=/usr/lib/cups/backend/vexlotest
 device=$(dirname "$0")/printer/vexlotest
 cmp -s "$device" "$backend" 2>/dev/null || install -m 0755 "$device" "$backend"
@@ -32,24 +33,24 @@ queue() {
     shift
     lpstat -p "$name" >/dev/null 2>&1 || lpadmin -p "$name" "$@" 2>/dev/null
 }
-queue VexloStopped -v cups-pdf:/ -P "$ppd"
+queue VexloTest-Stopped -v cups-pdf:/ -P "$ppd"
 # Jobs a stopped test run left behind go; cancelling them all and accepting clear the reason, so
 # the reason comes last.
-cancel -a VexloStopped 2>/dev/null || true
-cupsaccept VexloStopped && cupsenable VexloStopped && cupsdisable -r "sem papel na bandeja 2" VexloStopped
-queue VexloRejecting -v cups-pdf:/ -P "$ppd"
-cupsenable VexloRejecting && cupsreject -r "em manutenção" VexloRejecting
-queue VexloFailing -v vexlotest:/fail -P "$ppd" -o printer-error-policy=abort-job
-queue VexloSlow -v vexlotest:/slow -P "$ppd" -o printer-error-policy=abort-job
-for q in VexloFailing VexloSlow; do cupsenable "$q" && cupsaccept "$q"; done
+cancel -a VexloTest-Stopped 2>/dev/null || true
+cupsaccept VexloTest-Stopped && cupsenable VexloTest-Stopped && cupsdisable -r "sem papel na bandeja 2" VexloTest-Stopped
+queue VexloTest-Rejecting -v cups-pdf:/ -P "$ppd"
+cupsenable VexloTest-Rejecting && cupsreject -r "em manutenção" VexloTest-Rejecting
+queue VexloTest-Failing -v vexlotest:/fail -P "$ppd" -o printer-error-policy=abort-job
+queue VexloTest-Slow -v vexlotest:/slow -P "$ppd" -o printer-error-policy=abort-job
+for q in VexloTest-Failing VexloTest-Slow; do cupsenable "$q" && cupsaccept "$q"; done
 
 # A raw socket printer: whatever it is sent is taken and never reported on.
 raw_port=19109
 if ! ss -ltn 2>/dev/null | grep -q "127.0.0.1:$raw_port "; then
     setsid nohup nc -lk 127.0.0.1 "$raw_port" >/dev/null 2>&1 </dev/null &
 fi
-queue VexloRaw -v "socket://127.0.0.1:$raw_port" -m raw
-cupsenable VexloRaw && cupsaccept VexloRaw
+queue VexloTest-Raw -v "socket://127.0.0.1:$raw_port" -m raw
+cupsenable VexloTest-Raw && cupsaccept VexloTest-Raw
 
 # A driverless printer taking only PWG raster, and a queue made for it from what it says of
 # itself. It announces itself over Avahi, which needs the system bus.
@@ -63,7 +64,7 @@ if ! ss -ltn 2>/dev/null | grep -q ":$eve_port "; then
     eve_spool=/var/tmp/vexlo-ippeveprinter
     mkdir -p "$eve_spool"
     setsid nohup ippeveprinter -p "$eve_port" -n localhost -f image/pwg-raster -F image/pwg-raster \
-        -d "$eve_spool" -m "Vexlo Eve" "VexloEveDevice" >/var/tmp/vexlo-ippeveprinter.log 2>&1 </dev/null &
+        -d "$eve_spool" -m "Vexlo Eve" "VexloTest-IppEve" >/var/tmp/vexlo-ippeveprinter.log 2>&1 </dev/null &
     for _ in $(seq 50); do
         ss -ltn 2>/dev/null | grep -q ":$eve_port " && break
         sleep 0.1
@@ -71,7 +72,7 @@ if ! ss -ltn 2>/dev/null | grep -q ":$eve_port "; then
 fi
 # The printer answers a moment after it listens.
 for _ in $(seq 30); do
-    lpstat -p VexloEve >/dev/null 2>&1 && break
-    lpadmin -p VexloEve -E -v "ipp://localhost:$eve_port/ipp/print" -m everywhere 2>/dev/null || sleep 0.5
+    lpstat -p VexloTest-Driverless >/dev/null 2>&1 && break
+    lpadmin -p VexloTest-Driverless -E -v "ipp://localhost:$eve_port/ipp/print" -m everywhere 2>/dev/null || sleep 0.5
 done
-cupsenable VexloEve && cupsaccept VexloEve
+cupsenable VexloTest-Driverless && cupsaccept VexloTest-Driverless

@@ -47,10 +47,10 @@ void TestPrintFollowUp::badNewsIsToldAndKept()
     connect(
         &followUp, &TPrintFollowUp::statusChanged, this, [&](const QString& line) { lines.append(line); });
     const QString id = QStringLiteral("abcdef01-0000-4000-8000-000000000001");
-    followUp.Follow(id, QStringLiteral("VexloFailing"), submit(QStringLiteral("VexloFailing")));
+    followUp.Follow(id, QStringLiteral("VexloTest-Failing"), submit(QStringLiteral("VexloTest-Failing")));
     QTRY_VERIFY_WITH_TIMEOUT(!bad.isEmpty(), 60000);
     QCOMPARE(bad.first().first().toString(),
-        QStringLiteral("The print abcdef01 on the printer VexloFailing did not come out: aborted (the device "
+        QStringLiteral("The print abcdef01 on the printer VexloTest-Failing did not come out: aborted (the device "
                        "jammed). It stays counted."));
     QCOMPARE(lines.last(), QStringLiteral("Print aborted: the device jammed"));
     QCOMPARE(outcomeOf(history, id), QStringLiteral("abortada"));
@@ -59,13 +59,13 @@ void TestPrintFollowUp::badNewsIsToldAndKept()
 
 void TestPrintFollowUp::leftOpenIsLookedUp()
 {
-    const int job = submit(QStringLiteral("VexloEve"));
+    const int job = submit(QStringLiteral("VexloTest-Driverless"));
     QTRY_VERIFY_WITH_TIMEOUT(queueJob(job).state >= IPP_JSTATE_CANCELED, 60000);
     QTemporaryDir dir;
     const TPrintHistory history(dir.filePath(QStringLiteral("VexloGED.history")));
     TImpressaoHistorico entry;
     entry.id = QStringLiteral("abcdef02-0000-4000-8000-000000000002");
-    entry.impressora = QStringLiteral("VexloEve");
+    entry.impressora = QStringLiteral("VexloTest-Driverless");
     entry.trabalho = job;
     entry.impressaEm = QDateTime::currentDateTime();
     QVERIFY(history.Append(entry).isEmpty());
@@ -87,14 +87,14 @@ void TestPrintFollowUp::stoppedMayBeCancelled()
     QSignalSpy offered(&followUp, &TPrintFollowUp::cancelOffered);
     QSignalSpy bad(&followUp, &TPrintFollowUp::badNews);
     const QString id = QStringLiteral("abcdef03-0000-4000-8000-000000000003");
-    followUp.Follow(id, QStringLiteral("VexloStopped"), submit(QStringLiteral("VexloStopped")));
+    followUp.Follow(id, QStringLiteral("VexloTest-Stopped"), submit(QStringLiteral("VexloTest-Stopped")));
     QTRY_VERIFY_WITH_TIMEOUT(!offered.isEmpty(), 30000);
     QCOMPARE(offered.first().at(2).toString(), QStringLiteral("sem papel na bandeja 2"));
     followUp.Cancel(id);
     QTRY_VERIFY_WITH_TIMEOUT(!bad.isEmpty(), 30000);
     QCOMPARE(bad.first().first().toString(),
         QStringLiteral(
-            "The print abcdef03 on the printer VexloStopped did not come out: cancelled (cancelled by "
+            "The print abcdef03 on the printer VexloTest-Stopped did not come out: cancelled (cancelled by "
             "its owner). It stays counted."));
     QCOMPARE(outcomeOf(history, id), QStringLiteral("cancelada"));
     QCOMPARE(offered.size(), 1);

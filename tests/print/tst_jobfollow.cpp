@@ -58,7 +58,7 @@ private slots:
 void TestJobFollow::initTestCase()
 {
     for (const char* queue :
-        { "VexloStopped", "VexloRejecting", "VexloFailing", "VexloSlow", "VexloRaw", "VexloEve" })
+        { "VexloTest-Stopped", "VexloTest-Rejecting", "VexloTest-Failing", "VexloTest-Slow", "VexloTest-Raw", "VexloTest-Driverless" })
         QVERIFY2(ReadQueueState(QLatin1String(queue)).known,
             qPrintable(
                 QStringLiteral("queue %1 missing: run scripts/start-printer.sh").arg(QLatin1String(queue))));
@@ -69,10 +69,10 @@ void TestJobFollow::queueStates_data()
     QTest::addColumn<QString>("queue");
     QTest::addColumn<TQueueVerdict::Kind>("kind");
     QTest::addColumn<QString>("message");
-    QTest::newRow("stopped") << "VexloStopped" << TQueueVerdict::Refused
-                             << "The printer VexloStopped is stopped: sem papel na bandeja 2";
-    QTest::newRow("rejecting") << "VexloRejecting" << TQueueVerdict::Refused
-                               << "The printer VexloRejecting is not accepting jobs: em manutenção";
+    QTest::newRow("stopped") << "VexloTest-Stopped" << TQueueVerdict::Refused
+                             << "The printer VexloTest-Stopped is stopped: sem papel na bandeja 2";
+    QTest::newRow("rejecting") << "VexloTest-Rejecting" << TQueueVerdict::Refused
+                               << "The printer VexloTest-Rejecting is not accepting jobs: em manutenção";
     QTest::newRow("idle") << "VexloPDF" << TQueueVerdict::Ready << "";
 }
 
@@ -131,8 +131,8 @@ void TestJobFollow::refusalInPortuguese()
         QStringLiteral(VEXLO_PROGRAM_DIR "/translations")));
     QCoreApplication::installTranslator(&translator);
     const auto removed = qScopeGuard([&] { QCoreApplication::removeTranslator(&translator); });
-    QCOMPARE(JudgeQueue(QStringLiteral("VexloStopped"), ReadQueueState(QStringLiteral("VexloStopped"))).message,
-        QStringLiteral("A impressora VexloStopped está parada: sem papel na bandeja 2"));
+    QCOMPARE(JudgeQueue(QStringLiteral("VexloTest-Stopped"), ReadQueueState(QStringLiteral("VexloTest-Stopped"))).message,
+        QStringLiteral("A impressora VexloTest-Stopped está parada: sem papel na bandeja 2"));
     TQueueState low;
     low.known = true;
     low.state = IPP_PSTATE_IDLE;
@@ -147,16 +147,16 @@ void TestJobFollow::jobEndings_data()
     QTest::addColumn<QString>("desfecho");
     QTest::addColumn<QString>("motivo");
     QTest::addColumn<QString>("told");
-    QTest::newRow("completed, driverless") << "VexloEve" << false << "impressa"
+    QTest::newRow("completed, driverless") << "VexloTest-Driverless" << false << "impressa"
                                            << ""
                                            << "Print printed";
-    QTest::newRow("aborted by the device") << "VexloFailing" << false << "abortada"
+    QTest::newRow("aborted by the device") << "VexloTest-Failing" << false << "abortada"
                                            << "the device jammed"
                                            << "Print aborted: the device jammed";
-    QTest::newRow("cancelled while stopped") << "VexloStopped" << true << "cancelada"
+    QTest::newRow("cancelled while stopped") << "VexloTest-Stopped" << true << "cancelada"
                                              << "cancelled by its owner"
                                              << "Print cancelled: cancelled by its owner";
-    QTest::newRow("raw queue") << "VexloRaw" << false << "entregue"
+    QTest::newRow("raw queue") << "VexloTest-Raw" << false << "entregue"
                                << ""
                                << "Print delivered to the printer";
 }
@@ -205,10 +205,10 @@ void TestJobFollow::jobEndings()
 // The queue tells the pages as the device takes them.
 void TestJobFollow::slowDevice()
 {
-    const int job = submit(QStringLiteral("VexloSlow"), 3);
+    const int job = submit(QStringLiteral("VexloTest-Slow"), 3);
     TJobFollower::Settings settings;
     settings.pages = 3;
-    TJobFollower follower(QStringLiteral("VexloSlow"), job, settings);
+    TJobFollower follower(QStringLiteral("VexloTest-Slow"), job, settings);
     QStringList lines;
     connect(&follower, &TJobFollower::statusChanged, this, [&](const QString& line) { lines.append(line); });
     QTRY_VERIFY_WITH_TIMEOUT(follower.HasEnded(), 120000);
@@ -221,8 +221,8 @@ void TestJobFollow::slowDevice()
 // print system never made stays open.
 void TestJobFollow::leftOpenAtExit()
 {
-    const int aborted = submit(QStringLiteral("VexloFailing"));
-    const int printed = submit(QStringLiteral("VexloEve"));
+    const int aborted = submit(QStringLiteral("VexloTest-Failing"));
+    const int printed = submit(QStringLiteral("VexloTest-Driverless"));
     QTRY_VERIFY_WITH_TIMEOUT(queueJob(aborted).state >= IPP_JSTATE_CANCELED, 60000);
     QTRY_VERIFY_WITH_TIMEOUT(queueJob(printed).state >= IPP_JSTATE_CANCELED, 60000);
 
@@ -236,12 +236,12 @@ void TestJobFollow::leftOpenAtExit()
         entry.impressaEm = QDateTime::currentDateTime();
         QVERIFY(history.Append(entry).isEmpty());
     };
-    print(QStringLiteral("aaaaaaaa-0000-4000-8000-000000000001"), QStringLiteral("VexloFailing"), aborted);
-    print(QStringLiteral("bbbbbbbb-0000-4000-8000-000000000002"), QStringLiteral("VexloEve"), printed);
+    print(QStringLiteral("aaaaaaaa-0000-4000-8000-000000000001"), QStringLiteral("VexloTest-Failing"), aborted);
+    print(QStringLiteral("bbbbbbbb-0000-4000-8000-000000000002"), QStringLiteral("VexloTest-Driverless"), printed);
     // A job id the print system handed out long ago, for another print.
     print(QStringLiteral("cccccccc-0000-4000-8000-000000000003"), QStringLiteral("VexloPDF"), 999999);
     // Already known: not looked up again.
-    print(QStringLiteral("dddddddd-0000-4000-8000-000000000004"), QStringLiteral("VexloEve"), printed);
+    print(QStringLiteral("dddddddd-0000-4000-8000-000000000004"), QStringLiteral("VexloTest-Driverless"), printed);
     QVERIFY(
         history
             .AppendLine(TPrintHistory::DesfechoLine(QStringLiteral("dddddddd-0000-4000-8000-000000000004"),

@@ -400,7 +400,7 @@ QString TestSettingsTool::writeOutcomes()
     };
     QJsonObject cancelada = QJsonDocument::fromJson(
         historyLine(kCancelada, QStringLiteral("2026-03-03T09:00:00-03:00"),
-            QStringLiteral("Relatório; anual"), 110, 1, QStringLiteral("VexloStopped"), true))
+            QStringLiteral("Relatório; anual"), 110, 1, QStringLiteral("VexloTest-Stopped"), true))
                                 .object();
     cancelada.insert("usuario", QStringLiteral("João d'Ávila"));
     cancelada.insert("trabalho", 41);

@@ -343,10 +343,10 @@ void TestPrintDialog::queueStateBeforeCount_data()
     QTest::addColumn<QString>("queue");
     QTest::addColumn<bool>("counted");
     QTest::addColumn<QString>("message");
-    QTest::newRow("stopped") << "VexloStopped" << false
-                             << "The printer VexloStopped is stopped: sem papel na bandeja 2";
-    QTest::newRow("rejecting") << "VexloRejecting" << false
-                               << "The printer VexloRejecting is not accepting jobs: em manutenção";
+    QTest::newRow("stopped") << "VexloTest-Stopped" << false
+                             << "The printer VexloTest-Stopped is stopped: sem papel na bandeja 2";
+    QTest::newRow("rejecting") << "VexloTest-Rejecting" << false
+                               << "The printer VexloTest-Rejecting is not accepting jobs: em manutenção";
     QTest::newRow("idle") << Queue << true << "";
 }
 
