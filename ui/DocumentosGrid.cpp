@@ -4,6 +4,8 @@
 #include "FilterProxy.h"
 #include "RepositoryImages.h"
 
+#include <QApplication>
+#include <QCache>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHash>
@@ -17,25 +19,58 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QShortcut>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTextLayout>
+#include <QTextOption>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <QtMath>
 
 namespace {
 
 // Cells with a line at their right edge only: vertical grid lines. A cell too small for its text
-// shows the whole text as its tooltip.
+// shows the whole text as its tooltip. The texts are laid out once for their width and kept: a
+// refresh repaints the same texts, and laying them out again was most of its painting.
 class TVerticalLinesDelegate : public QStyledItemDelegate {
 public:
     TVerticalLinesDelegate(QColor color, QObject* parent)
         : QStyledItemDelegate(parent)
         , m_color(color)
+        , m_laidOut(8192)
     {
     }
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        QStyledItemDelegate::paint(painter, option, index);
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        const QWidget* widget = item.widget;
+        const QStyle* style = widget ? widget->style() : QApplication::style();
+        // The style draws the cell without its text, as it would with it: the text is drawn here,
+        // in the rectangle and with the margins the style gives it (its text rectangle does not
+        // depend on the text; asked with it, the style lays the text out only to measure it).
+        const QString text = item.text;
+        item.text.clear();
+        QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget);
+        style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
+        if (!text.isEmpty()) {
+            painter->save();
+            const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+            textRect.adjust(margin, 0, -margin, 0);
+            const TLaidOut* laidOut = layout(text, textRect.width(), item.font);
+            const QPalette::ColorGroup group = !(item.state & QStyle::State_Enabled) ? QPalette::Disabled
+                : (item.state & QStyle::State_Active)                                ? QPalette::Normal
+                                                                                     : QPalette::Inactive;
+            painter->setPen(item.palette.color(
+                group, item.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+            painter->setFont(item.font);
+            painter->setClipRect(textRect, Qt::IntersectClip);
+            // Centred as the style centres it.
+            const int top = textRect.top() + (textRect.height() - int(laidOut->height)) / 2;
+            laidOut->text.draw(painter, QPointF(textRect.left(), top));
+            painter->restore();
+        }
         painter->save();
         painter->setPen(m_color);
         painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
@@ -58,7 +93,42 @@ public:
     }
 
 private:
+    struct TLaidOut {
+        QTextLayout text;
+        qreal height = 0;
+    };
+
+    // Lines as the style breaks them: word wrap, no leading between them.
+    const TLaidOut* layout(const QString& text, int width, const QFont& font) const
+    {
+        if (font != m_font) {
+            m_laidOut.clear();
+            m_font = font;
+        }
+        const QPair<int, QString> key(width, text);
+        if (const TLaidOut* known = m_laidOut.object(key))
+            return known;
+        auto* laidOut = new TLaidOut;
+        laidOut->text.setText(text);
+        laidOut->text.setFont(font);
+        QTextOption wrap;
+        wrap.setWrapMode(QTextOption::WordWrap);
+        laidOut->text.setTextOption(wrap);
+        laidOut->text.setCacheEnabled(true);
+        laidOut->text.beginLayout();
+        for (QTextLine line = laidOut->text.createLine(); line.isValid(); line = laidOut->text.createLine()) {
+            line.setLineWidth(width);
+            line.setPosition(QPointF(0, laidOut->height));
+            laidOut->height += line.height();
+        }
+        laidOut->text.endLayout();
+        m_laidOut.insert(key, laidOut);
+        return laidOut;
+    }
+
     QColor m_color;
+    mutable QCache<QPair<int, QString>, TLaidOut> m_laidOut;
+    mutable QFont m_font;
 };
 
 QString rgb(const QColor& color)
@@ -187,19 +257,24 @@ void TDocumentosGrid::applyStyles(double scale)
 
     const QColor line = styles.header.darker(130);
     tbvDocumentos->setItemDelegate(new TVerticalLinesDelegate(styles.contentOdd.darker(115), this));
-    setStyleSheet(
-        QStringLiteral("QHeaderView::section:horizontal { background-color: %1; color: %2; padding: 2px 4px;"
-                       " border: none; border-right: 1px solid %3; border-bottom: 1px solid %3; }"
-                       "QHeaderView::section:vertical { background-color: %4; border: none;"
-                       " border-bottom: 1px solid %3; }"
-                       "#FilterRow { background-color: %5; border-bottom: 1px solid %3; }"
-                       "#FilterRow QLineEdit, #FilterRow QPushButton { background-color: %5; color: %2;"
-                       " border: none; border-right: 1px solid %3; }"
-                       "#FilterRow QLineEdit:focus { border: 1px solid %2; }"
-                       "#FilterRow QPushButton { color: gray; text-align: left; padding-left: 6px; }"
-                       "#FilterRow QPushButton:focus { color: %2; border: 1px dotted %2; }")
-            .arg(rgb(styles.header), rgb(styles.text), rgb(line), rgb(styles.indicator),
-                rgb(styles.filterBox)));
+    // On the headers and the filter row only: cells painted through a style sheet cost a
+    // refresh more than their text.
+    const QString sheet = QStringLiteral(
+        "QHeaderView::section:horizontal { background-color: %1; color: %2; padding: 2px 4px;"
+        " border: none; border-right: 1px solid %3; border-bottom: 1px solid %3; }"
+        "QHeaderView::section:vertical { background-color: %4; border: none;"
+        " border-bottom: 1px solid %3; }"
+        "#FilterRow { background-color: %5; border-bottom: 1px solid %3; }"
+        "#FilterRow QLineEdit, #FilterRow QPushButton { background-color: %5; color: %2;"
+        " border: none; border-right: 1px solid %3; }"
+        "#FilterRow QLineEdit:focus { border: 1px solid %2; }"
+        "#FilterRow QPushButton { color: gray; text-align: left; padding-left: 6px; }"
+        "#FilterRow QPushButton:focus { color: %2; border: 1px dotted %2; }")
+                              .arg(rgb(styles.header), rgb(styles.text), rgb(line), rgb(styles.indicator),
+                                  rgb(styles.filterBox));
+    for (QWidget* styled : { static_cast<QWidget*>(FHeader),
+             static_cast<QWidget*>(tbvDocumentos->verticalHeader()), FHeader->strip() })
+        styled->setStyleSheet(sheet);
 
     QPalette footer = FFooter->palette();
     footer.setColor(QPalette::Window, styles.footer);
