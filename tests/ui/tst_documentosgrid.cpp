@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QToolTip>
 
 // The pending-documents grid over a table made here: the model's contract, the filter row,
 // the designed column proportions; and the download status text.
@@ -27,6 +28,7 @@ private slots:
     void columnsFillTheWidth_data();
     void columnsFillTheWidth();
     void rowsFitTheirText();
+    void tooltipForCutCells();
     void progressText_data();
     void progressText();
 };
@@ -369,6 +371,31 @@ void TestDocumentosGrid::rowsFitTheirText()
     QVERIFY(view->rowHeight(199) > 2 * view->rowHeight(198));
     view->verticalScrollBar()->setValue(100);
     QVERIFY(view->rowHeight(101) > 2 * view->rowHeight(100));
+    grid.setTable(nullptr);
+}
+
+// A cell too small for its text shows the whole text as its tooltip; one that shows it all has none.
+void TestDocumentosGrid::tooltipForCutCells()
+{
+    TDocumentosGrid grid(1.0);
+    grid.resize(900, 300);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    // One word longer than its column can be wrapped: it stays cut.
+    const QString longWord = QStringLiteral("Relatório").repeated(12);
+    auto t = table({ { "101", "A", longWord, "curto", "2026-01-01", "0" } });
+    grid.setTable(t.get());
+    QTableView* view = grid.view();
+    auto tooltipAt = [view](int column) {
+        const QRect cell = view->visualRect(view->model()->index(0, column));
+        QHelpEvent help(QEvent::ToolTip, cell.center(), view->viewport()->mapToGlobal(cell.center()));
+        QCoreApplication::sendEvent(view->viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    QVERIFY(tooltipAt(TDocumentosModel::Categoria).contains(longWord));
+    QToolTip::hideText();
+    QTRY_VERIFY(!QToolTip::isVisible());
+    QCOMPARE(tooltipAt(TDocumentosModel::DescDocumento), QString());
     grid.setTable(nullptr);
 }
 
