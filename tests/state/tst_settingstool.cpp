@@ -175,6 +175,14 @@ void TestSettingsTool::showNeverPrintsThePassword()
     QCOMPARE(again.exitCode, 0);
     QVERIFY(again.out.contains(QStringLiteral("Password: not stored\n")));
     QVERIFY(again.out.contains(QStringLiteral("Default printer: (none)\n")));
+
+    // Every line in the user's language.
+    const Run portuguese = runTool({ QStringLiteral("--dir"), m_folder, QStringLiteral("show") }, kTool, {},
+        QStringLiteral("pt_BR.UTF-8"));
+    QCOMPARE(portuguese.exitCode, 0);
+    for (const char* line :
+        { "Nome do usuário: maria\n", "Senha: não guardada\n", "Impressora padrão: (nenhum)\n" })
+        QVERIFY2(portuguese.out.contains(QString::fromUtf8(line)), qPrintable(portuguese.out));
 }
 
 void TestSettingsTool::showWithoutFile()
