@@ -2,10 +2,12 @@
 
 #include "ActionButton.h"
 #include "AppConfig.h"
+#include "AvisosDesktop.h"
 #include "DesignScale.h"
 #include "Dialogs.h"
 #include "DocumentoPendente.h"
 #include "DocumentosGrid.h"
+#include "DocumentosModel.h"
 #include "DownloadStatusText.h"
 #include "ErrorBox.h"
 #include "FDMemTable.h"
@@ -24,6 +26,7 @@
 #include "UrlEncoding.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -101,6 +104,12 @@ TfrmGEDPrinterPrincipal::TfrmGEDPrinterPrincipal(QWidget* parent)
 
     CriarLayout();
     CriarTeclado();
+    FAvisos = new TAvisosDesktop(this, appConfig().notificacoes,
+        QIcon::fromTheme(QStringLiteral("vexloged-printer"), ImagemAtiva(kImgImprimir)));
+    connect(FAvisos, &TAvisosDesktop::documentoEscolhido, this, &TfrmGEDPrinterPrincipal::MostrarDocumento);
+    connect(FAvisos, &TAvisosDesktop::mostrar, this, [this] { MostrarDocumento(0); });
+    connect(FAvisos, &TAvisosDesktop::atualizar, this, &TfrmGEDPrinterPrincipal::TimerTimer);
+    connect(FAvisos, &TAvisosDesktop::fechar, actFechar, &QAction::trigger);
     AtualizarAcoes();
     OnIdle(this, [this] { AtualizarAcoes(); });
 }
@@ -222,6 +231,25 @@ void TfrmGEDPrinterPrincipal::FocarLista()
     dbgDocumentos->view()->setFocus(Qt::OtherFocusReason);
 }
 
+void TfrmGEDPrinterPrincipal::MostrarDocumento(int AId_doc_ctrl_usr)
+{
+    showNormal();
+    raise();
+    activateWindow();
+    QTableView* lista = dbgDocumentos->view();
+    const QAbstractItemModel* model = lista->model();
+    for (int row = 0; AId_doc_ctrl_usr != 0 && row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, TDocumentosModel::ID);
+        if (index.data().toInt() == AId_doc_ctrl_usr) {
+            lista->setCurrentIndex(index);
+            lista->scrollTo(index);
+            break;
+        }
+    }
+    if (!QApplication::activeModalWidget())
+        FocarLista();
+}
+
 // The row under the keyboard or the mouse goes through Imprimir and its rule, weighed for that
 // row now: the idle update may not have run since the row was chosen.
 void TfrmGEDPrinterPrincipal::AbrirLinha()
@@ -333,6 +361,7 @@ void TfrmGEDPrinterPrincipal::actLogOffExecute()
     if (ChamadaEmAndamento())
         return;
     FLogado = false;
+    FAvisos->Saiu();
     SetStatus(QString());
     if (FtbDocumentos) {
         FtbDocumentos->Close();
@@ -365,8 +394,10 @@ void TfrmGEDPrinterPrincipal::Entrar()
 {
     FLogado = LoginAcesso(this);
     // Prints the service refused, or that waited for a sign-in, go again once.
-    if (FLogado)
+    if (FLogado) {
         FJournal->NovoLogin();
+        FAvisos->NovoLogin();
+    }
 }
 
 void TfrmGEDPrinterPrincipal::TimerTimer()
@@ -410,7 +441,9 @@ void TfrmGEDPrinterPrincipal::GetDocumentos()
         return;
     }
     MostrarDocumentos(std::move(table));
+    FAvisos->ListaMostrada(FtbDocumentos.get(), gv().User().name());
     SetStatus(FJournal->TextoPendentes());
+    FAvisos->RecusasVistas(FJournal->Entradas());
     MostrarAvisoDiario();
 }
 
@@ -553,6 +586,7 @@ void TfrmGEDPrinterPrincipal::Imprimir()
         if (FFechando)
             return;
         SetStatus(FJournal->TextoPendentes());
+        FAvisos->RecusasVistas(FJournal->Entradas());
         MostrarAvisoDiario();
     };
     // The print window starts no print while a call is out.
