@@ -1,5 +1,6 @@
 #include "AppConfig.h"
 #include "AvisosDesktop.h"
+#include "CupsJob.h"
 #include "DesktopNotifier.h"
 #include "Dialogs.h"
 #include "DocService.h"
@@ -11,7 +12,9 @@
 #include "GV.h"
 #include "LoginAcesso.h"
 #include "ModalDriver.h"
+#include "PdfFixtures.h"
 #include "ProgramFolder.h"
+#include "QueueJobs.h"
 #include "RawHttpPeer.h"
 #include "RepositoryImages.h"
 #include "TrayIcon.h"
@@ -32,6 +35,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cups/ipp.h>
 #include <sqlite3.h>
 
 // What reaches the desktop's notification service (dunst on the test's own session bus) and the
@@ -48,6 +52,7 @@ private slots:
     void activatingFocusesRow();
     void printOutcomes_data();
     void printOutcomes();
+    void deviceAbortedJob();
     void refusedPrintToldOnce();
     void trayMenu();
     void noNotificationServer();
@@ -361,6 +366,31 @@ void TestAvisos::printOutcomes()
     QCOMPARE(got.first().titulo, titulo);
     QCOMPARE(got.first().texto, texto);
     QCOMPARE(got.first().acao, QStringLiteral("default"));
+}
+
+// A real queue whose device fails every job (scripts/start-printer.sh makes it): the job ends
+// aborted, and what the printer said reaches the desktop with the printer's name.
+void TestAvisos::deviceAbortedJob()
+{
+    const QString queue = QStringLiteral("VexloNotify-falha");
+    QVERIFY2(IsCupsQueue(queue), "scripts/start-printer.sh makes the queue VexloNotify-falha");
+    startSignedIn();
+    m_window->showMinimized();
+    const QByteArray pdf = makeNumberedPdf(1);
+    const int job = SubmitPdfJob(queue, { QByteArrayView(pdf) }, CupsJobOptions {});
+    QVERIFY(job > 0);
+    QTRY_COMPARE_WITH_TIMEOUT(queueJob(job).state, int(IPP_JSTATE_ABORTED), 60000);
+    const QString reason = queueJob(job)["job-printer-state-message"];
+    QCOMPARE(reason, QStringLiteral("bandeja de saída emperrada"));
+
+    m_window->Avisos()->notifyPrintOutcome(queue, QStringLiteral("abortada"), reason);
+    QTRY_COMPARE(m_delivered->count(), 1);
+    const QList<Recebida> got = received();
+    QCOMPARE(got.size(), 1);
+    QCOMPARE(got.first().titulo, QStringLiteral("Impressão abortada"));
+    QCOMPARE(got.first().texto,
+        QStringLiteral(
+            "A impressão na impressora VexloNotify-falha foi abortada: bandeja de saída emperrada"));
 }
 
 void TestAvisos::refusedPrintToldOnce()
