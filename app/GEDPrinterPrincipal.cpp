@@ -233,9 +233,13 @@ void TfrmGEDPrinterPrincipal::FocarLista()
 
 void TfrmGEDPrinterPrincipal::MostrarDocumento(int AId_doc_ctrl_usr)
 {
-    showNormal();
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
     raise();
     activateWindow();
+    // A print or a dialog under way keeps its row and its focus.
+    if (FProcessando || QApplication::activeModalWidget())
+        return;
     QTableView* lista = dbgDocumentos->view();
     const QAbstractItemModel* model = lista->model();
     for (int row = 0; AId_doc_ctrl_usr != 0 && row < model->rowCount(); ++row) {
@@ -246,8 +250,7 @@ void TfrmGEDPrinterPrincipal::MostrarDocumento(int AId_doc_ctrl_usr)
             break;
         }
     }
-    if (!QApplication::activeModalWidget())
-        FocarLista();
+    FocarLista();
 }
 
 // The row under the keyboard or the mouse goes through Imprimir and its rule, weighed for that

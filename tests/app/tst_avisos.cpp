@@ -23,6 +23,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDir>
+#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -35,6 +36,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <cups/ipp.h>
 #include <sqlite3.h>
 
@@ -72,6 +74,13 @@ private:
     // Releases a new document to the demo user 1, as a new control record of its own.
     void release(int id, const QString& assunto);
     void refresh();
+    // Lets the event loop wait once, the moment the window weighs its actions again.
+    void idle()
+    {
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
     int focusedId() const;
 
     TdmRepository m_repository;
@@ -406,13 +415,13 @@ void TestAvisos::refusedPrintToldOnce()
     });
     release(9401, QStringLiteral("Sem limite de impressões"));
     startSignedIn();
-    refresh();
     QTableView* view = m_window->grid()->view();
     for (int row = 0; row < view->model()->rowCount(); ++row)
         if (view->model()->index(row, TDocumentosModel::ID).data().toInt() == 9401)
             view->setCurrentIndex(view->model()->index(row, TDocumentosModel::ID));
     QCOMPARE(focusedId(), 9401);
-    QTRY_VERIFY(m_window->findChild<QAction*>(QStringLiteral("actImprimir"))->isEnabled());
+    idle();
+    QVERIFY(m_window->findChild<QAction*>(QStringLiteral("actImprimir"))->isEnabled());
     peer.enqueue(RawHttpPeer::Step { {}, true }); // the download
     peer.enqueue(RawHttpPeer::reply(404, "{\"erro\":\"registro não encontrado\"}"));
     QTest::mouseClick(m_window->findChild<QPushButton*>(QStringLiteral("btnImprimir")), Qt::LeftButton);
@@ -478,7 +487,8 @@ void TestAvisos::noNotificationServer()
         if (view->model()->index(row, TDocumentosModel::ID).data().toInt() == 9301)
             view->setCurrentIndex(view->model()->index(row, TDocumentosModel::ID));
     QCOMPARE(focusedId(), 9301);
-    QTRY_VERIFY(m_window->findChild<QAction*>(QStringLiteral("actImprimir"))->isEnabled());
+    idle();
+    QVERIFY(m_window->findChild<QAction*>(QStringLiteral("actImprimir"))->isEnabled());
     QTest::mouseClick(m_window->findChild<QPushButton*>(QStringLiteral("btnImprimir")), Qt::LeftButton);
     QTRY_COMPARE(view->currentIndex().siblingAtColumn(TDocumentosModel::QtdeImpressao).data().toString(),
         QStringLiteral("1"));
