@@ -24,6 +24,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
+#include <QDBusConnection>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPrintDialog>
@@ -102,11 +103,12 @@ int run(char** argv)
             QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         heartbeat.stop();
         report("notices", heartbeat.longestGapMs(),
-            QStringLiteral("%1 of %2 answered in %3 ms, %4 shown")
+            QStringLiteral("%1 of %2 answered in %3 ms, %4 shown, %5")
                 .arg(answered)
                 .arg(notices)
                 .arg(waited.elapsed())
-                .arg(delivered));
+                .arg(delivered)
+                .arg(QDBusConnection::sessionBus().isConnected() ? "on a session bus" : "no session bus"));
     }
 
     // The download, off the GUI thread, its progress shown here as the window shows it.

@@ -46,7 +46,11 @@ cat >"$work/bus.conf" <<CONF
   <type>session</type>
   <listen>unix:dir=$work</listen>
   <auth>EXTERNAL</auth>
-  <policy context="default"><allow send_destination="*"/><allow own="*"/></policy>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
 </busconfig>
 CONF
 out=$(dbus-run-session --config-file="$work/bus.conf" -- "$bin/bench_responsiveness" run "$url" "$company" ana@vexlo.example vexlo-demo 'bench\large.pdf' "$queue" \

@@ -44,6 +44,7 @@ void TDesktopNotifier::notify(const Aviso& aviso)
         return;
     if (!FBus.isConnected()) {
         unreachable(QStringLiteral("no session bus"));
+        emit failed();
         return;
     }
     if (!FSignalsConnected) {
