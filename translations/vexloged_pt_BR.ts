@@ -579,6 +579,14 @@
         <source>Documento pendentes para impressão</source>
         <translation>Documento pendentes para impressão</translation>
     </message>
+    <message>
+        <source>Filtro: %1 de %2 documentos</source>
+        <translation>Filtro: %1 de %2 documentos</translation>
+    </message>
+    <message>
+        <source>Documentos: %1</source>
+        <translation>Documentos: %1</translation>
+    </message>
 </context>
 <context>
     <name>TDocumentosModel</name>
@@ -618,8 +626,8 @@
         <translation>Click aqui para definir filtro</translation>
     </message>
     <message>
-        <source>Filtro: %1</source>
-        <translation>Filtro: %1</translation>
+        <source>Filtro da coluna %1</source>
+        <translation>Filtro da coluna %1</translation>
     </message>
 </context>
 <context>
