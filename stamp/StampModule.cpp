@@ -1,7 +1,7 @@
 // The stamp module: the stamp overlay (a small PDF the program draws, with its font subset
 // embedded) placed on each page as a form with qpdf, and the QR code encoded with libqrencode. The
-// page's content is kept byte for byte, only wrapped in q/Q, so its fonts, vectors and images
-// reach the printer as they were; nothing is rendered.
+// page's content is kept as it is, only moved into a form of its own, so its fonts, vectors and
+// images reach the printer as they were; nothing is rendered.
 #include "vxstamp.h"
 
 #include <algorithm>
@@ -13,13 +13,17 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <qpdf/BufferInputSource.hh>
 #include <qpdf/Pl_Buffer.hh>
 #include <qpdf/Pl_Flate.hh>
 #include <qpdf/QPDF.hh>
+#include <qpdf/QPDFAcroFormDocumentHelper.hh>
+#include <qpdf/QPDFAnnotationObjectHelper.hh>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
+#include <qpdf/QPDFTokenizer.hh>
 #include <qpdf/QPDFWriter.hh>
 #include <qrencode.h>
 #include <set>
@@ -76,11 +80,11 @@ bool rectOf(QPDFObjectHandle h, Rect& out)
 
 // What a page's stamp depends on: the visible box, the turn, the unit and the resource name.
 struct Geometry {
+    Rect media;
     Rect box;
     int rotate = 0;
     double unit = 1;
-    std::string form;
-    auto key() const { return std::make_tuple(box.llx, box.lly, box.urx, box.ury, rotate, unit, form); }
+    auto key() const { return std::make_tuple(box.llx, box.lly, box.urx, box.ury, rotate, unit); }
     // The page as printed, in points.
     std::pair<double, double> printed() const
     {
@@ -89,18 +93,43 @@ struct Geometry {
     }
 };
 
+// What readers show a page without a usable size as.
+constexpr Rect UsLetter { 0, 0, 612, 792 };
+
+QPDFObjectHandle rectangleOf(const Rect& r)
+{
+    return QPDFObjectHandle::newArray(QPDFObjectHandle::Rectangle(r.llx, r.lly, r.urx, r.ury));
+}
+
+bool beyondPaper(QPDFObjectHandle h)
+{
+    if (!h.isRectangle())
+        return false;
+    const auto r = h.getArrayAsRectangle();
+    for (const double v : { r.llx, r.lly, r.urx, r.ury })
+        if (!std::isfinite(v) || std::abs(v) > 1e7)
+            return true;
+    return false;
+}
+
+// A page without a usable MediaBox gets the size readers show it at, written into the page so
+// that every reader of the job agrees.
 Geometry geometryOf(QPDFPageObjectHelper& page, int index)
 {
     Geometry g;
-    Rect media;
-    if (!rectOf(page.getAttribute("/MediaBox", false), media))
+    const QPDFObjectHandle mediaBox = page.getAttribute("/MediaBox", false);
+    if (beyondPaper(mediaBox))
         throw Failure(
             VXSTAMP_ERR_PAGE, "page " + std::to_string(index + 1) + " has no valid size (MediaBox)");
-    g.box = media;
+    if (!rectOf(mediaBox, g.media)) {
+        g.media = UsLetter;
+        page.getObjectHandle().replaceKey("/MediaBox", rectangleOf(g.media));
+    }
+    g.box = g.media;
     Rect crop;
     if (rectOf(page.getAttribute("/CropBox", false), crop)) {
-        const Rect both { std::max(media.llx, crop.llx), std::max(media.lly, crop.lly),
-            std::min(media.urx, crop.urx), std::min(media.ury, crop.ury) };
+        const Rect both { std::max(g.media.llx, crop.llx), std::max(g.media.lly, crop.lly),
+            std::min(g.media.urx, crop.urx), std::min(g.media.ury, crop.ury) };
         if (both.width() > 0 && both.height() > 0)
             g.box = both;
     }
@@ -117,28 +146,9 @@ Geometry geometryOf(QPDFPageObjectHelper& page, int index)
     return g;
 }
 
-// A resource name for our object that the page does not use yet, in the page's own resources.
-std::string resourceName(
-    QPDFObjectHandle resources, const char* category, const std::string& stem, QPDFObjectHandle object)
-{
-    QPDFObjectHandle dict = resources.getKey(category);
-    if (!dict.isDictionary())
-        dict = QPDFObjectHandle::newDictionary();
-    else if (dict.isIndirect())
-        dict = dict.shallowCopy(); // shared with other pages: they keep theirs as it is
-    resources.replaceKey(category, dict);
-    for (int n = 0;; ++n) {
-        const std::string name = "/" + stem + (n ? std::to_string(n) : std::string());
-        if (!dict.hasKey(name)) {
-            dict.replaceKey(name, object);
-            return name;
-        }
-    }
-}
-
 // The stamp's content: the overlay's form, drawn in points of the page as printed, mapped onto
 // the page's own space.
-std::string stampContent(const Geometry& g)
+std::string stampContent(const Geometry& g, const std::string& form)
 {
     const Rect& b = g.box;
     std::string cm;
@@ -155,10 +165,10 @@ std::string stampContent(const Geometry& g)
     default:
         cm = "1 0 0 1 " + num(b.llx) + ' ' + num(b.lly);
     }
-    std::string out = "\nQ\nq\n" + cm + " cm\n";
+    std::string out = "q\n" + cm + " cm\n";
     if (g.unit != 1)
         out += num(1 / g.unit) + " 0 0 " + num(1 / g.unit) + " 0 0 cm\n";
-    return out + g.form + " Do\nQ\n";
+    return out + form + " Do\nQ\n";
 }
 
 // Every indirect object reachable from object, once: what a form copied from the overlay brought.
@@ -365,12 +375,400 @@ void tagSubsetFonts(std::vector<QPDFObjectHandle>& objects)
     }
 }
 
+// Whether a value holds what no reader needs and some reject: a number written with more digits
+// than any real carries, or a name beyond the length readers take.
+bool suspicious(QPDFObjectHandle value, int depth = 0)
+{
+    if (value.isIndirect() && depth > 0)
+        return false;
+    if (depth > 32)
+        return true;
+    if (value.isNumber())
+        return value.unparse().size() > 40;
+    if (value.isName())
+        return value.getName().size() > 128;
+    if (value.isArray()) {
+        for (QPDFObjectHandle& item : value.aitems())
+            if (suspicious(item, depth + 1))
+                return true;
+    } else if (value.isDictionary()) {
+        for (auto& [key, item] : value.ditems())
+            if (key.size() > 128 || suspicious(item, depth + 1))
+                return true;
+    }
+    return false;
+}
+
+// The resources a page's own content is drawn with (its own or inherited; given as a stream, the
+// stream's dictionary, as readers take it), rebuilt as a dictionary of the job's own: the
+// resource categories alone, each kept as it is or, when it holds a value a reader may reject,
+// as an object apart, so that such a value takes at most its own category with it and never the
+// stamp. Its /XObject holds the page's forms and images, and the stamp's are added to a copy.
+class PageResources {
+public:
+    explicit PageResources(QPDF& pdf, std::vector<QPDFObjectHandle>& changed)
+        : m_pdf(pdf)
+        , m_changed(changed)
+    {
+    }
+
+    // A dictionary with an /XObject dictionary, both direct and the caller's to change.
+    QPDFObjectHandle of(QPDFPageObjectHelper& page)
+    {
+        QPDFObjectHandle holder = page.getObjectHandle();
+        std::set<QPDFObjGen> seen;
+        while (holder.isDictionary() && !holder.hasKey("/Resources")) {
+            if (!holder.isIndirect() || !seen.insert(holder.getObjGen()).second)
+                return empty();
+            holder = holder.getKey("/Parent");
+        }
+        if (!holder.isDictionary())
+            return empty();
+        QPDFObjectHandle resources = holder.getKey("/Resources");
+        if (resources.isStream())
+            resources = resources.getDict();
+        else if (!resources.isDictionary())
+            return empty();
+        const QPDFObjGen key = resources.isIndirect() ? resources.getObjGen() : holder.getObjGen();
+        auto found = m_categories.find(key);
+        if (found == m_categories.end())
+            found = m_categories.emplace(key, categoriesOf(resources)).first;
+        QPDFObjectHandle copy = found->second.shallowCopy();
+        copy.replaceKey("/XObject", copy.getKey("/XObject").shallowCopy());
+        return copy;
+    }
+
+    // The same as an object, for a form: shared by pages with the same resources.
+    QPDFObjectHandle shared(QPDFObjectHandle resources)
+    {
+        const std::string text = resources.unparse();
+        auto found = m_shared.find(text);
+        if (found == m_shared.end()) {
+            found = m_shared.emplace(text, m_pdf.makeIndirectObject(resources)).first;
+            m_changed.push_back(found->second);
+        }
+        return found->second;
+    }
+
+private:
+    static QPDFObjectHandle empty()
+    {
+        QPDFObjectHandle none = QPDFObjectHandle::newDictionary();
+        none.replaceKey("/XObject", QPDFObjectHandle::newDictionary());
+        return none;
+    }
+
+    QPDFObjectHandle categoriesOf(QPDFObjectHandle resources)
+    {
+        QPDFObjectHandle out = empty();
+        for (auto& [name, value] : resources.ditems()) {
+            if (name == "/XObject") {
+                // Forms and images are streams, so always objects of their own.
+                QPDFObjectHandle xobjects = QPDFObjectHandle::newDictionary();
+                if (value.isDictionary())
+                    for (auto& [key, item] : value.ditems())
+                        if (item.isIndirect() && key.size() <= 128)
+                            xobjects.replaceKey(key, item);
+                out.replaceKey(name, xobjects);
+            } else if (name.size() > 128 || !(value.isDictionary() || value.isArray())) {
+                continue;
+            } else if (!value.isIndirect() && suspicious(value)) {
+                QPDFObjectHandle apart = m_pdf.makeIndirectObject(value.shallowCopy());
+                m_changed.push_back(apart);
+                out.replaceKey(name, apart);
+            } else {
+                out.replaceKey(name, value);
+            }
+        }
+        return out;
+    }
+
+    QPDF& m_pdf;
+    std::vector<QPDFObjectHandle>& m_changed;
+    std::map<QPDFObjGen, QPDFObjectHandle> m_categories;
+    std::map<std::string, QPDFObjectHandle> m_shared;
+};
+
+std::string streamText(QPDFObjectHandle stream)
+{
+    Pl_Buffer buffer("content");
+    // What cannot be decoded is kept as far as it was: a reader draws that much of it too.
+    stream.pipeStreamData(&buffer, 0, qpdf_dl_generalized, true, false);
+    const std::shared_ptr<Buffer> data = buffer.getBufferSharedPointer();
+    if (!data)
+        return {};
+    return std::string(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+}
+
+// Operators that need a fixed number of operands: given fewer, a reader drops the rest of the
+// content after them.
+int operandsOf(const std::string& op)
+{
+    static const std::map<std::string, int> counts { { "BDC", 2 }, { "BMC", 1 }, { "c", 6 }, { "cm", 6 },
+        { "CS", 1 }, { "cs", 1 }, { "d", 2 }, { "d0", 2 }, { "d1", 6 }, { "Do", 1 }, { "DP", 2 }, { "G", 1 },
+        { "g", 1 }, { "gs", 1 }, { "i", 1 }, { "j", 1 }, { "J", 1 }, { "K", 4 }, { "k", 4 }, { "l", 2 },
+        { "m", 2 }, { "M", 1 }, { "MP", 1 }, { "re", 4 }, { "RG", 3 }, { "rg", 3 }, { "ri", 1 }, { "sh", 1 },
+        { "Tc", 1 }, { "Td", 2 }, { "TD", 2 }, { "Tf", 2 }, { "Tj", 1 }, { "TJ", 1 }, { "TL", 1 },
+        { "Tm", 6 }, { "Tr", 1 }, { "Ts", 1 }, { "Tw", 1 }, { "Tz", 1 }, { "v", 4 }, { "w", 1 }, { "y", 4 },
+        { "'", 1 }, { "\"", 3 } };
+    const auto found = counts.find(op);
+    return found == counts.end() ? 0 : found->second;
+}
+
+// Whether the content, its streams joined as readers join them, can be drawn in place: it
+// decodes, every operator has its operands, and it closes every q and text object it opens and
+// no more. Content that does not is drawn as a form instead, which confines it.
+bool drawsInPlace(const std::vector<QPDFObjectHandle>& parts)
+{
+    std::string joined;
+    for (const QPDFObjectHandle& part : parts) {
+        Pl_Buffer buffer("content");
+        if (!QPDFObjectHandle(part).pipeStreamData(&buffer, 0, qpdf_dl_generalized, true, false))
+            return false;
+        const std::shared_ptr<Buffer> data = buffer.getBufferSharedPointer();
+        if (data)
+            joined.append(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+        joined += '\n';
+    }
+    const auto input = std::make_shared<BufferInputSource>("content", joined);
+    QPDFTokenizer tokenizer;
+    tokenizer.allowEOF();
+    int depth = 0, nesting = 0, operands = 0;
+    bool inText = false;
+    for (;;) {
+        const QPDFTokenizer::Token token = tokenizer.readToken(input, "content", true);
+        switch (token.getType()) {
+        case QPDFTokenizer::tt_eof:
+            return depth == 0 && nesting == 0 && !inText;
+        case QPDFTokenizer::tt_bad:
+        case QPDFTokenizer::tt_brace_open:
+        case QPDFTokenizer::tt_brace_close:
+        case QPDFTokenizer::tt_inline_image:
+            return false;
+        case QPDFTokenizer::tt_array_open:
+        case QPDFTokenizer::tt_dict_open:
+            ++nesting;
+            break;
+        case QPDFTokenizer::tt_array_close:
+        case QPDFTokenizer::tt_dict_close:
+            if (--nesting < 0)
+                return false;
+            operands += nesting == 0;
+            break;
+        case QPDFTokenizer::tt_word: {
+            if (nesting > 0)
+                return false;
+            const std::string& op = token.getValue();
+            if (operands < operandsOf(op))
+                return false;
+            operands = 0;
+            if (op == "q") {
+                ++depth;
+            } else if (op == "Q") {
+                if (--depth < 0)
+                    return false;
+            } else if (op == "BT") {
+                if (inText)
+                    return false;
+                inText = true;
+            } else if (op == "ET") {
+                if (!inText)
+                    return false;
+                inText = false;
+            } else if (op == "ID") {
+                char next = 0;
+                input->read(&next, 1);
+                tokenizer.expectInlineImage(input);
+                if (tokenizer.readToken(input, "content", true).getType() != QPDFTokenizer::tt_inline_image)
+                    return false;
+            }
+            break;
+        }
+        default:
+            operands += nesting == 0;
+        }
+    }
+}
+
+// The page's own content as a form: drawn with Do, it runs in a graphics state of its own that
+// it cannot pop or leave changed, and a broken operator in it ends the form, not the page. A
+// single content stream is copied with its filters (its bytes not decoded); several are joined.
+class PageForms {
+public:
+    PageForms(QPDF& pdf, std::vector<QPDFObjectHandle>& changed)
+        : m_pdf(pdf)
+        , m_changed(changed)
+    {
+    }
+
+    QPDFObjectHandle of(std::vector<QPDFObjectHandle>& parts, QPDFObjectHandle resources, const Rect& media)
+    {
+        std::string key = resources.isIndirect() ? resources.getObjGen().unparse(' ') : std::string("-");
+        key += ' ' + num(media.llx) + ' ' + num(media.lly) + ' ' + num(media.urx) + ' ' + num(media.ury);
+        for (QPDFObjectHandle& part : parts)
+            key += ' ' + part.getObjGen().unparse(' ');
+        auto found = m_forms.find(key);
+        if (found != m_forms.end())
+            return found->second;
+
+        QPDFObjectHandle form;
+        if (parts.size() == 1) {
+            form = parts.front().copyStream();
+        } else {
+            std::string joined;
+            for (QPDFObjectHandle& part : parts)
+                joined += streamText(part) + '\n';
+            form = QPDFObjectHandle::newStream(&m_pdf, joined);
+            deflate(form);
+        }
+        QPDFObjectHandle dict = form.getDict();
+        for (const char* drop :
+            { "/Matrix", "/Group", "/Ref", "/Metadata", "/PieceInfo", "/OC", "/StructParents" })
+            dict.removeKey(drop);
+        dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+        dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
+        dict.replaceKey("/BBox", rectangleOf(media));
+        if (resources.isNull())
+            dict.removeKey("/Resources");
+        else
+            dict.replaceKey("/Resources", resources);
+        m_changed.push_back(form);
+        return m_forms.emplace(key, form).first->second;
+    }
+
+private:
+    QPDF& m_pdf;
+    std::vector<QPDFObjectHandle>& m_changed;
+    std::map<std::string, QPDFObjectHandle> m_forms;
+};
+
+// A name for an object of ours that the dictionary does not use yet.
+std::string freeName(QPDFObjectHandle dict, const char* stem)
+{
+    for (int n = 0;; ++n) {
+        const std::string name = "/" + std::string(stem) + (n ? std::to_string(n) : std::string());
+        if (!dict.hasKey(name))
+            return name;
+    }
+}
+
+// The page's printable annotations drawn into the page for the job, as they look, and taken off
+// it, so that the stamp drawn after them lies over them. Annotations without an appearance stay.
+// Adds the appearances to xobjects under names of their own; answers their content and whether a
+// form field was among them.
+std::string flattenAnnotations(
+    QPDFPageObjectHelper& page, int rotate, QPDFObjectHandle xobjects, bool& widgets)
+{
+    QPDFObjectHandle pageObject = page.getObjectHandle();
+    QPDFObjectHandle annots = pageObject.getKey("/Annots");
+    if (!annots.isArray())
+        return {};
+    std::string content;
+    std::vector<QPDFObjectHandle> kept;
+    for (QPDFObjectHandle& annot : annots.aitems()) {
+        if (!annot.isDictionary()) {
+            kept.push_back(annot);
+            continue;
+        }
+        QPDFAnnotationObjectHelper helper(annot);
+        const std::string name = freeName(xobjects, "VxAnnot");
+        const std::string drawn
+            = helper.getPageContentForAppearance(name, rotate, an_print, an_invisible | an_hidden);
+        if (drawn.empty()) {
+            kept.push_back(annot);
+            continue;
+        }
+        xobjects.replaceKey(name, helper.getAppearanceStream("/N"));
+        content += drawn;
+        if (annot.getKey("/Subtype").isNameAndEquals("/Widget"))
+            widgets = true;
+    }
+    if (content.empty())
+        return {};
+    if (kept.empty())
+        pageObject.removeKey("/Annots");
+    else
+        pageObject.replaceKey("/Annots", QPDFObjectHandle::newArray(kept));
+    return content;
+}
+
+// Whether any object of the file lies in an object stream: a reader that takes those from the
+// original table may not apply an update over them.
+bool usesObjectStreams(QPDF& pdf)
+{
+    for (const auto& [id, entry] : pdf.getXRefTable())
+        if (entry.getType() == 2)
+            return true;
+    return false;
+}
+
+// The pages as readers find them where qpdf's walk of the page tree finds none: a page tree whose
+// top is itself a page, or nodes whose kids are pages whatever their /Type says. The tree is
+// then written anew with these pages under one node.
+std::vector<QPDFPageObjectHelper> pagesOfBrokenTree(QPDF& pdf)
+{
+    std::vector<QPDFObjectHandle> found;
+    std::set<QPDFObjGen> seen;
+    std::vector<QPDFObjectHandle> pending { pdf.getRoot().getKey("/Pages") };
+    while (!pending.empty() && found.size() < 1000000) {
+        QPDFObjectHandle node = pending.back();
+        pending.pop_back();
+        if (!node.isDictionary() || !node.isIndirect() || !seen.insert(node.getObjGen()).second)
+            continue;
+        QPDFObjectHandle kids = node.getKey("/Kids");
+        if (kids.isArray()) {
+            std::vector<QPDFObjectHandle> items = kids.getArrayAsVector();
+            pending.insert(pending.end(), items.rbegin(), items.rend());
+        } else if (node.getKey("/Type").isNameAndEquals("/Page") || node.hasKey("/Contents")
+            || node.hasKey("/MediaBox")) {
+            found.push_back(node);
+        }
+    }
+    if (found.empty())
+        return {};
+    QPDFObjectHandle tree = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
+    tree.replaceKey("/Type", QPDFObjectHandle::newName("/Pages"));
+    tree.replaceKey("/Kids", QPDFObjectHandle::newArray(found));
+    tree.replaceKey("/Count", QPDFObjectHandle::newInteger((long long)found.size()));
+    for (QPDFObjectHandle& page : found) {
+        // What the page inherited from the broken tree it keeps.
+        for (const char* key : { "/MediaBox", "/CropBox", "/Resources", "/Rotate" }) {
+            if (page.hasKey(key))
+                continue;
+            QPDFObjectHandle up = page.getKey("/Parent");
+            for (int depth = 0; depth < 64 && up.isDictionary(); ++depth, up = up.getKey("/Parent"))
+                if (up.hasKey(key)) {
+                    page.replaceKey(key, up.getKey(key));
+                    break;
+                }
+        }
+        page.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
+        page.replaceKey("/Parent", tree);
+    }
+    pdf.getRoot().replaceKey("/Pages", tree);
+    pdf.updateAllPagesCache();
+    return QPDFPageDocumentHelper(pdf).getAllPages();
+}
+
 Stamped stampDocument(std::string_view original, QPDF& pdf, vxstamp_overlay_fn overlay, void* context)
 {
     QPDFPageDocumentHelper document(pdf);
     std::vector<QPDFPageObjectHelper> pages = document.getAllPages();
+    bool rebuiltTree = false;
+    if (pages.empty()) {
+        pages = pagesOfBrokenTree(pdf);
+        rebuiltTree = !pages.empty();
+    }
     if (pages.empty())
-        throw Failure(VXSTAMP_ERR_FORMAT, "the document has no pages");
+        throw Failure(VXSTAMP_ERR_FORMAT, "the document's page tree is broken: no page can be found in it");
+    // Form fields whose look is left to the reader: made here, so that they print as they show.
+    bool madeAppearances = false;
+    QPDFAcroFormDocumentHelper forms(pdf);
+    if (forms.hasAcroForm() && forms.getNeedAppearances()) {
+        forms.generateAppearancesIfNeeded();
+        madeAppearances = true;
+    }
+
     std::vector<Geometry> geometries;
     std::map<std::pair<double, double>, int> sizeIndex; // printed size: page of the overlay
     std::vector<double> sizes;
@@ -395,62 +793,87 @@ Stamped stampDocument(std::string_view original, QPDF& pdf, vxstamp_overlay_fn o
     std::vector<QPDFPageObjectHelper> drawnPages = QPDFPageDocumentHelper(drawn).getAllPages();
     if (drawnPages.size() != sizeIndex.size())
         throw Failure(VXSTAMP_ERR_OTHER, "the stamp was drawn on the wrong number of pages");
-    std::vector<QPDFObjectHandle> forms;
+    std::vector<QPDFObjectHandle> stampForms;
     for (QPDFPageObjectHelper& page : drawnPages) {
-        forms.push_back(pdf.copyForeignObject(page.getFormXObjectForPage()));
-        deflate(forms.back());
+        stampForms.push_back(pdf.copyForeignObject(page.getFormXObjectForPage()));
+        deflate(stampForms.back());
     }
 
     const QPDFObjectHandle open = QPDFObjectHandle::newStream(&pdf, "q\n");
     std::vector<QPDFObjectHandle> changed { open };
     std::set<QPDFObjGen> seen;
-    for (QPDFObjectHandle& form : forms)
+    for (QPDFObjectHandle& form : stampForms)
         collectIndirect(form, seen, changed);
     tagSubsetFonts(changed);
-    // Pages of one size and turn share one stamp stream: a 100-page job grows by one stream.
-    std::map<decltype(Geometry().key()), QPDFObjectHandle> streams;
-    std::map<std::string, QPDFObjectHandle> sharedResources;
+    PageResources resourcesOf(pdf, changed);
+    PageForms formOf(pdf, changed);
+    // Pages that draw the same share one content stream: a 100-page job grows by a few streams.
+    std::map<std::string, QPDFObjectHandle> streams;
+    bool flattenedWidgets = false;
 
     for (size_t index = 0; index < pages.size(); ++index) {
         QPDFPageObjectHelper& page = pages[index];
-        Geometry& g = geometries[index];
-        // A copy of the page's resources (which may be shared or inherited), so that no object
-        // of the document changes but the page.
-        QPDFObjectHandle resources = page.getAttribute("/Resources", true);
-        if (!resources.isDictionary()) {
-            resources = QPDFObjectHandle::newDictionary();
-            page.getObjectHandle().replaceKey("/Resources", resources);
+        const Geometry& g = geometries[index];
+        QPDFObjectHandle contents = page.getObjectHandle().getKey("/Contents");
+        std::vector<QPDFObjectHandle> parts;
+        if (contents.isStream())
+            parts.push_back(contents);
+        else if (contents.isArray())
+            for (QPDFObjectHandle& part : contents.aitems())
+                if (part.isStream())
+                    parts.push_back(part);
+        QPDFObjectHandle own = resourcesOf.of(page);
+        // Sound content stays where it is, between q and Q. Other content becomes a form, and
+        // the page's resources then name only forms: the page's content, its annotations as
+        // they print, and the stamp, drawn in that order.
+        const bool inPlace = parts.empty() || drawsInPlace(parts);
+        QPDFObjectHandle resources = inPlace ? own : QPDFObjectHandle::newDictionary();
+        QPDFObjectHandle xobjects = inPlace ? own.getKey("/XObject") : QPDFObjectHandle::newDictionary();
+        std::string content;
+        if (!inPlace) {
+            const std::string name = freeName(xobjects, "VxPage");
+            xobjects.replaceKey(name, formOf.of(parts, resourcesOf.shared(own), g.media));
+            content += "q\n" + name + " Do\nQ\n";
+        } else {
+            content += "\nQ\n";
         }
-        g.form = resourceName(resources, "/XObject", "VxStamp", forms[size_t(sizeIndex.at(g.printed()))]);
+        content += flattenAnnotations(page, g.rotate, xobjects, flattenedWidgets);
+        const std::string stampName = freeName(xobjects, "VxStamp");
+        xobjects.replaceKey(stampName, stampForms[size_t(sizeIndex.at(g.printed()))]);
+        content += stampContent(g, stampName);
+        resources.replaceKey("/XObject", xobjects);
         // Pages whose resources come out the same share one object: an update a few hundred
         // bytes smaller per page where the document repeats them page by page.
-        const std::string text = resources.unparse();
-        auto same = sharedResources.find(text);
-        if (same == sharedResources.end()) {
-            same = sharedResources.emplace(text, pdf.makeIndirectObject(resources)).first;
-            changed.push_back(same->second);
-        }
-        page.getObjectHandle().replaceKey("/Resources", same->second);
-        auto found = streams.find(g.key());
+        page.getObjectHandle().replaceKey("/Resources", resourcesOf.shared(resources));
+
+        auto found = streams.find(content);
         if (found == streams.end()) {
-            found = streams.emplace(g.key(), QPDFObjectHandle::newStream(&pdf, stampContent(g))).first;
+            found = streams.emplace(content, QPDFObjectHandle::newStream(&pdf, content)).first;
             changed.push_back(found->second);
         }
-
-        std::vector<QPDFObjectHandle> contents { open };
-        for (QPDFObjectHandle& part : page.getPageContents())
-            contents.push_back(part);
-        contents.push_back(found->second);
-        page.getObjectHandle().replaceKey("/Contents", QPDFObjectHandle::newArray(contents));
+        if (inPlace) {
+            std::vector<QPDFObjectHandle> drawn { open };
+            drawn.insert(drawn.end(), parts.begin(), parts.end());
+            drawn.push_back(found->second);
+            page.getObjectHandle().replaceKey("/Contents", QPDFObjectHandle::newArray(drawn));
+        } else {
+            page.getObjectHandle().replaceKey("/Contents", found->second);
+        }
         changed.push_back(page.getObjectHandle());
     }
+    // The fields now drawn into their pages are no longer fields of the job.
+    if (flattenedWidgets && pdf.getRoot().hasKey("/AcroForm")) {
+        pdf.getRoot().removeKey("/AcroForm");
+        changed.push_back(pdf.getRoot());
+    }
 
-    // An update appended to the document needs its cross-reference data to be sound, and new
-    // objects that need no encryption; otherwise the whole document is written anew.
+    // An update appended to the document needs its cross-reference data to be sound, its objects
+    // outside object streams, and new objects that need no encryption; otherwise (and where qpdf
+    // repaired or changed more than the pages) the whole document is written anew.
     const LastXref last = lastXref(original);
     const bool hybrid = pdf.getTrailer().hasKey("/XRefStm");
-    if (last.offset >= 0 && !hybrid && !pdf.isEncrypted() && !pdf.anyWarnings()
-        && original.size() < (1ULL << 31))
+    if (last.offset >= 0 && !hybrid && !pdf.isEncrypted() && !rebuiltTree && !madeAppearances
+        && !pdf.anyWarnings() && !usesObjectStreams(pdf) && original.size() < (1ULL << 31))
         return { appendedUpdate(original, last, pdf, changed), true };
     return { rewrite(pdf), false };
 }
