@@ -719,6 +719,8 @@ std::vector<QPDFPageObjectHelper> pagesOfBrokenTree(QPDF& pdf)
         if (kids.isArray()) {
             std::vector<QPDFObjectHandle> items = kids.getArrayAsVector();
             pending.insert(pending.end(), items.rbegin(), items.rend());
+        } else if (kids.isDictionary()) {
+            pending.push_back(kids); // a single kid not in an array
         } else if (node.getKey("/Type").isNameAndEquals("/Page") || node.hasKey("/Contents")
             || node.hasKey("/MediaBox")) {
             found.push_back(node);
@@ -765,8 +767,12 @@ Stamped stampDocument(std::string_view original, QPDF& pdf, vxstamp_overlay_fn o
     bool madeAppearances = false;
     QPDFAcroFormDocumentHelper forms(pdf);
     if (forms.hasAcroForm() && forms.getNeedAppearances()) {
-        forms.generateAppearancesIfNeeded();
         madeAppearances = true;
+        try {
+            forms.generateAppearancesIfNeeded();
+        } catch (const std::exception&) {
+            // The fields then print as their reader draws them; the stamp is there all the same.
+        }
     }
 
     std::vector<Geometry> geometries;

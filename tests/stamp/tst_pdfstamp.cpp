@@ -437,6 +437,15 @@ void TestPdfStamp::seenOnEveryPage_data()
     QTest::newRow("damaged cross-reference table") << damaged;
     QTest::newRow("MediaBox [0 0 0 0]") << greyPage("/MediaBox [0 0 0 0]", "");
     QTest::newRow("MediaBox missing") << greyPage("", "");
+    // Page trees that qpdf's walk finds empty, and readers walk.
+    QTest::newRow("page tree whose top is the page") << rawPdf({ "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Page " + letter + " /Resources << /Font << /F1 3 0 R >> >> /Contents 4 0 R >>", Courier,
+        stream(GreyPage) });
+    QTest::newRow("page tree with its kid outside an array")
+        << rawPdf({ "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids 3 0 R /Count 1 >>",
+               "<< /Type /Page /Parent 2 0 R " + letter
+                   + " /Resources << /Font << /F1 4 0 R >> >> /Contents 5 0 R >>",
+               Courier, stream(GreyPage) });
     QTest::newRow("resources as a stream")
         << greyPage(letter, "", "6 0 R", { "<< /Font << /F1 4 0 R >> /Length 0 >>\nstream\n\nendstream" });
 }
