@@ -110,11 +110,12 @@ QRect inkIn(const QImage& image, int top, int bottom)
 const QByteArray GreyPage = "0.85 g 0 0 612 792 re f 0 g BT /F1 18 Tf 72 740 Td (Page text) Tj ET\n";
 const QByteArray Courier = "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>";
 
-// The grey page with the content after it, its resources given as written.
+// The grey page with the content after it, its resources given as written; more objects from 6.
 QByteArray greyPage(const QByteArray& pageExtra, const QByteArray& content,
-    const QByteArray& resources = "<< /Font << /F1 4 0 R >> >>", const QList<QByteArray>& more = {})
+    const QByteArray& resources = "<< /Font << /F1 4 0 R >> >>", const QList<QByteArray>& more = {},
+    const QByteArray& catalogExtra = {})
 {
-    QList<QByteArray> objects { "<< /Type /Catalog /Pages 2 0 R >>",
+    QList<QByteArray> objects { "<< /Type /Catalog /Pages 2 0 R " + catalogExtra + " >>",
         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
         "<< /Type /Page /Parent 2 0 R " + pageExtra + " /Resources " + resources + " /Contents 5 0 R >>",
         Courier, stream(GreyPage + content) };
@@ -429,6 +430,13 @@ void TestPdfStamp::seenOnEveryPage_data()
                { "<< /Type /Annot /Subtype /Stamp /F 4 /Rect [0 0 612 792] /AP << /N 7 0 R >> >>",
                    "<< /Type /XObject /Subtype /Form /BBox [0 0 612 792] /Length 23 >>\nstream\n"
                    "0.85 g 0 0 612 792 re f\nendstream" });
+    QTest::newRow("a printable form field over the page")
+        << greyPage(letter + " /Annots [6 0 R]", "", "<< /Font << /F1 4 0 R >> >>",
+               { "<< /Type /Annot /Subtype /Widget /FT /Tx /T (Remarks) /F 4 /P 3 0 R /Rect [0 0 612 792] "
+                 "/AP << /N 7 0 R >> >>",
+                   "<< /Type /XObject /Subtype /Form /BBox [0 0 612 792] /Length 23 >>\nstream\n"
+                   "0.85 g 0 0 612 792 re f\nendstream" },
+               "/AcroForm << /Fields [6 0 R] >>");
     QTest::newRow("a resource readers reject")
         << greyPage(letter, "", "<< /Font << /F1 4 0 R >> /Extent " + QByteArray(100000, '7') + ".5 >>");
     QTest::newRow("objects in one large object stream") << objectStreamPdf(40000);
@@ -491,6 +499,9 @@ void TestPdfStamp::refused_data()
         { QStringLiteral("--encrypt"), QStringLiteral("user-secret"), QStringLiteral("owner-secret"),
             QStringLiteral("256"), QStringLiteral("--") })
                                       << QStringLiteral("password");
+    QTest::newRow("a page tree without a page") << rawPdf({ "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", "<< /Type /Pages /Parent 2 0 R /Kids [] /Count 0 >>" })
+                                                << QStringLiteral("page tree is broken");
     QTest::newRow("a page far larger than any paper")
         << rawPdf({ "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
                "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 99999999999 842] >>" })
