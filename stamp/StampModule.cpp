@@ -5,17 +5,20 @@
 #include "vxstamp.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
-#include <qpdf/BufferInputSource.hh>
 #include <qpdf/Pl_Buffer.hh>
 #include <qpdf/Pl_Flate.hh>
+#include <qpdf/Pl_String.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFAcroFormDocumentHelper.hh>
 #include <qpdf/QPDFAnnotationObjectHelper.hh>
@@ -23,13 +26,14 @@
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
-#include <qpdf/QPDFTokenizer.hh>
 #include <qpdf/QPDFWriter.hh>
 #include <qrencode.h>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -502,92 +506,330 @@ std::string streamText(QPDFObjectHandle stream)
 
 // Operators that need a fixed number of operands: given fewer, a reader drops the rest of the
 // content after them.
-int operandsOf(const std::string& op)
+int operandsOf(std::string_view op)
 {
-    static const std::map<std::string, int> counts { { "BDC", 2 }, { "BMC", 1 }, { "c", 6 }, { "cm", 6 },
-        { "CS", 1 }, { "cs", 1 }, { "d", 2 }, { "d0", 2 }, { "d1", 6 }, { "Do", 1 }, { "DP", 2 }, { "G", 1 },
-        { "g", 1 }, { "gs", 1 }, { "i", 1 }, { "j", 1 }, { "J", 1 }, { "K", 4 }, { "k", 4 }, { "l", 2 },
-        { "m", 2 }, { "M", 1 }, { "MP", 1 }, { "re", 4 }, { "RG", 3 }, { "rg", 3 }, { "ri", 1 }, { "sh", 1 },
-        { "Tc", 1 }, { "Td", 2 }, { "TD", 2 }, { "Tf", 2 }, { "Tj", 1 }, { "TJ", 1 }, { "TL", 1 },
-        { "Tm", 6 }, { "Tr", 1 }, { "Ts", 1 }, { "Tw", 1 }, { "Tz", 1 }, { "v", 4 }, { "w", 1 }, { "y", 4 },
-        { "'", 1 }, { "\"", 3 } };
-    const auto found = counts.find(op);
-    return found == counts.end() ? 0 : found->second;
+    if (op.size() > 3)
+        return 0;
+    uint32_t key = 0;
+    for (const char c : op)
+        key = key << 8 | uint8_t(c);
+    constexpr auto k = [](const char* text) {
+        uint32_t v = 0;
+        for (; *text; ++text)
+            v = v << 8 | uint8_t(*text);
+        return v;
+    };
+    switch (key) {
+    case k("c"):
+    case k("cm"):
+    case k("d1"):
+    case k("Tm"):
+        return 6;
+    case k("K"):
+    case k("k"):
+    case k("re"):
+    case k("v"):
+    case k("y"):
+        return 4;
+    case k("RG"):
+    case k("rg"):
+    case k("\""):
+        return 3;
+    case k("BDC"):
+    case k("d"):
+    case k("d0"):
+    case k("DP"):
+    case k("l"):
+    case k("m"):
+    case k("Td"):
+    case k("TD"):
+    case k("Tf"):
+        return 2;
+    case k("BMC"):
+    case k("CS"):
+    case k("cs"):
+    case k("Do"):
+    case k("G"):
+    case k("g"):
+    case k("gs"):
+    case k("i"):
+    case k("j"):
+    case k("J"):
+    case k("M"):
+    case k("MP"):
+    case k("ri"):
+    case k("sh"):
+    case k("Tc"):
+    case k("Tj"):
+    case k("TJ"):
+    case k("TL"):
+    case k("Tr"):
+    case k("Ts"):
+    case k("Tw"):
+    case k("Tz"):
+    case k("w"):
+    case k("'"):
+        return 1;
+    default:
+        return 0;
+    }
 }
 
-// Whether the content, its streams joined as readers join them, can be drawn in place: it
-// decodes, every operator has its operands, and it closes every q and text object it opens and
-// no more. Content that does not is drawn as a form instead, which confines it.
-bool drawsInPlace(const std::vector<QPDFObjectHandle>& parts)
+// How the content's lexer sees a byte: part of a word or number, a blank, or a delimiter.
+enum ByteClass : uint8_t { Regular, Blank, Delimiter };
+
+const std::array<ByteClass, 256>& byteClasses()
 {
-    std::string joined;
-    for (const QPDFObjectHandle& part : parts) {
-        Pl_Buffer buffer("content");
-        if (!QPDFObjectHandle(part).pipeStreamData(&buffer, 0, qpdf_dl_generalized, true, false))
-            return false;
-        const std::shared_ptr<Buffer> data = buffer.getBufferSharedPointer();
-        if (data)
-            joined.append(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
-        joined += '\n';
-    }
-    const auto input = std::make_shared<BufferInputSource>("content", joined);
-    QPDFTokenizer tokenizer;
-    tokenizer.allowEOF();
+    static const std::array<ByteClass, 256> classes = [] {
+        std::array<ByteClass, 256> c {};
+        for (const char b : std::string_view(" \n\r\t\f\0", 6))
+            c[uint8_t(b)] = Blank;
+        for (const char b : std::string_view("()<>[]{}/%"))
+            c[uint8_t(b)] = Delimiter;
+        return c;
+    }();
+    return classes;
+}
+
+constexpr uint32_t opKey(std::string_view op)
+{
+    uint32_t v = 0;
+    for (const char c : op)
+        v = v << 8 | uint8_t(c);
+    return v;
+}
+
+// Whether decoded content can be drawn in place: every operator has its operands, and it closes
+// every q and text object it opens and no more. Content that does not is drawn as a form
+// instead, which confines it. A scan of its own, as every page of every job is read: a general
+// tokenizer takes several times as long. Safe from any thread.
+bool drawsInPlace(const std::string& joined)
+{
+    const std::array<ByteClass, 256>& cls = byteClasses();
+    const char* p = joined.data();
+    const char* const end = p + joined.size();
     int depth = 0, nesting = 0, operands = 0;
     bool inText = false;
-    for (;;) {
-        const QPDFTokenizer::Token token = tokenizer.readToken(input, "content", true);
-        switch (token.getType()) {
-        case QPDFTokenizer::tt_eof:
-            return depth == 0 && nesting == 0 && !inText;
-        case QPDFTokenizer::tt_bad:
-        case QPDFTokenizer::tt_brace_open:
-        case QPDFTokenizer::tt_brace_close:
-        case QPDFTokenizer::tt_inline_image:
-            return false;
-        case QPDFTokenizer::tt_array_open:
-        case QPDFTokenizer::tt_dict_open:
-            ++nesting;
-            break;
-        case QPDFTokenizer::tt_array_close:
-        case QPDFTokenizer::tt_dict_close:
-            if (--nesting < 0)
-                return false;
-            operands += nesting == 0;
-            break;
-        case QPDFTokenizer::tt_word: {
-            if (nesting > 0)
-                return false;
-            const std::string& op = token.getValue();
-            if (operands < operandsOf(op))
+    while (p < end) {
+        const char c = *p;
+        const ByteClass k = cls[uint8_t(c)];
+        if (k == Blank) {
+            ++p;
+            continue;
+        }
+        if (k == Regular) {
+            const char* start = p;
+            while (p < end && cls[uint8_t(*p)] == Regular)
+                ++p;
+            if ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.') {
+                operands += nesting == 0;
+                continue;
+            }
+            const size_t length = size_t(p - start);
+            const uint32_t op = length <= 4 ? opKey(std::string_view(start, length)) : 0;
+            if (op == opKey("true") || (length == 4 && std::string_view(start, 4) == "null")
+                || (length == 5 && std::string_view(start, 5) == "false")) {
+                operands += nesting == 0;
+                continue;
+            }
+            if (nesting > 0 || (length <= 3 && operands < operandsOf(std::string_view(start, length))))
                 return false;
             operands = 0;
-            if (op == "q") {
+            switch (op) {
+            case opKey("q"):
                 ++depth;
-            } else if (op == "Q") {
+                break;
+            case opKey("Q"):
                 if (--depth < 0)
                     return false;
-            } else if (op == "BT") {
+                break;
+            case opKey("BT"):
                 if (inText)
                     return false;
                 inText = true;
-            } else if (op == "ET") {
+                break;
+            case opKey("ET"):
                 if (!inText)
                     return false;
                 inText = false;
-            } else if (op == "ID") {
-                char next = 0;
-                input->read(&next, 1);
-                tokenizer.expectInlineImage(input);
-                if (tokenizer.readToken(input, "content", true).getType() != QPDFTokenizer::tt_inline_image)
-                    return false;
+                break;
+            case opKey("ID"): {
+                // The image's bytes run to an EI between blanks.
+                const std::string_view rest(p, size_t(end - p));
+                for (size_t at = 1;; ++at) {
+                    at = rest.find("EI", at);
+                    if (at == std::string_view::npos)
+                        return false;
+                    if (cls[uint8_t(rest[at - 1])] == Blank
+                        && (at + 2 == rest.size() || cls[uint8_t(rest[at + 2])] != Regular)) {
+                        p += at + 2;
+                        break;
+                    }
+                }
+                break;
             }
+            default:
+                break;
+            }
+            continue;
+        }
+        switch (c) {
+        case '%':
+            while (p < end && *p != '\n' && *p != '\r')
+                ++p;
+            break;
+        case '(': {
+            int open = 0;
+            for (; p < end; ++p) {
+                if (*p == '\\')
+                    ++p;
+                else if (*p == '(')
+                    ++open;
+                else if (*p == ')' && --open == 0)
+                    break;
+            }
+            if (p >= end)
+                return false;
+            ++p;
+            operands += nesting == 0;
             break;
         }
-        default:
+        case '<':
+            if (p + 1 < end && p[1] == '<') {
+                p += 2;
+                ++nesting;
+            } else {
+                p = static_cast<const char*>(std::memchr(p, '>', size_t(end - p)));
+                if (!p)
+                    return false;
+                ++p;
+                operands += nesting == 0;
+            }
+            break;
+        case '>':
+            if (p + 1 >= end || p[1] != '>' || --nesting < 0)
+                return false;
+            p += 2;
             operands += nesting == 0;
+            break;
+        case '[':
+            ++p;
+            ++nesting;
+            break;
+        case ']':
+            if (--nesting < 0)
+                return false;
+            ++p;
+            operands += nesting == 0;
+            break;
+        case '/':
+            ++p;
+            while (p < end && cls[uint8_t(*p)] == Regular)
+                ++p;
+            operands += nesting == 0;
+            break;
+        default: // ) { }
+            return false;
         }
     }
+    return depth == 0 && nesting == 0 && !inText;
+}
+
+// A content stream's bytes as the threads that read them take them: deflated, to be inflated
+// there, or already decoded.
+struct ContentPart {
+    bool deflated = false;
+    std::string bytes;
+};
+
+// Takes the part's bytes out of the document, which only this thread may touch. False when it
+// does not decode.
+bool takePart(QPDFObjectHandle stream, ContentPart& part)
+{
+    QPDFObjectHandle dict = stream.getDict();
+    QPDFObjectHandle filter = dict.getKey("/Filter");
+    if (filter.isArray() && filter.getArrayNItems() == 1)
+        filter = filter.getArrayItem(0);
+    QPDFObjectHandle parms = dict.getKey("/DecodeParms");
+    if (parms.isArray() && parms.getArrayNItems() == 1)
+        parms = parms.getArrayItem(0);
+    const bool plain = parms.isNull() || (parms.isDictionary() && parms.getKeys().empty());
+    if (plain
+        && (filter.isNull() || filter.isNameAndEquals("/FlateDecode") || filter.isNameAndEquals("/Fl"))) {
+        const std::shared_ptr<Buffer> raw = stream.getRawStreamData();
+        part.deflated = !filter.isNull();
+        part.bytes.assign(reinterpret_cast<const char*>(raw->getBuffer()), raw->getSize());
+        return true;
+    }
+    part.deflated = false;
+    part.bytes.clear();
+    Pl_String out("content", nullptr, part.bytes);
+    return stream.pipeStreamData(&out, 0, qpdf_dl_generalized, true, false);
+}
+
+// The page's content, its streams joined as readers join them, as text (the caller's, so that its
+// memory serves page after page). False when it does not inflate. Safe from any thread.
+bool joinParts(const std::vector<ContentPart>& parts, std::string& text)
+{
+    text.clear();
+    try {
+        for (const ContentPart& part : parts) {
+            if (part.deflated) {
+                Pl_String out("content", nullptr, text);
+                Pl_Flate inflate("inflate", &out, Pl_Flate::a_inflate);
+                inflate.write(reinterpret_cast<const unsigned char*>(part.bytes.data()), part.bytes.size());
+                inflate.finish();
+            } else {
+                text += part.bytes;
+            }
+            text += '\n';
+        }
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
+// For each page (its content streams), whether its content draws in place. The pages' bytes are
+// taken out in batches, and inflated and read by a few threads at once: a long document of text
+// has megabytes of content, read on every print.
+std::vector<uint8_t> contentsInPlace(const std::vector<std::vector<QPDFObjectHandle>>& pages)
+{
+    std::vector<uint8_t> out(pages.size(), 1);
+    constexpr size_t Batch = 64;
+    std::vector<std::vector<ContentPart>> batch(std::min(Batch, pages.size()));
+    std::vector<uint8_t> taken(batch.size());
+    const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1U, 8U);
+    byteClasses(); // made once, before the threads read it
+    for (size_t start = 0; start < pages.size(); start += Batch) {
+        const size_t count = std::min(Batch, pages.size() - start);
+        for (size_t i = 0; i < count; ++i) {
+            const std::vector<QPDFObjectHandle>& streams = pages[start + i];
+            batch[i].resize(streams.size());
+            taken[i] = 1;
+            for (size_t k = 0; k < streams.size() && taken[i]; ++k)
+                taken[i] = takePart(streams[k], batch[i][k]);
+        }
+        std::atomic<size_t> next { 0 };
+        const auto read = [&] {
+            std::string text;
+            for (size_t i; (i = next++) < count;)
+                out[start + i]
+                    = batch[i].empty() || (taken[i] && joinParts(batch[i], text) && drawsInPlace(text));
+        };
+        std::vector<std::thread> threads;
+        for (unsigned w = 1; w < workers && w < count; ++w) {
+            try {
+                threads.emplace_back(read);
+            } catch (const std::system_error&) {
+                break; // fewer threads then
+            }
+        }
+        read();
+        for (std::thread& thread : threads)
+            thread.join();
+    }
+    return out;
 }
 
 // The page's own content as a form: drawn with Do, it runs in a graphics state of its own that
@@ -817,22 +1059,27 @@ Stamped stampDocument(std::string_view original, QPDF& pdf, vxstamp_overlay_fn o
     std::map<std::string, QPDFObjectHandle> streams;
     bool flattenedWidgets = false;
 
+    std::vector<std::vector<QPDFObjectHandle>> contentParts(pages.size());
     for (size_t index = 0; index < pages.size(); ++index) {
-        QPDFPageObjectHelper& page = pages[index];
-        const Geometry& g = geometries[index];
-        QPDFObjectHandle contents = page.getObjectHandle().getKey("/Contents");
-        std::vector<QPDFObjectHandle> parts;
+        QPDFObjectHandle contents = pages[index].getObjectHandle().getKey("/Contents");
         if (contents.isStream())
-            parts.push_back(contents);
+            contentParts[index].push_back(contents);
         else if (contents.isArray())
             for (QPDFObjectHandle& part : contents.aitems())
                 if (part.isStream())
-                    parts.push_back(part);
+                    contentParts[index].push_back(part);
+    }
+    const std::vector<uint8_t> soundContent = contentsInPlace(contentParts);
+
+    for (size_t index = 0; index < pages.size(); ++index) {
+        QPDFPageObjectHelper& page = pages[index];
+        const Geometry& g = geometries[index];
+        std::vector<QPDFObjectHandle>& parts = contentParts[index];
         QPDFObjectHandle own = resourcesOf.of(page);
         // Sound content stays where it is, between q and Q. Other content becomes a form, and
         // the page's resources then name only forms: the page's content, its annotations as
         // they print, and the stamp, drawn in that order.
-        const bool inPlace = parts.empty() || drawsInPlace(parts);
+        const bool inPlace = soundContent[index] != 0;
         QPDFObjectHandle resources = inPlace ? own : QPDFObjectHandle::newDictionary();
         QPDFObjectHandle xobjects = inPlace ? own.getKey("/XObject") : QPDFObjectHandle::newDictionary();
         std::string content;
