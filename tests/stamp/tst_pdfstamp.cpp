@@ -439,6 +439,8 @@ void TestPdfStamp::seenOnEveryPage_data()
                "/AcroForm << /Fields [6 0 R] >>");
     QTest::newRow("a resource readers reject")
         << greyPage(letter, "", "<< /Font << /F1 4 0 R >> /Extent " + QByteArray(100000, '7') + ".5 >>");
+    QTest::newRow("a font dictionary readers reject")
+        << greyPage(letter, "", "<< /Font << /F1 4 0 R /Extent " + QByteArray(100000, '7') + ".5 >> >>");
     QTest::newRow("objects in one large object stream") << objectStreamPdf(40000);
     QByteArray damaged = greyPage(letter, "");
     damaged.replace(damaged.lastIndexOf("startxref"), 14, "startxref\n999");
