@@ -1,7 +1,8 @@
 // The stamp module: the stamp overlay (a small PDF the program draws, with its font subset
 // embedded) placed on each page as a form with qpdf, and the QR code encoded with libqrencode. The
-// page's content is kept as it is, only moved into a form of its own, so its fonts, vectors and
-// images reach the printer as they were; nothing is rendered.
+// page's content is kept as it is (in place between q and Q, or, where it does not close what it
+// opens, moved into a form of its own), so its fonts, vectors and images reach the printer as they
+// were; nothing is rendered.
 #include "vxstamp.h"
 
 #include <algorithm>
@@ -82,7 +83,7 @@ bool rectOf(QPDFObjectHandle h, Rect& out)
     return out.width() > 0 && out.height() > 0;
 }
 
-// What a page's stamp depends on: the visible box, the turn, the unit and the resource name.
+// What a page's stamp depends on: the visible box, the turn and the unit.
 struct Geometry {
     Rect media;
     Rect box;
@@ -504,22 +505,23 @@ std::string streamText(QPDFObjectHandle stream)
     return std::string(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
 }
 
+// An operator of up to four letters as a number, to switch on.
+constexpr uint32_t opKey(std::string_view op)
+{
+    uint32_t v = 0;
+    for (const char c : op)
+        v = v << 8 | uint8_t(c);
+    return v;
+}
+
 // Operators that need a fixed number of operands: given fewer, a reader drops the rest of the
 // content after them.
 int operandsOf(std::string_view op)
 {
     if (op.size() > 3)
         return 0;
-    uint32_t key = 0;
-    for (const char c : op)
-        key = key << 8 | uint8_t(c);
-    constexpr auto k = [](const char* text) {
-        uint32_t v = 0;
-        for (; *text; ++text)
-            v = v << 8 | uint8_t(*text);
-        return v;
-    };
-    switch (key) {
+    constexpr auto k = [](std::string_view text) { return opKey(text); };
+    switch (opKey(op)) {
     case k("c"):
     case k("cm"):
     case k("d1"):
@@ -589,14 +591,6 @@ const std::array<ByteClass, 256>& byteClasses()
         return c;
     }();
     return classes;
-}
-
-constexpr uint32_t opKey(std::string_view op)
-{
-    uint32_t v = 0;
-    for (const char c : op)
-        v = v << 8 | uint8_t(c);
-    return v;
 }
 
 // Whether decoded content can be drawn in place: every operator has its operands, and it closes
