@@ -790,19 +790,26 @@ bool joinParts(const std::vector<ContentPart>& parts, std::string& text)
 std::vector<uint8_t> contentsInPlace(const std::vector<std::vector<QPDFObjectHandle>>& pages)
 {
     std::vector<uint8_t> out(pages.size(), 1);
-    constexpr size_t Batch = 64;
-    std::vector<std::vector<ContentPart>> batch(std::min(Batch, pages.size()));
+    // A batch ends at this many pages or bytes taken out, so that memory stays bounded.
+    constexpr size_t BatchPages = 256;
+    constexpr size_t BatchBytes = 32 << 20;
+    // Below this many bytes in a batch, threads would cost more than they save.
+    constexpr size_t ThreadBytes = 64 << 10;
+    std::vector<std::vector<ContentPart>> batch(std::min(BatchPages, pages.size()));
     std::vector<uint8_t> taken(batch.size());
     const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1U, 8U);
     byteClasses(); // made once, before the threads read it
-    for (size_t start = 0; start < pages.size(); start += Batch) {
-        const size_t count = std::min(Batch, pages.size() - start);
-        for (size_t i = 0; i < count; ++i) {
-            const std::vector<QPDFObjectHandle>& streams = pages[start + i];
-            batch[i].resize(streams.size());
-            taken[i] = 1;
-            for (size_t k = 0; k < streams.size() && taken[i]; ++k)
-                taken[i] = takePart(streams[k], batch[i][k]);
+    for (size_t start = 0; start < pages.size();) {
+        size_t count = 0, bytes = 0;
+        for (; count < batch.size() && start + count < pages.size() && bytes < BatchBytes; ++count) {
+            const std::vector<QPDFObjectHandle>& streams = pages[start + count];
+            std::vector<ContentPart>& parts = batch[count];
+            parts.resize(streams.size());
+            taken[count] = 1;
+            for (size_t k = 0; k < streams.size() && taken[count]; ++k) {
+                taken[count] = takePart(streams[k], parts[k]);
+                bytes += parts[k].bytes.size();
+            }
         }
         std::atomic<size_t> next { 0 };
         const auto read = [&] {
@@ -812,7 +819,7 @@ std::vector<uint8_t> contentsInPlace(const std::vector<std::vector<QPDFObjectHan
                     = batch[i].empty() || (taken[i] && joinParts(batch[i], text) && drawsInPlace(text));
         };
         std::vector<std::thread> threads;
-        for (unsigned w = 1; w < workers && w < count; ++w) {
+        for (unsigned w = 1; w < workers && w < count && bytes >= ThreadBytes; ++w) {
             try {
                 threads.emplace_back(read);
             } catch (const std::system_error&) {
@@ -822,6 +829,7 @@ std::vector<uint8_t> contentsInPlace(const std::vector<std::vector<QPDFObjectHan
         read();
         for (std::thread& thread : threads)
             thread.join();
+        start += count;
     }
     return out;
 }
