@@ -4,6 +4,8 @@
 #include <QBuffer>
 #include <QImage>
 #include <QPdfDocument>
+#include <algorithm>
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <new>
@@ -98,9 +100,31 @@ void layOnWhite(QImage& image)
     }
 }
 
-// Renders the page scaled to pageSize, or only the part of it, on white. Parts are rendered
-// through the engine's clipped path, which places glyphs a little differently from the
-// whole-page path but the same in every part, so parts of one page meet without a seam.
+// The clipped path needs a page at least a point across; see clipScale.
+bool drawsInParts(QSizeF points)
+{
+    return points.width() >= 1 && points.height() >= 1;
+}
+
+// The engine's clipped path lays the page out on whole points (its width and height cut to
+// integers) and then scales by (clip width - 1) / picture width of the asked scale, as it takes
+// the clip's right edge for its width. Both are made up for here: the clip's size and the scale
+// are chosen so that the product is the page's true scale, and a part falls where the whole page
+// puts it. Numbers as large as needed keep the rounding far below a pixel.
+struct ClipScale {
+    int scaled; // the scaled size handed over for this axis
+    int clip; // the clip's extent on this axis
+};
+ClipScale clipScale(int partPixels, int pagePixels, double pagePoints)
+{
+    const double wanted = double(partPixels) * pagePixels * pagePoints / std::floor(pagePoints);
+    constexpr double Largest = double(1 << 30);
+    const double scaled = std::max(1.0, std::ceil(wanted / Largest));
+    return { int(scaled), int(std::llround(wanted / scaled)) + 1 };
+}
+
+// Renders the page scaled to pageSize, or only the part of it, on white. A page under one point
+// across has no whole points to lay out on, so its parts are cut from the page drawn whole.
 int renderInto(
     vxpdf_document* doc, int page, QSize pageSize, std::optional<QRect> part, int flags, vxpdf_bitmap** out)
 {
@@ -117,9 +141,30 @@ int renderInto(
         // Qt PDF has no separate print mode; annotations are drawn for both.
         if (flags & (VXPDF_RENDER_ANNOTATIONS | VXPDF_RENDER_PRINT))
             options.setRenderFlags(QPdfDocumentRenderOptions::RenderFlag::Annotations);
-        if (part) {
-            options.setScaledSize(pageSize);
-            options.setScaledClipRect(area);
+        const QSizeF points = doc->pdf.pagePointSize(page);
+        const bool clipped = part && area.size() != pageSize;
+        if (clipped && !drawsInParts(points)) {
+            vxpdf_bitmap* whole = nullptr;
+            if (const int code = renderInto(doc, page, pageSize, std::nullopt, flags, &whole);
+                code != VXPDF_ERR_SUCCESS)
+                return code;
+            auto bitmap = std::make_unique<BitmapHolder>();
+            bitmap->image = static_cast<BitmapHolder*>(whole)->image.copy(area);
+            vxpdf_bitmap_free(whole);
+            if (bitmap->image.isNull())
+                return VXPDF_ERR_MEMORY;
+            bitmap->pixels = bitmap->image.bits();
+            bitmap->width = bitmap->image.width();
+            bitmap->height = bitmap->image.height();
+            bitmap->stride = int(bitmap->image.bytesPerLine());
+            *out = bitmap.release();
+            return VXPDF_ERR_SUCCESS;
+        }
+        if (clipped) {
+            const ClipScale across = clipScale(area.width(), pageSize.width(), points.width());
+            const ClipScale down = clipScale(area.height(), pageSize.height(), points.height());
+            options.setScaledSize(QSize(across.scaled, down.scaled));
+            options.setScaledClipRect(QRect(area.x(), area.y(), across.clip, down.clip));
         }
         auto bitmap = std::make_unique<BitmapHolder>();
         QImage& image = bitmap->image;

@@ -75,8 +75,9 @@ VXPDF_EXPORT int vxpdf_render(
     vxpdf_document* doc, int page, int width, int height, int flags, vxpdf_bitmap** out);
 /* Renders the part of the page at (x, y), part_width x part_height pixels, of the page scaled
    to width x height pixels, on white: a large page can be drawn band by band, holding one band
-   in memory. Parts of a page meet without a seam, but may differ from vxpdf_render by a
-   fraction of a pixel in where glyphs fall. Same results as vxpdf_render. */
+   in memory. A part falls where vxpdf_render puts it, within a pixel, and parts meet without a
+   seam. A page under one point wide or high is drawn whole for each part. Same results as
+   vxpdf_render. */
 VXPDF_EXPORT int vxpdf_render_part(vxpdf_document* doc, int page, int width, int height, int x, int y,
     int part_width, int part_height, int flags, vxpdf_bitmap** out);
 VXPDF_EXPORT void vxpdf_bitmap_free(vxpdf_bitmap* bitmap);

@@ -27,6 +27,10 @@ private slots:
     void rotatedPage();
     void drawPage_data();
     void drawPage();
+    void partsOnRules_data();
+    void partsOnRules();
+    void printerBandsOnRules();
+    void pageUnderAPoint();
     void boundedRenderSize_data();
     void boundedRenderSize();
     void text();
@@ -79,6 +83,38 @@ QByteArray threeSizes()
         { QPageSize(QSizeF(200, 100), QPageSize::Point), QPageLayout::Portrait,
             { { QPointF(20, 40), QStringLiteral("Third") } } },
     });
+}
+
+// An A4 page (not whole points) of rules across it, unevenly spaced so that a shift of a few
+// rows cannot land one rule on another.
+constexpr double A4Width = 595.28;
+constexpr double A4Height = 841.89;
+QList<double> ruleTops()
+{
+    QList<double> tops;
+    for (double top = 13.3; top < A4Height - 10; top += 21.7 + tops.size() % 5)
+        tops << top;
+    return tops;
+}
+QByteArray rulesPage()
+{
+    QList<double> heights;
+    for (const double top : ruleTops())
+        heights << A4Height - top;
+    return onePagePdf("/MediaBox [0 0 595.28 841.89]", rulesContent(20, A4Width - 20, heights));
+}
+
+// Every rule found lies within a pixel of a rule of the page, at scale pixels per point.
+void rulesInPlace(const QList<double>& found, double scale)
+{
+    for (const double middle : found) {
+        double nearest = 1e9;
+        for (const double top : ruleTops())
+            if (std::abs(top * scale - 0.5 - middle) < std::abs(nearest))
+                nearest = top * scale - 0.5 - middle;
+        QVERIFY2(std::abs(nearest) <= 1.0,
+            qPrintable(QStringLiteral("rule at row %1 is %2 rows off").arg(middle).arg(nearest)));
+    }
 }
 
 }
@@ -219,6 +255,82 @@ void TestPdfDocument::drawPage()
     QVERIFY2(difference <= 40, qPrintable(QString::number(difference)));
     QCOMPARE(drawn.pixel(5, 5), qRgb(0, 0, 0));
     QCOMPARE(drawn.pixel(10 + size.width(), 10 + size.height()), qRgb(0, 0, 0));
+}
+
+void TestPdfDocument::partsOnRules_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("band");
+    QTest::addColumn<int>("offset");
+    QTest::newRow("thin parts far down") << 1000 << 40 << 700;
+    QTest::newRow("a screen high") << 1000 << 300 << 0;
+    QTest::newRow("odd height and offset") << 1000 << 157 << 333;
+    QTest::newRow("dense screen") << 2000 << 600 << 11;
+    QTest::newRow("the printer's bands at 600 dpi") << 4961 << int(TPdfDocument::BandPixels / 4961) << 0;
+}
+
+void TestPdfDocument::partsOnRules()
+{
+    // Each part of a page of rules, one after another from an offset, puts the rules on the rows
+    // where the whole page has them.
+    QFETCH(int, width);
+    QFETCH(int, band);
+    QFETCH(int, offset);
+    TPdfDocument document(rulesPage());
+    const double scale = width / A4Width;
+    const QSize size(width, int(std::lround(A4Height * scale)));
+    const QList<double> whole = ruleMiddles(document.render(0, size));
+    QCOMPARE(whole.size(), ruleTops().size());
+    rulesInPlace(whole, scale);
+    for (int top = offset; top < size.height(); top += band) {
+        const QRect part(0, top, width, std::min(band, size.height() - top));
+        QList<double> found
+            = ruleMiddles(document.renderPart(0, size, part, TPdfDocument::RenderMode::Screen));
+        for (double& middle : found)
+            middle += top;
+        rulesInPlace(found, scale);
+        if (QTest::currentTestFailed())
+            QFAIL(qPrintable(QStringLiteral("in the part at row %1").arg(top)));
+    }
+}
+
+void TestPdfDocument::printerBandsOnRules()
+{
+    // An A4 page at 600 dpi, drawn in the printer's bands: every rule where the page has it, none
+    // lost or split at a band's edge.
+    TPdfDocument document(rulesPage());
+    const QSize size(4961, 7016);
+    QImage drawn(size, QImage::Format_RGB32);
+    drawn.fill(Qt::white);
+    {
+        QPainter painter(&drawn);
+        document.drawPage(painter, 0, QRect(QPoint(0, 0), size));
+    }
+    const QList<double> found = ruleMiddles(drawn);
+    QCOMPARE(found.size(), ruleTops().size());
+    rulesInPlace(found, size.width() / A4Width);
+}
+
+void TestPdfDocument::pageUnderAPoint()
+{
+    // The engine's clipped path cannot lay out a page under a point across: such a page is drawn
+    // whole, and its parts are still cut where the whole page has them.
+    TPdfDocument document(onePagePdf("/MediaBox [0 0 0.8 0.8]", "0 0 0 rg 0 0.3 0.8 0.1 re f"));
+    QVERIFY(!document.drawsInBands(0));
+    QVERIFY(TPdfDocument(rulesPage()).drawsInBands(0));
+    const QSize size(400, 400);
+    const QImage whole = document.render(0, size);
+    QVERIFY(hasInk(whole));
+    const QRect part(0, 200, 400, 150);
+    const QImage band = document.renderPart(0, size, part, TPdfDocument::RenderMode::Screen);
+    QCOMPARE(beyondAPixel(band, whole.copy(part)), QPoint(-1, -1));
+    QImage drawn(size, QImage::Format_RGB32);
+    drawn.fill(Qt::black);
+    {
+        QPainter painter(&drawn);
+        document.drawPage(painter, 0, QRect(QPoint(0, 0), size));
+    }
+    QCOMPARE(beyondAPixel(drawn, whole), QPoint(-1, -1));
 }
 
 void TestPdfDocument::boundedRenderSize_data()
