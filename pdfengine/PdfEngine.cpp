@@ -10,6 +10,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 struct vxpdf_document {
@@ -57,17 +58,88 @@ bool validPage(const vxpdf_document* doc, int page)
     return doc && page >= 0 && page < doc->pdf.pageCount();
 }
 
-vxpdf_text* makeText(const QPdfSelection& selection)
+// The characters from index start, count of them, as the page has them; answers the index
+// reached. Qt PDF's own reading loses characters in two ways:
+// - it makes room for one code unit per character index, so a character beyond the Basic
+//   Multilingual Plane at one index, which takes two, would cut the range short at its end (the
+//   engine here gives each of its code units an index, which fits; a short range is read on);
+// - it takes a range's first character for a byte-order mark when it is U+FEFF or U+FFFE,
+//   dropping it and, for U+FFFE, swapping the bytes of all the rest.
+// U+FFFE is the engine's mark of a hyphen where a word breaks at the end of a line: it is given as
+// a soft hyphen.
+int readChars(QPdfDocument& pdf, int page, int start, int count, QString& out)
+{
+    constexpr char16_t EngineHyphen = 0xfffe;
+    constexpr char16_t ByteOrderMark = 0xfeff;
+    constexpr char16_t SoftHyphen = 0x00ad;
+    const auto text
+        = [&](int from, int length) { return pdf.getSelectionAtIndex(page, from, length).text(); };
+    const auto markLike = [&](QChar c) { return c == QChar(EngineHyphen) || c == QChar(ByteOrderMark); };
+    const qsizetype before = out.size();
+    int at = start;
+    for (const int end = start + count; at < end;) {
+        if (text(at, 1).isEmpty()) {
+            // Taken for a byte-order mark: U+FFFE swaps the character after it, U+FEFF (which
+            // shows nothing) leaves it as it is.
+            if (at + 1 < end && text(at, 2) != text(at + 1, 1))
+                out += QChar(SoftHyphen);
+            ++at;
+            continue;
+        }
+        QString piece = text(at, end - at);
+        const qsizetype pairs
+            = std::count_if(piece.cbegin(), piece.cend(), [](QChar c) { return c.isHighSurrogate(); });
+        bool whole = piece.size() < end - at || pairs == 0;
+        if (!whole) {
+            // Whole when it ends as the last indices read alone do: a piece cut short lacks them.
+            qsizetype tail = std::min<qsizetype>(end - at, 2 * pairs + 8);
+            while (tail < piece.size() && markLike(piece[piece.size() - tail]))
+                ++tail;
+            whole = tail <= end - at && piece.endsWith(text(end - int(tail), int(tail)));
+        }
+        if (whole) {
+            out += piece;
+            at = end;
+            break;
+        }
+        // Cut short: keep its whole characters, one index each, and read on after them.
+        if (piece.back().isHighSurrogate())
+            piece.chop(1);
+        int read = 0;
+        for (const QChar c : std::as_const(piece))
+            read += c.isLowSurrogate() ? 0 : 1;
+        if (read == 0) {
+            // One such character alone: room for two code units, where the page goes on after
+            // it; at the page's very end there is none.
+            const QString two = text(at, 2);
+            out += two.size() >= 2 && two[0].isHighSurrogate() && two[1].isLowSurrogate()
+                ? two.left(2)
+                : QString(QChar(QChar::ReplacementCharacter));
+            ++at;
+            continue;
+        }
+        out += piece;
+        at += read;
+    }
+    for (qsizetype i = before; i < out.size(); ++i)
+        if (out[i] == QChar(EngineHyphen))
+            out[i] = QChar(SoftHyphen);
+    return at;
+}
+
+// The text of count characters from start, with the rectangles of the selection that found them.
+vxpdf_text* makeText(QPdfDocument& pdf, int page, const QPdfSelection& selection, int start, int count)
 {
     auto holder = std::make_unique<TextHolder>();
-    holder->text = selection.text();
+    const bool valid = selection.isValid() && start >= 0 && count > 0;
+    const int end = valid ? readChars(pdf, page, start, count, holder->text) : -1;
     for (const QPolygonF& polygon : selection.bounds()) {
         const QRectF r = polygon.boundingRect();
         holder->rectStore.push_back({ r.left(), r.top(), r.right(), r.bottom() });
     }
-    const bool found = selection.isValid() && !holder->text.isEmpty();
-    holder->start = found ? selection.startIndex() : -1;
-    holder->end = found ? selection.endIndex() : -1;
+    const bool found = valid && !holder->text.isEmpty();
+    holder->start = found ? start : -1;
+    holder->end = found ? end : -1;
     holder->length = int(holder->text.size());
     holder->chars = reinterpret_cast<const unsigned short*>(holder->text.utf16());
     holder->rect_count = int(holder->rectStore.size());
@@ -75,12 +147,14 @@ vxpdf_text* makeText(const QPdfSelection& selection)
     return holder.release();
 }
 
+// select answers the selection and the range of characters it covers.
 template<typename F> vxpdf_text* textOf(vxpdf_document* doc, int page, F select)
 {
     if (!validPage(doc, page))
         return nullptr;
     try {
-        return makeText(select(doc->pdf));
+        const auto [selection, start, count] = select(doc->pdf);
+        return makeText(doc->pdf, page, selection, start, count);
     } catch (...) {
         return nullptr;
     }
@@ -259,20 +333,29 @@ void vxpdf_bitmap_free(vxpdf_bitmap* bitmap)
 
 vxpdf_text* vxpdf_text_between(vxpdf_document* doc, int page, double x1, double y1, double x2, double y2)
 {
-    return textOf(doc, page,
-        [&](QPdfDocument& pdf) { return pdf.getSelection(page, QPointF(x1, y1), QPointF(x2, y2)); });
+    return textOf(doc, page, [&](QPdfDocument& pdf) {
+        const QPdfSelection found = pdf.getSelection(page, QPointF(x1, y1), QPointF(x2, y2));
+        // Its end is its last character or the one after; the text it read tells which.
+        const int count = std::max(found.endIndex() - found.startIndex(), int(found.text().size()));
+        return std::tuple(found, found.startIndex(), count);
+    });
 }
 
 vxpdf_text* vxpdf_text_range(vxpdf_document* doc, int page, int start, int count)
 {
     if (start < 0 || count < 0)
         return nullptr;
-    return textOf(doc, page, [&](QPdfDocument& pdf) { return pdf.getSelectionAtIndex(page, start, count); });
+    return textOf(doc, page, [&](QPdfDocument& pdf) {
+        return std::tuple(pdf.getSelectionAtIndex(page, start, count), start, count);
+    });
 }
 
 vxpdf_text* vxpdf_text_page(vxpdf_document* doc, int page)
 {
-    return textOf(doc, page, [&](QPdfDocument& pdf) { return pdf.getAllText(page); });
+    return textOf(doc, page, [&](QPdfDocument& pdf) {
+        const QPdfSelection all = pdf.getAllText(page);
+        return std::tuple(all, 0, all.endIndex());
+    });
 }
 
 void vxpdf_text_free(vxpdf_text* text)

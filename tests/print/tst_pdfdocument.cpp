@@ -34,6 +34,7 @@ private slots:
     void boundedRenderSize_data();
     void boundedRenderSize();
     void text();
+    void textOfMixedScripts();
     void fromFile();
 };
 
@@ -382,6 +383,69 @@ void TestPdfDocument::text()
     QCOMPARE(range.start, 6);
 
     QVERIFY(document.textBetween(0, QPointF(500, 800), QPointF(550, 820)).isEmpty());
+}
+
+void TestPdfDocument::textOfMixedScripts()
+{
+    // Latin, Greek, Cyrillic, Hebrew, Chinese and characters beyond the Basic Multilingual Plane,
+    // drawn with a font whose text map gives them, then a word broken by a hyphen at a line's end.
+    // Hebrew is drawn right to left, so its letters come in the file in the order seen.
+    const QString mixed = QStringLiteral("Ação Ελλάδα Москва שלום 東京 𝐀😀 fim");
+    QString drawn = mixed;
+    const qsizetype hebrew = drawn.indexOf(QStringLiteral("שלום"));
+    std::reverse(drawn.begin() + hebrew, drawn.begin() + hebrew + 4);
+    QByteArray codes;
+    QByteArray map;
+    int mapped = 0;
+    for (int i = 0, code = 0x21; i < drawn.size(); ++i) {
+        const bool pair = drawn[i].isHighSurrogate();
+        const QString character = drawn.mid(i, pair ? 2 : 1);
+        i += pair ? 1 : 0;
+        if (character == u" ") {
+            codes += "20";
+            continue;
+        }
+        const QByteArray hex = QByteArray::number(code, 16);
+        codes += hex;
+        map += '<' + hex + "> <";
+        for (const QChar unit : character)
+            map += QByteArray::number(unit.unicode(), 16).rightJustified(4, '0');
+        map += ">\n";
+        ++code;
+        ++mapped;
+    }
+    const QByteArray cmap = "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
+                            "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+                            "/CMapName /Adobe-Identity-UCS def /CMapType 2 def\n"
+                            "1 begincodespacerange <00> <FF> endcodespacerange\n"
+        + QByteArray::number(mapped) + " beginbfchar\n" + map
+        + "endbfchar\nendcmap CMapName currentdict /CMap defineresource pop end end";
+    const QByteArray content = "BT /F2 14 Tf 72 700 Td <" + codes
+        + "> Tj ET\nBT /F1 14 Tf 72 650 Td (Separa-) Tj 0 -16 Td (cao final) Tj ET";
+    TPdfDocument document(
+        rawPdf({ "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R "
+            "/Resources << /Font << /F1 5 0 R /F2 6 0 R >> >> >>",
+            "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream",
+            "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+            "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /ToUnicode 7 0 R >>",
+            "<< /Length " + QByteArray::number(cmap.size()) + " >>\nstream\n" + cmap + "\nendstream" }));
+
+    const TPdfText page = document.pageText(0);
+    QVERIFY2(page.text.startsWith(mixed), qPrintable(page.text));
+    QVERIFY2(page.text.endsWith(QStringLiteral("cao final")), qPrintable(page.text));
+    // The hyphen the page shows where the word breaks stays, as a soft hyphen.
+    const qsizetype hyphen = page.text.indexOf(QStringLiteral("Separa"));
+    QVERIFY2(hyphen > 0 && page.text.mid(hyphen + 6, 1) == QStringLiteral("\u00ad"), qPrintable(page.text));
+    // Cut anywhere, the two ranges read back the page's text: nothing lost or swapped at a cut,
+    // however the characters before it are written.
+    const int characters = page.end - page.start;
+    QVERIFY(characters > 0);
+    for (int cut = 0; cut <= characters; ++cut) {
+        const QString joined
+            = document.textRange(0, 0, cut).text + document.textRange(0, cut, characters - cut).text;
+        QVERIFY2(joined == page.text, qPrintable(QStringLiteral("cut at %1: %2").arg(cut).arg(joined)));
+    }
 }
 
 void TestPdfDocument::fromFile()
