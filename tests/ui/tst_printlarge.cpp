@@ -96,9 +96,10 @@ void TestPrintLarge::scannedDocumentPrintsWhole()
     config.tokenCompany = service.companyToken();
     config.passphrase = QStringLiteral("Chave#2026!");
     setAppConfig(config);
-    QCOMPARE(TServiceGED::Login(QString::fromLatin1(DocServiceProcess::kAna),
-                 QString::fromLatin1(DocServiceProcess::kDemoPassword)),
-        TLogin::Entrou);
+    const TLoginResult login = TServiceGED::Login(
+        QString::fromLatin1(DocServiceProcess::kAna), QString::fromLatin1(DocServiceProcess::kDemoPassword));
+    QCOMPARE(login.login, TLogin::Entrou);
+    TServiceGED::GuardarSessao(login.answer);
 
     std::unique_ptr<QIODevice> stream
         = TServiceGED::GetArquivoFromFileName(QStringLiteral("digitalizados\\contrato.pdf"));
@@ -145,7 +146,8 @@ void TestPrintLarge::scannedDocumentPrintsWhole()
     TAoImprimir aoImprimir;
     aoImprimir.Carimbo = [&](const TImpressao&) {
         return TPrintStamp { QStringLiteral("Cópia controlada nº 1 - Contrato - ") + id,
-            QStringLiteral("CÓPIA CONTROLADA"), QStringLiteral("https://ged.example/documento/7?copia=") + id };
+            QStringLiteral("CÓPIA CONTROLADA"),
+            QStringLiteral("https://ged.example/documento/7?copia=") + id };
     };
     const int impressoes = AbrirPDFDocumento(0, 0, true, true, stream.get(), aoImprimir);
     TDialogs::setPrintDialogAnswerer({});
@@ -176,8 +178,9 @@ void TestPrintLarge::scannedDocumentPrintsWhole()
         QProcess render;
         render.start(QStringLiteral("pdftoppm"),
             { QStringLiteral("-gray"), QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-f"),
-                QString::number(page), QStringLiteral("-l"), QString::number(page), QStringLiteral("-singlefile"),
-                QStringLiteral("-png"), output, dir.filePath(QStringLiteral("page")) });
+                QString::number(page), QStringLiteral("-l"), QString::number(page),
+                QStringLiteral("-singlefile"), QStringLiteral("-png"), output,
+                dir.filePath(QStringLiteral("page")) });
         QVERIFY(render.waitForFinished(120000));
         QProcess zbar;
         zbar.start(QStringLiteral("zbarimg"),
