@@ -2,12 +2,14 @@
 #include "vxpdf.h"
 
 #include <QBuffer>
+#include <QHash>
 #include <QImage>
 #include <QPdfDocument>
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <tuple>
@@ -19,6 +21,10 @@ struct vxpdf_document {
     QByteArray bytes;
     QBuffer buffer;
     QPdfDocument pdf;
+    // Characters of each page read so far. Qt PDF asked for characters from an index at or past
+    // a page's last keeps that page's text in memory for good, so it is never asked for them.
+    std::mutex charsMutex;
+    QHash<int, int> chars;
 };
 
 namespace {
@@ -127,15 +133,32 @@ int readChars(QPdfDocument& pdf, int page, int start, int count, QString& out)
     return at;
 }
 
-// The text of count characters from start, with the rectangles of the selection that found them.
-vxpdf_text* makeText(QPdfDocument& pdf, int page, const QPdfSelection& selection, int start, int count)
+// The number of characters of the page, from the page's whole text (all, when read anyway).
+int charCount(vxpdf_document* doc, int page, const QPdfSelection* all = nullptr)
+{
+    std::lock_guard lock(doc->charsMutex);
+    if (const auto known = doc->chars.constFind(page); known != doc->chars.constEnd())
+        return *known;
+    const QPdfSelection read = all ? QPdfSelection(*all) : doc->pdf.getAllText(page);
+    const int count = read.isValid() ? std::max(0, read.endIndex()) : 0;
+    doc->chars.insert(page, count);
+    return count;
+}
+
+// The text of count characters from start, as far as the page has them, with the rectangles of
+// the selection that found them (none when nothing was asked of the engine).
+vxpdf_text* makeText(
+    vxpdf_document* doc, int page, const std::optional<QPdfSelection>& selection, int start, int count)
 {
     auto holder = std::make_unique<TextHolder>();
-    const bool valid = selection.isValid() && start >= 0 && count > 0;
-    const int end = valid ? readChars(pdf, page, start, count, holder->text) : -1;
-    for (const QPolygonF& polygon : selection.bounds()) {
-        const QRectF r = polygon.boundingRect();
-        holder->rectStore.push_back({ r.left(), r.top(), r.right(), r.bottom() });
+    count = std::min(count, charCount(doc, page) - start);
+    const bool valid = selection && selection->isValid() && start >= 0 && count > 0;
+    const int end = valid ? readChars(doc->pdf, page, start, count, holder->text) : -1;
+    if (selection) {
+        for (const QPolygonF& polygon : selection->bounds()) {
+            const QRectF r = polygon.boundingRect();
+            holder->rectStore.push_back({ r.left(), r.top(), r.right(), r.bottom() });
+        }
     }
     const bool found = valid && !holder->text.isEmpty();
     holder->start = found ? start : -1;
@@ -147,14 +170,15 @@ vxpdf_text* makeText(QPdfDocument& pdf, int page, const QPdfSelection& selection
     return holder.release();
 }
 
-// select answers the selection and the range of characters it covers.
+// select answers the selection (if it asked the engine for one) and the range of characters it
+// covers.
 template<typename F> vxpdf_text* textOf(vxpdf_document* doc, int page, F select)
 {
     if (!validPage(doc, page))
         return nullptr;
     try {
         const auto [selection, start, count] = select(doc->pdf);
-        return makeText(doc->pdf, page, selection, start, count);
+        return makeText(doc, page, selection, start, count);
     } catch (...) {
         return nullptr;
     }
@@ -337,7 +361,7 @@ vxpdf_text* vxpdf_text_between(vxpdf_document* doc, int page, double x1, double 
         const QPdfSelection found = pdf.getSelection(page, QPointF(x1, y1), QPointF(x2, y2));
         // Its end is its last character or the one after; the text it read tells which.
         const int count = std::max(found.endIndex() - found.startIndex(), int(found.text().size()));
-        return std::tuple(found, found.startIndex(), count);
+        return std::tuple(std::optional(found), found.startIndex(), count);
     });
 }
 
@@ -346,7 +370,9 @@ vxpdf_text* vxpdf_text_range(vxpdf_document* doc, int page, int start, int count
     if (start < 0 || count < 0)
         return nullptr;
     return textOf(doc, page, [&](QPdfDocument& pdf) {
-        return std::tuple(pdf.getSelectionAtIndex(page, start, count), start, count);
+        const bool within = start < charCount(doc, page) && count > 0;
+        return std::tuple(
+            within ? std::optional(pdf.getSelectionAtIndex(page, start, count)) : std::nullopt, start, count);
     });
 }
 
@@ -354,7 +380,7 @@ vxpdf_text* vxpdf_text_page(vxpdf_document* doc, int page)
 {
     return textOf(doc, page, [&](QPdfDocument& pdf) {
         const QPdfSelection all = pdf.getAllText(page);
-        return std::tuple(all, 0, all.endIndex());
+        return std::tuple(std::optional(all), 0, charCount(doc, page, &all));
     });
 }
 
