@@ -50,7 +50,8 @@ typedef struct vxpdf_bitmap {
     int stride;
 } vxpdf_bitmap;
 
-/* Text of a page or of part of it, with the rectangles that cover it. Owned by the module;
+/* Text of a page or of part of it, with the rectangles that cover it: every character in the
+   page's order, a hyphen where a word breaks at a line's end as U+00AD. Owned by the module;
    release with vxpdf_text_free. */
 typedef struct vxpdf_text {
     int start; /* index of the first character, -1 when nothing was found */
