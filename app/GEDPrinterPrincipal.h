@@ -58,6 +58,9 @@ protected:
 
 private:
     void CriarLayout();
+    // The layout the signed-in account left: its window size and the column widths it set.
+    void RestaurarLayout();
+    void LembrarLayout();
     void CriarTeclado();
     QPushButton* NovoBotao(const QString& name, QAction* action, QWidget* parent);
     QAction* NovaAcao(
@@ -90,6 +93,9 @@ private:
 
     // As designed at 120 pixels per inch.
     const TDesignScale FEscala;
+    QSize FTamanhoPadrao;
+    // The signed-in account, as its layout is kept.
+    QString FConta;
     bool FLogado = false;
     bool FProcessando = false;
     bool FAtivado = false;
