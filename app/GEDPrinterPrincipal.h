@@ -14,6 +14,7 @@ class QIODevice;
 class QLabel;
 class QPushButton;
 class QTimer;
+class TAvisosDesktop;
 class TDocumentosGrid;
 class TFDMemTable;
 class TPrintHistory;
@@ -51,6 +52,10 @@ public:
     void AtualizarLista();
     // The call the window waits for, if any.
     TServiceCall* Chamada() const { return FChamada; }
+    // The desktop's notices and tray icon; how prints end is told through it.
+    TAvisosDesktop* Avisos() const { return FAvisos; }
+    // Shows the window with that control record's row focused, where the list holds it.
+    void MostrarDocumento(int AId_doc_ctrl_usr);
 
 protected:
     bool event(QEvent* event) override;
@@ -125,4 +130,5 @@ private:
     QLabel* lblEspera = nullptr;
     QPushButton* btnCancelar = nullptr;
     QTimer* FRelogioEspera = nullptr;
+    TAvisosDesktop* FAvisos = nullptr;
 };
