@@ -117,6 +117,8 @@ TfrmGEDPrinterPrincipal::TfrmGEDPrinterPrincipal(QWidget* parent)
 
     FAcompanhamento = new TPrintFollowUp(*FHistorico, this);
     connect(FAcompanhamento, &TPrintFollowUp::statusChanged, this, &TfrmGEDPrinterPrincipal::SetStatus);
+    connect(FAcompanhamento, &TPrintFollowUp::outcome, FAvisos, &TAvisosDesktop::notifyPrintOutcome);
+    connect(FAcompanhamento, &TPrintFollowUp::jobStopped, FAvisos, &TAvisosDesktop::notifyJobStopped);
     // Bad news is said at once, over whatever window is open, once the current handler is done.
     connect(FAcompanhamento, &TPrintFollowUp::badNews, this, [this](const QString& message) {
         QTimer::singleShot(0, this, [this, message] {

@@ -37,7 +37,10 @@ void TPrintFollowUp::Follow(const QString& id, const QString& printer, int jobId
             emit cancelOffered(id, printer, why);
         }
     };
-    connect(follower, &TJobFollower::stopped, this, offer);
+    connect(follower, &TJobFollower::stopped, this, [this, printer, offer](const QString& why) {
+        emit jobStopped(printer, why);
+        offer(why);
+    });
     connect(follower, &TJobFollower::stillWaiting, this, [this, printer, offer](const QString& why) {
         emit statusChanged(QCoreApplication::translate(
             "PrintFollowUp", "The print still waits on the printer %1 after 5 minutes: %2")
@@ -65,6 +68,7 @@ void TPrintFollowUp::Ended(const QString& id, const QString& printer, JobOutcome
         = FHistory.AppendLine(TPrintHistory::DesfechoLine(id, OutcomeKey(outcome), motivo, when));
     if (!erro.isEmpty())
         qCWarning(lcJournal).noquote() << "print history:" << erro;
+    emit this->outcome(printer, OutcomeKey(outcome), motivo);
     if (outcome == JobOutcome::Aborted || outcome == JobOutcome::Cancelled)
         emit badNews(QCoreApplication::translate(
             "PrintFollowUp", "The print %1 on the printer %2 did not come out: %3 (%4). It stays counted.")

@@ -28,6 +28,10 @@ public:
 signals:
     void statusChanged(const QString& line);
     void badNews(const QString& message);
+    // Every ending, as the history's word ("impressa", "abortada", ...), and every stop at the
+    // printer, for the desktop's notices.
+    void outcome(const QString& printer, const QString& desfecho, const QString& motivo);
+    void jobStopped(const QString& printer, const QString& why);
     // The job waits on a stopped printer, or has waited 5 minutes: the user may cancel it
     // (Cancel). Once per print.
     void cancelOffered(const QString& id, const QString& printer, const QString& why);
