@@ -18,6 +18,7 @@
 #include "IdleUpdate.h"
 #include "Log.h"
 #include "LoginAcesso.h"
+#include "PrintFollowUp.h"
 #include "PrintHistory.h"
 #include "PrintJournal.h"
 #include "RepositoryImages.h"
@@ -113,6 +114,31 @@ TfrmGEDPrinterPrincipal::TfrmGEDPrinterPrincipal(QWidget* parent)
     connect(FAvisos, &TAvisosDesktop::fechar, actFechar, &QAction::trigger);
     AtualizarAcoes();
     OnIdle(this, [this] { AtualizarAcoes(); });
+
+    FAcompanhamento = new TPrintFollowUp(*FHistorico, this);
+    connect(FAcompanhamento, &TPrintFollowUp::statusChanged, this, &TfrmGEDPrinterPrincipal::SetStatus);
+    connect(FAcompanhamento, &TPrintFollowUp::outcome, FAvisos, &TAvisosDesktop::notifyPrintOutcome);
+    connect(FAcompanhamento, &TPrintFollowUp::jobStopped, FAvisos, &TAvisosDesktop::notifyJobStopped);
+    // Bad news is said at once, over whatever window is open, once the current handler is done.
+    connect(FAcompanhamento, &TPrintFollowUp::badNews, this, [this](const QString& message) {
+        QTimer::singleShot(0, this, [this, message] {
+            QWidget* modal = QApplication::activeModalWidget();
+            TDialogs::ShowMessage(modal ? modal : this, message);
+        });
+    });
+    // The user's own job, stopped or long waiting, may be cancelled; it stays counted.
+    connect(FAcompanhamento, &TPrintFollowUp::cancelOffered, this,
+        [this](const QString& id, const QString& impressora, const QString& motivo) {
+            QTimer::singleShot(0, this, [this, id, impressora, motivo] {
+                QWidget* modal = QApplication::activeModalWidget();
+                if (TDialogs::Ask(modal ? modal : this,
+                        tr("A impressão %1 aguarda na impressora %2: %3.\nCancelar o trabalho? A impressão "
+                           "continua contada.")
+                            .arg(id.left(8), impressora, motivo)))
+                    FAcompanhamento->Cancel(id);
+            });
+        });
+    FAcompanhamento->LookUpLeftOpen();
 }
 
 TfrmGEDPrinterPrincipal::~TfrmGEDPrinterPrincipal()
@@ -696,9 +722,11 @@ void TfrmGEDPrinterPrincipal::Historico(const TDocumentoPendente& documento, con
     linha.carimbo = StampPrintableText(carimbo.line);
     linha.qr = carimbo.qr;
     linha.confirmada = confirmada;
+    linha.trabalho = impressao.trabalho;
     const QString erro = FHistorico->Append(linha);
     if (!erro.isEmpty())
         qCWarning(lcJournal).noquote() << "print history:" << erro;
+    FAcompanhamento->Follow(impressao.id, impressao.impressora, impressao.trabalho);
 }
 
 // The local count goes up until the next refresh brings the service's own.

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+class TPrintFollowUp;
 class QAction;
 class QIODevice;
 class QLabel;
@@ -113,6 +114,8 @@ private:
     std::unique_ptr<TPrintJournal> FJournal;
     // Every print, so that the id on a sheet finds it; beside the journal.
     std::unique_ptr<TPrintHistory> FHistorico;
+    // Each print's job followed to its end, its outcome in the history.
+    TPrintFollowUp* FAcompanhamento = nullptr;
 
     QAction* actFechar;
     QAction* actLogin;

@@ -4,16 +4,19 @@
 //   download  - the stored file STOREDNAME comes down as the main window fetches it
 //   print     - the print window stamps a 100-page document and hands it to QUEUE
 //   silent    - a list request waits on a peer that never answers, then is cancelled
+//   follow    - a job on the slow test device (VexloTest-Slow) is followed to its end
 //   bench_responsiveness run BASEURL COMPANYTOKEN EMAIL PASSWORD STOREDNAME QUEUE
 // prints one "case=NAME gap_ms=N detail=..." line per case.
 #include "AvisosDesktop.h"
 #include "BenchSession.h"
+#include "CupsJob.h"
 #include "DesktopNotifier.h"
 #include "Dialogs.h"
 #include "GEDDocumento.h"
 #include "GEDPrinterPrincipal.h"
 #include "GV.h"
 #include "Heartbeat.h"
+#include "JobFollower.h"
 #include "PdfFixtures.h"
 #include "PdfStamp.h"
 #include "RepositoryImages.h"
@@ -202,6 +205,32 @@ int run(char** argv)
             .arg(completed ? "answered?" : "cancelled")
             .arg(left.elapsed()));
     ::close(silent);
+
+    // A job followed from its hand-over to its end: the looks run on the follower's thread, at
+    // most one request a second.
+    const QByteArray slowPdf = makeNumberedPdf(3);
+    const int slowJob
+        = SubmitPdfJob(QStringLiteral("VexloTest-Slow"), { QByteArrayView(slowPdf) }, CupsJobOptions());
+    heartbeat.start();
+    QElapsedTimer followed;
+    followed.start();
+    {
+        TJobFollower follower(QStringLiteral("VexloTest-Slow"), slowJob);
+        QString outcome;
+        QObject::connect(&follower, &TJobFollower::ended, &follower,
+            [&outcome](JobOutcome o, const QString&, const QDateTime&) { outcome = OutcomeKey(o); });
+        while (outcome.isEmpty() && followed.elapsed() < 120000)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        heartbeat.stop();
+        const double seconds = followed.elapsed() / 1000.0;
+        report("follow", heartbeat.longestGapMs(),
+            QStringLiteral("job %1 %2: %3 requests in %4 s, never two within %5 ms (goal >= 1000)")
+                .arg(slowJob)
+                .arg(outcome.isEmpty() ? QStringLiteral("not ended") : outcome)
+                .arg(follower.Requests())
+                .arg(seconds, 0, 'f', 1)
+                .arg(follower.ShortestSpacingMs()));
+    }
     return 0;
 }
 

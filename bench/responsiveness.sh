@@ -2,8 +2,9 @@
 # Whether the GUI thread keeps answering: a 10 ms heartbeat on it records its longest gap during a
 # refresh of ROWS (default 1000) pending rows, the download of a scanned document of SIZE MB
 # (default 500; the large-document benchmark's file), the stamp and hand-over of a 100-page
-# document to the queue, a wait on a service that never answers (left after 3 s), and print
-# outcomes told on a session bus without a notification service.
+# document to the queue, a wait on a service that never answers (left after 3 s), print outcomes
+# told on a session bus without a notification service, and a job on the slow test device
+# followed to its end (at most one request a second to the scheduler).
 # Goal: the longest gap is at most 50 ms in each case. Prints the table, and last the worst gap.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -26,6 +26,24 @@ const CupsApi* cupsApi()
             library.resolve("ippPort", entries.port, missing);
             library.resolve("cupsEncryption", entries.encryption, missing);
             library.resolve("pwgMediaForSize", entries.mediaForSize, missing);
+            library.resolve("ippNewRequest", entries.newRequest, missing);
+            library.resolve("ippAddString", entries.addString, missing);
+            library.resolve("ippAddStrings", entries.addStrings, missing);
+            library.resolve("ippAddInteger", entries.addInteger, missing);
+            library.resolve("ippAddBoolean", entries.addBoolean, missing);
+            library.resolve("cupsDoRequest", entries.doRequest, missing);
+            library.resolve("ippDelete", entries.deleteIpp, missing);
+            library.resolve("ippFindAttribute", entries.findAttribute, missing);
+            library.resolve("ippFirstAttribute", entries.firstAttribute, missing);
+            library.resolve("ippNextAttribute", entries.nextAttribute, missing);
+            library.resolve("ippGetName", entries.getName, missing);
+            library.resolve("ippGetGroupTag", entries.getGroupTag, missing);
+            library.resolve("ippGetCount", entries.getCount, missing);
+            library.resolve("ippGetInteger", entries.getInteger, missing);
+            library.resolve("ippGetBoolean", entries.getBoolean, missing);
+            library.resolve("ippGetString", entries.getString, missing);
+            library.resolve("cupsUser", entries.user, missing);
+            library.resolve("cupsLastError", entries.lastError, missing);
         });
     return api;
 }

@@ -25,6 +25,25 @@ struct CupsApi {
     decltype(&ippPort) port = nullptr;
     decltype(&cupsEncryption) encryption = nullptr;
     decltype(&pwgMediaForSize) mediaForSize = nullptr;
+    // Asking the scheduler about queues and jobs.
+    decltype(&ippNewRequest) newRequest = nullptr;
+    decltype(&ippAddString) addString = nullptr;
+    decltype(&ippAddStrings) addStrings = nullptr;
+    decltype(&ippAddInteger) addInteger = nullptr;
+    decltype(&ippAddBoolean) addBoolean = nullptr;
+    decltype(&cupsDoRequest) doRequest = nullptr;
+    decltype(&ippDelete) deleteIpp = nullptr;
+    decltype(&ippFindAttribute) findAttribute = nullptr;
+    decltype(&ippFirstAttribute) firstAttribute = nullptr;
+    decltype(&ippNextAttribute) nextAttribute = nullptr;
+    decltype(&ippGetName) getName = nullptr;
+    decltype(&ippGetGroupTag) getGroupTag = nullptr;
+    decltype(&ippGetCount) getCount = nullptr;
+    decltype(&ippGetInteger) getInteger = nullptr;
+    decltype(&ippGetBoolean) getBoolean = nullptr;
+    decltype(&ippGetString) getString = nullptr;
+    decltype(&cupsUser) user = nullptr;
+    decltype(&cupsLastError) lastError = nullptr;
 };
 
 inline constexpr char CupsLibraryName[] = "libcups.so.2";

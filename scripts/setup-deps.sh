@@ -9,7 +9,7 @@ packages=(
     qt6-base-dev qt6-pdf-dev libqt6svg6 qt6-tools-dev qt6-l10n-tools qt6-translations-l10n locales
     libcurl4-openssl-dev rapidjson-dev libssl-dev openssl
     libcpp-httplib-dev libsqlite3-dev
-    cups cups-client cups-bsd libcups2-dev printer-driver-cups-pdf
+    cups cups-client cups-bsd libcups2-dev printer-driver-cups-pdf cups-ipp-utils avahi-daemon dbus netcat-openbsd
     xvfb xauth qpdf libqpdf-dev libqrencode-dev poppler-utils ghostscript mupdf-tools zbar-tools
     dpkg-dev desktop-file-utils lintian appstream man-db
     cage xwayland qt6-wayland

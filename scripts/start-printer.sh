@@ -46,3 +46,58 @@ fi
 if ! lpstat -p VexloNotify-falha >/dev/null 2>&1; then
     lpadmin -p VexloNotify-falha -E -v vexlonotify-fail:/ -P "$ppd" -o printer-error-policy=abort-job 2>/dev/null
 fi
+
+# Queues in the states a print meets, for the tests that follow a job to its end. Each is made
+# once and put back into its state on every run, since a test may have moved it. Their names sort
+# after VexloPDF-2, so that a list of the printers still starts with the two above.
+backend=/usr/lib/cups/backend/vexlotest
+device=$(dirname "$0")/printer/vexlotest
+cmp -s "$device" "$backend" 2>/dev/null || install -m 0755 "$device" "$backend"
+queue() {
+    local name=$1
+    shift
+    lpstat -p "$name" >/dev/null 2>&1 || lpadmin -p "$name" "$@" 2>/dev/null
+}
+queue VexloTest-Stopped -v cups-pdf:/ -P "$ppd"
+# Jobs a stopped test run left behind go; cancelling them all and accepting clear the reason, so
+# the reason comes last.
+cancel -a VexloTest-Stopped 2>/dev/null || true
+cupsaccept VexloTest-Stopped && cupsenable VexloTest-Stopped && cupsdisable -r "sem papel na bandeja 2" VexloTest-Stopped
+queue VexloTest-Rejecting -v cups-pdf:/ -P "$ppd"
+cupsenable VexloTest-Rejecting && cupsreject -r "em manutenção" VexloTest-Rejecting
+queue VexloTest-Failing -v vexlotest:/fail -P "$ppd" -o printer-error-policy=abort-job
+queue VexloTest-Slow -v vexlotest:/slow -P "$ppd" -o printer-error-policy=abort-job
+for q in VexloTest-Failing VexloTest-Slow; do cupsenable "$q" && cupsaccept "$q"; done
+
+# A raw socket printer: whatever it is sent is taken and never reported on.
+raw_port=19109
+if ! ss -ltn 2>/dev/null | grep -q "127.0.0.1:$raw_port "; then
+    setsid nohup nc -lk 127.0.0.1 "$raw_port" >/dev/null 2>&1 </dev/null &
+fi
+queue VexloTest-Raw -v "socket://127.0.0.1:$raw_port" -m raw
+cupsenable VexloTest-Raw && cupsaccept VexloTest-Raw
+
+# A driverless printer taking only PWG raster, and a queue made for it from what it says of
+# itself. It announces itself over Avahi, which needs the system bus.
+if [ ! -S /run/dbus/system_bus_socket ]; then
+    mkdir -p /run/dbus
+    dbus-daemon --system --fork
+fi
+avahi-daemon --check 2>/dev/null || avahi-daemon --daemonize --no-chroot 2>/dev/null || true
+eve_port=18631
+if ! ss -ltn 2>/dev/null | grep -q ":$eve_port "; then
+    eve_spool=/var/tmp/vexlo-ippeveprinter
+    mkdir -p "$eve_spool"
+    setsid nohup ippeveprinter -p "$eve_port" -n localhost -f image/pwg-raster -F image/pwg-raster \
+        -d "$eve_spool" -m "Vexlo Eve" "VexloTest-IppEve" >/var/tmp/vexlo-ippeveprinter.log 2>&1 </dev/null &
+    for _ in $(seq 50); do
+        ss -ltn 2>/dev/null | grep -q ":$eve_port " && break
+        sleep 0.1
+    done
+fi
+# The printer answers a moment after it listens.
+for _ in $(seq 30); do
+    lpstat -p VexloTest-Driverless >/dev/null 2>&1 && break
+    lpadmin -p VexloTest-Driverless -E -v "ipp://localhost:$eve_port/ipp/print" -m everywhere 2>/dev/null || sleep 0.5
+done
+cupsenable VexloTest-Driverless && cupsaccept VexloTest-Driverless

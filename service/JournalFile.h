@@ -27,6 +27,7 @@ struct TImpressao {
     QString impressora;
     QString paginas; // as chosen ("2-3", "1,3"); empty for all pages
     int copias = 1;
+    int trabalho = 0; // the print system's job, once handed over; not kept in the journal
 
     // A print made now, with a new id.
     static TImpressao Nova();

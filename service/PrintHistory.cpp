@@ -105,6 +105,17 @@ QByteArray TPrintHistory::Line(const TImpressaoHistorico& e)
     };
     if (!e.qr.isEmpty())
         line.insert(QStringLiteral("qr"), e.qr);
+    if (e.trabalho > 0)
+        line.insert(QStringLiteral("trabalho"), e.trabalho);
+    return QJsonDocument(line).toJson(QJsonDocument::Compact);
+}
+
+QByteArray TPrintHistory::DesfechoLine(
+    const QString& id, const QString& desfecho, const QString& motivo, const QDateTime& em)
+{
+    const QJsonObject line { { QStringLiteral("id"), id },
+        { QStringLiteral("evento"), QStringLiteral("desfecho") }, { QStringLiteral("desfecho"), desfecho },
+        { QStringLiteral("motivo"), motivo }, { QStringLiteral("em"), timeText(em) } };
     return QJsonDocument(line).toJson(QJsonDocument::Compact);
 }
 

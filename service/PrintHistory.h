@@ -19,6 +19,7 @@ struct TImpressaoHistorico {
     QString carimbo; // the stamp line as printed (U+FFFD for a letter its font lacks); empty: no stamp
     QString qr; // the address in the page's QR code; empty without one
     bool confirmada = false; // the service answered that it counted the print
+    int trabalho = 0; // the print system's job id; 0 when the print went elsewhere
 };
 
 // File name of the history in the account's state folder (beside the journal).
@@ -43,6 +44,10 @@ public:
 
     // The entry's line, without the line feed.
     static QByteArray Line(const TImpressaoHistorico& entry);
+    // A later line with the print's id that says how its job ended: desfecho is "impressa",
+    // "abortada", "cancelada" or "entregue", motivo the reasons in words.
+    static QByteArray DesfechoLine(
+        const QString& id, const QString& desfecho, const QString& motivo, const QDateTime& em);
 
     const QString& FilePath() const { return FFilePath; }
 

@@ -78,6 +78,10 @@
         <source>The printer &quot;%1&quot; did not take the document: %2</source>
         <translation>The printer &quot;%1&quot; did not take the document: %2</translation>
     </message>
+    <message>
+        <source>the printing system&apos;s library (%1) could not be loaded</source>
+        <translation>the printing system&apos;s library (%1) could not be loaded</translation>
+    </message>
 </context>
 <context>
     <name>CurrentPrinter</name>
@@ -184,6 +188,99 @@
     <message>
         <source>Cannot read file &quot;%1&quot;. %2</source>
         <translation>Cannot read file &quot;%1&quot;. %2</translation>
+    </message>
+</context>
+<context>
+    <name>JobFollower</name>
+    <message numerus="yes">
+        <source>Waiting in the print queue: %n job(s) ahead</source>
+        <translation>
+            <numerusform>Waiting in the print queue: %n job ahead</numerusform>
+            <numerusform>Waiting in the print queue: %n jobs ahead</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Print %1</source>
+        <translation>Print %1</translation>
+    </message>
+    <message>
+        <source>Print %1: %2</source>
+        <translation>Print %1: %2</translation>
+    </message>
+    <message>
+        <source>no reason given</source>
+        <translation>no reason given</translation>
+    </message>
+    <message>
+        <source>Printer stopped: %1</source>
+        <translation>Printer stopped: %1</translation>
+    </message>
+    <message>
+        <source>Held in the print queue</source>
+        <translation>Held in the print queue</translation>
+    </message>
+    <message>
+        <source>Waiting in the print queue</source>
+        <translation>Waiting in the print queue</translation>
+    </message>
+    <message>
+        <source>Printing page %1 of %2</source>
+        <translation>Printing page %1 of %2</translation>
+    </message>
+    <message>
+        <source>Printing</source>
+        <translation>Printing</translation>
+    </message>
+</context>
+<context>
+    <name>JobStatus</name>
+    <message>
+        <source>cancelled by its owner</source>
+        <translation>cancelled by its owner</translation>
+    </message>
+    <message>
+        <source>printed</source>
+        <translation>printed</translation>
+    </message>
+    <message>
+        <source>aborted</source>
+        <translation>aborted</translation>
+    </message>
+    <message>
+        <source>cancelled</source>
+        <translation>cancelled</translation>
+    </message>
+    <message>
+        <source>delivered to the printer</source>
+        <translation>delivered to the printer</translation>
+    </message>
+    <message>
+        <source>cancelled by an administrator</source>
+        <translation>cancelled by an administrator</translation>
+    </message>
+    <message>
+        <source>cancelled at the printer</source>
+        <translation>cancelled at the printer</translation>
+    </message>
+    <message>
+        <source>the document could not be printed</source>
+        <translation>the document could not be printed</translation>
+    </message>
+    <message>
+        <source>cancelled in the print system</source>
+        <translation>cancelled in the print system</translation>
+    </message>
+    <message>
+        <source>the print system gave up on the job</source>
+        <translation>the print system gave up on the job</translation>
+    </message>
+    <message>
+        <source>the print system does not know the job</source>
+        <translation>the print system does not know the job</translation>
+    </message>
+    <message>
+        <source>the print system refused</source>
+        <translation>the print system refused</translation>
     </message>
 </context>
 <context>
@@ -343,6 +440,17 @@
     </message>
 </context>
 <context>
+    <name>PrintFollowUp</name>
+    <message>
+        <source>The print still waits on the printer %1 after 5 minutes: %2</source>
+        <translation>The print still waits on the printer %1 after 5 minutes: %2</translation>
+    </message>
+    <message>
+        <source>The print %1 on the printer %2 did not come out: %3 (%4). It stays counted.</source>
+        <translation>The print %1 on the printer %2 did not come out: %3 (%4). It stays counted.</translation>
+    </message>
+</context>
+<context>
     <name>PrintHistory</name>
     <message>
         <source>The print history &quot;%1&quot; cannot be written: %2.</source>
@@ -362,6 +470,105 @@
     <message>
         <source>%1 impressões aguardando registro no serviço</source>
         <translation>%1 prints waiting for registration with the service</translation>
+    </message>
+</context>
+<context>
+    <name>QueueState</name>
+    <message>
+        <source>out of paper</source>
+        <translation>out of paper</translation>
+    </message>
+    <message>
+        <source>paper needed</source>
+        <translation>paper needed</translation>
+    </message>
+    <message>
+        <source>paper low</source>
+        <translation>paper low</translation>
+    </message>
+    <message>
+        <source>paper jam</source>
+        <translation>paper jam</translation>
+    </message>
+    <message>
+        <source>toner low</source>
+        <translation>toner low</translation>
+    </message>
+    <message>
+        <source>out of toner</source>
+        <translation>out of toner</translation>
+    </message>
+    <message>
+        <source>ink or toner low</source>
+        <translation>ink or toner low</translation>
+    </message>
+    <message>
+        <source>out of ink or toner</source>
+        <translation>out of ink or toner</translation>
+    </message>
+    <message>
+        <source>waste container almost full</source>
+        <translation>waste container almost full</translation>
+    </message>
+    <message>
+        <source>waste container full</source>
+        <translation>waste container full</translation>
+    </message>
+    <message>
+        <source>cover open</source>
+        <translation>cover open</translation>
+    </message>
+    <message>
+        <source>door open</source>
+        <translation>door open</translation>
+    </message>
+    <message>
+        <source>paper tray missing</source>
+        <translation>paper tray missing</translation>
+    </message>
+    <message>
+        <source>output tray full</source>
+        <translation>output tray full</translation>
+    </message>
+    <message>
+        <source>offline</source>
+        <translation>offline</translation>
+    </message>
+    <message>
+        <source>paused</source>
+        <translation>paused</translation>
+    </message>
+    <message>
+        <source>switched off</source>
+        <translation>switched off</translation>
+    </message>
+    <message>
+        <source>not answering</source>
+        <translation>not answering</translation>
+    </message>
+    <message>
+        <source>connecting to the printer</source>
+        <translation>connecting to the printer</translation>
+    </message>
+    <message>
+        <source>the print queue is full</source>
+        <translation>the print queue is full</translation>
+    </message>
+    <message>
+        <source>no reason given</source>
+        <translation>no reason given</translation>
+    </message>
+    <message>
+        <source>The printer %1 is stopped: %2</source>
+        <translation>The printer %1 is stopped: %2</translation>
+    </message>
+    <message>
+        <source>The printer %1 is not accepting jobs: %2</source>
+        <translation>The printer %1 is not accepting jobs: %2</translation>
+    </message>
+    <message>
+        <source>The printer %1 warns: %2</source>
+        <translation>The printer %1 warns: %2</translation>
     </message>
 </context>
 <context>
@@ -439,6 +646,22 @@
     <message>
         <source>--state is for journal and history</source>
         <translation>--state is for journal and history</translation>
+    </message>
+    <message>
+        <source>User name: %1</source>
+        <translation>User name: %1</translation>
+    </message>
+    <message>
+        <source>Password: not stored</source>
+        <translation>Password: not stored</translation>
+    </message>
+    <message>
+        <source>Password: stored</source>
+        <translation>Password: stored</translation>
+    </message>
+    <message>
+        <source>Default printer: %1</source>
+        <translation>Default printer: %1</translation>
     </message>
 </context>
 <context>
@@ -883,36 +1106,6 @@
         <translation>No prints in the history.</translation>
     </message>
     <message>
-        <source>       vexloged-settings [--state DIR] journal [--json]
-       vexloged-settings [--state DIR] journal forget ID [--yes]
-       vexloged-settings [--state DIR] history [--id ID] [--record N] [--since AAAA-MM-DD] [--csv]
-
-  journal           as impressões que o serviço ainda não contou: aguardando registro,
-                    aguardando novo login ou recusadas pelo serviço (--json: em JSON)
-  journal forget ID remove do diário uma impressão recusada, depois de acertada com o
-                    serviço; pede confirmação (--yes não pede) e anota no histórico
-  history           as impressões da conta; --id com o id da folha (inteiro ou os 8
-                    primeiros caracteres), --record e --since restringem, --csv para planilha
-  --state DIR       a pasta de estado de outra conta (root); sem ela, a da própria conta
-</source>
-        <translation>       vexloged-settings [--state DIR] journal [--json]
-       vexloged-settings [--state DIR] journal forget ID [--yes]
-       vexloged-settings [--state DIR] history [--id ID] [--record N] [--since YYYY-MM-DD] [--csv]
-
-  journal           the prints the service has not counted yet: waiting for registration,
-                    waiting for a new sign-in or refused by the service (--json: as JSON)
-  journal forget ID removes a refused print from the journal, once settled with the
-                    service; asks for confirmation (--yes does not) and notes it in the history
-  history           the account&apos;s prints; --id with the sheet id (whole or its first 8
-                    characters), --record and --since narrow them down, --csv for a spreadsheet
-  --state DIR       the state folder of another account (root); without it, the account&apos;s own
-</translation>
-    </message>
-    <message>
-        <source>--state precisa de uma pasta</source>
-        <translation>--state needs a folder</translation>
-    </message>
-    <message>
         <source>history não aceita &quot;%1&quot;</source>
         <translation>history does not take &quot;%1&quot;</translation>
     </message>
@@ -931,6 +1124,72 @@
     <message>
         <source>a pasta &quot;%1&quot; não pode ser usada: %2</source>
         <translation>the folder &quot;%1&quot; cannot be used: %2</translation>
+    </message>
+    <message>
+        <source>       vexloged-settings [--state DIR] journal [--json]
+       vexloged-settings [--state DIR] journal forget ID [--yes]
+       vexloged-settings [--state DIR] history [--id ID] [--record N] [--since AAAA-MM-DD]
+                         [--nao-impressas] [--csv [--separator C]]
+
+  journal           as impressões que o serviço ainda não contou: aguardando registro,
+                    aguardando novo login ou recusadas pelo serviço (--json: em JSON)
+  journal forget ID remove do diário uma impressão recusada, depois de acertada com o
+                    serviço; pede confirmação (--yes não pede) e anota no histórico
+  history           as impressões da conta e o desfecho de cada uma; --id com o id da
+                    folha (inteiro ou os 8 primeiros caracteres), --record e --since
+                    restringem, --nao-impressas só as contadas e não impressas
+                    (abortadas ou canceladas), --csv para planilha (UTF-8 com BOM, o
+                    separador do idioma ou o de --separator)
+  --state DIR       a pasta de estado de outra conta (root); sem ela, a da própria conta
+</source>
+        <translation>       vexloged-settings [--state DIR] journal [--json]
+       vexloged-settings [--state DIR] journal forget ID [--yes]
+       vexloged-settings [--state DIR] history [--id ID] [--record N] [--since YYYY-MM-DD]
+                         [--nao-impressas] [--csv [--separator C]]
+
+  journal           the prints the service has not counted yet: waiting for registration,
+                    waiting for a new sign-in or refused by the service (--json: as JSON)
+  journal forget ID removes a refused print from the journal, once settled with the
+                    service; asks for confirmation (--yes does not) and notes it in the history
+  history           the account&apos;s prints and how each one ended; --id with the sheet id
+                    (whole or its first 8 characters), --record and --since narrow them
+                    down, --nao-impressas only those counted and not printed (aborted or
+                    cancelled), --csv for a spreadsheet (UTF-8 with a byte-order mark, the
+                    language&apos;s list separator or the one of --separator)
+  --state DIR       the state folder of another account (root); without it, the account&apos;s own
+</translation>
+    </message>
+    <message>
+        <source>em aberto</source>
+        <translation>open</translation>
+    </message>
+    <message>
+        <source>não acompanhado</source>
+        <translation>not followed</translation>
+    </message>
+    <message>
+        <source>--separator é para --csv</source>
+        <translation>--separator is for --csv</translation>
+    </message>
+    <message>
+        <source>--separator precisa de um caractere (ou &quot;tab&quot;), que não seja aspas nem fim de linha</source>
+        <translation>--separator needs one character (or &quot;tab&quot;), neither a quote nor an end of line</translation>
+    </message>
+    <message>
+        <source>Desfecho</source>
+        <translation>Outcome</translation>
+    </message>
+    <message>
+        <source>Motivo</source>
+        <translation>Reason</translation>
+    </message>
+    <message>
+        <source>Desfecho em</source>
+        <translation>Outcome at</translation>
+    </message>
+    <message>
+        <source>Nenhuma impressão contada e não impressa.</source>
+        <translation>No print counted and not printed.</translation>
     </message>
 </context>
 <context>
@@ -1033,6 +1292,12 @@
     <message>
         <source>Registrando a impressão no serviço ...</source>
         <translation>Registering the print with the service ...</translation>
+    </message>
+    <message>
+        <source>A impressão %1 aguarda na impressora %2: %3.
+Cancelar o trabalho? A impressão continua contada.</source>
+        <translation>The print %1 waits on the printer %2: %3.
+Cancel the job? The print stays counted.</translation>
     </message>
 </context>
 <context>

@@ -78,6 +78,10 @@
         <source>The printer &quot;%1&quot; did not take the document: %2</source>
         <translation>A impressora &quot;%1&quot; não recebeu o documento: %2</translation>
     </message>
+    <message>
+        <source>the printing system&apos;s library (%1) could not be loaded</source>
+        <translation>a biblioteca do sistema de impressão (%1) não pôde ser carregada</translation>
+    </message>
 </context>
 <context>
     <name>CurrentPrinter</name>
@@ -184,6 +188,99 @@
     <message>
         <source>Cannot read file &quot;%1&quot;. %2</source>
         <translation>Não é possível ler o arquivo &quot;%1&quot;. %2</translation>
+    </message>
+</context>
+<context>
+    <name>JobFollower</name>
+    <message numerus="yes">
+        <source>Waiting in the print queue: %n job(s) ahead</source>
+        <translation>
+            <numerusform>Aguardando na fila de impressão: %n trabalho à frente</numerusform>
+            <numerusform>Aguardando na fila de impressão: %n trabalhos à frente</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Print %1</source>
+        <translation>Impressão %1</translation>
+    </message>
+    <message>
+        <source>Print %1: %2</source>
+        <translation>Impressão %1: %2</translation>
+    </message>
+    <message>
+        <source>no reason given</source>
+        <translation>sem motivo informado</translation>
+    </message>
+    <message>
+        <source>Printer stopped: %1</source>
+        <translation>Impressora parada: %1</translation>
+    </message>
+    <message>
+        <source>Held in the print queue</source>
+        <translation>Retida na fila de impressão</translation>
+    </message>
+    <message>
+        <source>Waiting in the print queue</source>
+        <translation>Aguardando na fila de impressão</translation>
+    </message>
+    <message>
+        <source>Printing page %1 of %2</source>
+        <translation>Imprimindo a página %1 de %2</translation>
+    </message>
+    <message>
+        <source>Printing</source>
+        <translation>Imprimindo</translation>
+    </message>
+</context>
+<context>
+    <name>JobStatus</name>
+    <message>
+        <source>cancelled by its owner</source>
+        <translation>cancelada pelo usuário</translation>
+    </message>
+    <message>
+        <source>printed</source>
+        <translation>impressa</translation>
+    </message>
+    <message>
+        <source>aborted</source>
+        <translation>abortada</translation>
+    </message>
+    <message>
+        <source>cancelled</source>
+        <translation>cancelada</translation>
+    </message>
+    <message>
+        <source>delivered to the printer</source>
+        <translation>entregue à impressora</translation>
+    </message>
+    <message>
+        <source>cancelled by an administrator</source>
+        <translation>cancelada por um administrador</translation>
+    </message>
+    <message>
+        <source>cancelled at the printer</source>
+        <translation>cancelada na impressora</translation>
+    </message>
+    <message>
+        <source>the document could not be printed</source>
+        <translation>o documento não pôde ser impresso</translation>
+    </message>
+    <message>
+        <source>cancelled in the print system</source>
+        <translation>cancelada no sistema de impressão</translation>
+    </message>
+    <message>
+        <source>the print system gave up on the job</source>
+        <translation>o sistema de impressão desistiu do trabalho</translation>
+    </message>
+    <message>
+        <source>the print system does not know the job</source>
+        <translation>o sistema de impressão não conhece o trabalho</translation>
+    </message>
+    <message>
+        <source>the print system refused</source>
+        <translation>o sistema de impressão recusou</translation>
     </message>
 </context>
 <context>
@@ -343,6 +440,17 @@
     </message>
 </context>
 <context>
+    <name>PrintFollowUp</name>
+    <message>
+        <source>The print still waits on the printer %1 after 5 minutes: %2</source>
+        <translation>A impressão ainda aguarda na impressora %1 depois de 5 minutos: %2</translation>
+    </message>
+    <message>
+        <source>The print %1 on the printer %2 did not come out: %3 (%4). It stays counted.</source>
+        <translation>A impressão %1 na impressora %2 não saiu: %3 (%4). Ela continua contada.</translation>
+    </message>
+</context>
+<context>
     <name>PrintHistory</name>
     <message>
         <source>The print history &quot;%1&quot; cannot be written: %2.</source>
@@ -362,6 +470,105 @@
     <message>
         <source>%1 impressões aguardando registro no serviço</source>
         <translation>%1 impressões aguardando registro no serviço</translation>
+    </message>
+</context>
+<context>
+    <name>QueueState</name>
+    <message>
+        <source>out of paper</source>
+        <translation>sem papel</translation>
+    </message>
+    <message>
+        <source>paper needed</source>
+        <translation>falta papel</translation>
+    </message>
+    <message>
+        <source>paper low</source>
+        <translation>pouco papel</translation>
+    </message>
+    <message>
+        <source>paper jam</source>
+        <translation>papel atolado</translation>
+    </message>
+    <message>
+        <source>toner low</source>
+        <translation>pouco toner</translation>
+    </message>
+    <message>
+        <source>out of toner</source>
+        <translation>sem toner</translation>
+    </message>
+    <message>
+        <source>ink or toner low</source>
+        <translation>pouca tinta ou toner</translation>
+    </message>
+    <message>
+        <source>out of ink or toner</source>
+        <translation>sem tinta ou toner</translation>
+    </message>
+    <message>
+        <source>waste container almost full</source>
+        <translation>recipiente de resíduos quase cheio</translation>
+    </message>
+    <message>
+        <source>waste container full</source>
+        <translation>recipiente de resíduos cheio</translation>
+    </message>
+    <message>
+        <source>cover open</source>
+        <translation>tampa aberta</translation>
+    </message>
+    <message>
+        <source>door open</source>
+        <translation>porta aberta</translation>
+    </message>
+    <message>
+        <source>paper tray missing</source>
+        <translation>bandeja de papel ausente</translation>
+    </message>
+    <message>
+        <source>output tray full</source>
+        <translation>bandeja de saída cheia</translation>
+    </message>
+    <message>
+        <source>offline</source>
+        <translation>desconectada</translation>
+    </message>
+    <message>
+        <source>paused</source>
+        <translation>pausada</translation>
+    </message>
+    <message>
+        <source>switched off</source>
+        <translation>desligada</translation>
+    </message>
+    <message>
+        <source>not answering</source>
+        <translation>não responde</translation>
+    </message>
+    <message>
+        <source>connecting to the printer</source>
+        <translation>conectando à impressora</translation>
+    </message>
+    <message>
+        <source>the print queue is full</source>
+        <translation>a fila de impressão está cheia</translation>
+    </message>
+    <message>
+        <source>no reason given</source>
+        <translation>sem motivo informado</translation>
+    </message>
+    <message>
+        <source>The printer %1 is stopped: %2</source>
+        <translation>A impressora %1 está parada: %2</translation>
+    </message>
+    <message>
+        <source>The printer %1 is not accepting jobs: %2</source>
+        <translation>A impressora %1 não está aceitando trabalhos: %2</translation>
+    </message>
+    <message>
+        <source>The printer %1 warns: %2</source>
+        <translation>A impressora %1 avisa: %2</translation>
     </message>
 </context>
 <context>
@@ -439,6 +646,22 @@
     <message>
         <source>--state is for journal and history</source>
         <translation>--state vale só para os comandos journal e history</translation>
+    </message>
+    <message>
+        <source>User name: %1</source>
+        <translation>Nome do usuário: %1</translation>
+    </message>
+    <message>
+        <source>Password: not stored</source>
+        <translation>Senha: não guardada</translation>
+    </message>
+    <message>
+        <source>Password: stored</source>
+        <translation>Senha: guardada</translation>
+    </message>
+    <message>
+        <source>Default printer: %1</source>
+        <translation>Impressora padrão: %1</translation>
     </message>
 </context>
 <context>
@@ -883,36 +1106,6 @@
         <translation>Nenhuma impressão no histórico.</translation>
     </message>
     <message>
-        <source>       vexloged-settings [--state DIR] journal [--json]
-       vexloged-settings [--state DIR] journal forget ID [--yes]
-       vexloged-settings [--state DIR] history [--id ID] [--record N] [--since AAAA-MM-DD] [--csv]
-
-  journal           as impressões que o serviço ainda não contou: aguardando registro,
-                    aguardando novo login ou recusadas pelo serviço (--json: em JSON)
-  journal forget ID remove do diário uma impressão recusada, depois de acertada com o
-                    serviço; pede confirmação (--yes não pede) e anota no histórico
-  history           as impressões da conta; --id com o id da folha (inteiro ou os 8
-                    primeiros caracteres), --record e --since restringem, --csv para planilha
-  --state DIR       a pasta de estado de outra conta (root); sem ela, a da própria conta
-</source>
-        <translation>       vexloged-settings [--state DIR] journal [--json]
-       vexloged-settings [--state DIR] journal forget ID [--yes]
-       vexloged-settings [--state DIR] history [--id ID] [--record N] [--since AAAA-MM-DD] [--csv]
-
-  journal           as impressões que o serviço ainda não contou: aguardando registro,
-                    aguardando novo login ou recusadas pelo serviço (--json: em JSON)
-  journal forget ID remove do diário uma impressão recusada, depois de acertada com o
-                    serviço; pede confirmação (--yes não pede) e anota no histórico
-  history           as impressões da conta; --id com o id da folha (inteiro ou os 8
-                    primeiros caracteres), --record e --since restringem, --csv para planilha
-  --state DIR       a pasta de estado de outra conta (root); sem ela, a da própria conta
-</translation>
-    </message>
-    <message>
-        <source>--state precisa de uma pasta</source>
-        <translation>--state precisa de uma pasta</translation>
-    </message>
-    <message>
         <source>history não aceita &quot;%1&quot;</source>
         <translation>history não aceita &quot;%1&quot;</translation>
     </message>
@@ -931,6 +1124,72 @@
     <message>
         <source>a pasta &quot;%1&quot; não pode ser usada: %2</source>
         <translation>a pasta &quot;%1&quot; não pode ser usada: %2</translation>
+    </message>
+    <message>
+        <source>       vexloged-settings [--state DIR] journal [--json]
+       vexloged-settings [--state DIR] journal forget ID [--yes]
+       vexloged-settings [--state DIR] history [--id ID] [--record N] [--since AAAA-MM-DD]
+                         [--nao-impressas] [--csv [--separator C]]
+
+  journal           as impressões que o serviço ainda não contou: aguardando registro,
+                    aguardando novo login ou recusadas pelo serviço (--json: em JSON)
+  journal forget ID remove do diário uma impressão recusada, depois de acertada com o
+                    serviço; pede confirmação (--yes não pede) e anota no histórico
+  history           as impressões da conta e o desfecho de cada uma; --id com o id da
+                    folha (inteiro ou os 8 primeiros caracteres), --record e --since
+                    restringem, --nao-impressas só as contadas e não impressas
+                    (abortadas ou canceladas), --csv para planilha (UTF-8 com BOM, o
+                    separador do idioma ou o de --separator)
+  --state DIR       a pasta de estado de outra conta (root); sem ela, a da própria conta
+</source>
+        <translation>       vexloged-settings [--state DIR] journal [--json]
+       vexloged-settings [--state DIR] journal forget ID [--yes]
+       vexloged-settings [--state DIR] history [--id ID] [--record N] [--since AAAA-MM-DD]
+                         [--nao-impressas] [--csv [--separator C]]
+
+  journal           as impressões que o serviço ainda não contou: aguardando registro,
+                    aguardando novo login ou recusadas pelo serviço (--json: em JSON)
+  journal forget ID remove do diário uma impressão recusada, depois de acertada com o
+                    serviço; pede confirmação (--yes não pede) e anota no histórico
+  history           as impressões da conta e o desfecho de cada uma; --id com o id da
+                    folha (inteiro ou os 8 primeiros caracteres), --record e --since
+                    restringem, --nao-impressas só as contadas e não impressas
+                    (abortadas ou canceladas), --csv para planilha (UTF-8 com BOM, o
+                    separador do idioma ou o de --separator)
+  --state DIR       a pasta de estado de outra conta (root); sem ela, a da própria conta
+</translation>
+    </message>
+    <message>
+        <source>em aberto</source>
+        <translation>em aberto</translation>
+    </message>
+    <message>
+        <source>não acompanhado</source>
+        <translation>não acompanhado</translation>
+    </message>
+    <message>
+        <source>--separator é para --csv</source>
+        <translation>--separator é para --csv</translation>
+    </message>
+    <message>
+        <source>--separator precisa de um caractere (ou &quot;tab&quot;), que não seja aspas nem fim de linha</source>
+        <translation>--separator precisa de um caractere (ou &quot;tab&quot;), que não seja aspas nem fim de linha</translation>
+    </message>
+    <message>
+        <source>Desfecho</source>
+        <translation>Desfecho</translation>
+    </message>
+    <message>
+        <source>Motivo</source>
+        <translation>Motivo</translation>
+    </message>
+    <message>
+        <source>Desfecho em</source>
+        <translation>Desfecho em</translation>
+    </message>
+    <message>
+        <source>Nenhuma impressão contada e não impressa.</source>
+        <translation>Nenhuma impressão contada e não impressa.</translation>
     </message>
 </context>
 <context>
@@ -1033,6 +1292,12 @@
     <message>
         <source>Registrando a impressão no serviço ...</source>
         <translation>Registrando a impressão no serviço ...</translation>
+    </message>
+    <message>
+        <source>A impressão %1 aguarda na impressora %2: %3.
+Cancelar o trabalho? A impressão continua contada.</source>
+        <translation>A impressão %1 aguarda na impressora %2: %3.
+Cancelar o trabalho? A impressão continua contada.</translation>
     </message>
 </context>
 <context>

@@ -18,6 +18,12 @@ TDialogs::PrintDialogAnswerer& printDialogAnswerer()
     return answerer;
 }
 
+TDialogs::QuestionAnswerer& questionAnswerer()
+{
+    static TDialogs::QuestionAnswerer answerer;
+    return answerer;
+}
+
 void show(QWidget* parent, QMessageBox::Icon icon, const QString& text)
 {
     const TDialogs::Message message { icon, QCoreApplication::applicationName(), text };
@@ -41,6 +47,16 @@ void TDialogs::ShowError(QWidget* parent, const QString& text)
     show(parent, QMessageBox::Critical, text);
 }
 
+bool TDialogs::Ask(QWidget* parent, const QString& text)
+{
+    const Message message { QMessageBox::Question, QCoreApplication::applicationName(), text };
+    if (questionAnswerer())
+        return questionAnswerer()(parent, message);
+    QMessageBox box(message.icon, message.title, message.text, QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 int TDialogs::ExecPrintDialog(QPrintDialog& dialog)
 {
     if (printDialogAnswerer())
@@ -56,4 +72,9 @@ void TDialogs::setMessageAnswerer(MessageAnswerer answerer)
 void TDialogs::setPrintDialogAnswerer(PrintDialogAnswerer answerer)
 {
     printDialogAnswerer() = std::move(answerer);
+}
+
+void TDialogs::setQuestionAnswerer(QuestionAnswerer answerer)
+{
+    questionAnswerer() = std::move(answerer);
 }

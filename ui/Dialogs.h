@@ -23,15 +23,20 @@ public:
     // Answers QDialog::Accepted or QDialog::Rejected; on Accepted it has left the choices the
     // user would have made (printer, range, copies) in the dialog's printer.
     using PrintDialogAnswerer = std::function<int(QPrintDialog& dialog)>;
+    // Answers a yes-or-no question as the user would.
+    using QuestionAnswerer = std::function<bool(QWidget* parent, const Message& message)>;
 
     // A plain message box with an OK button.
     static void ShowMessage(QWidget* parent, const QString& text);
     // The error box: the window system's critical box with the error's text.
     static void ShowError(QWidget* parent, const QString& text);
+    // A question with Sim and Não (Não the default); true for Sim.
+    static bool Ask(QWidget* parent, const QString& text);
     // Runs the print dialog modally; QDialog::Accepted or QDialog::Rejected.
     static int ExecPrintDialog(QPrintDialog& dialog);
 
     // Null restores the plain Qt call.
     static void setMessageAnswerer(MessageAnswerer answerer);
     static void setPrintDialogAnswerer(PrintDialogAnswerer answerer);
+    static void setQuestionAnswerer(QuestionAnswerer answerer);
 };

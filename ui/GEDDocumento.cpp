@@ -13,6 +13,7 @@
 #include "PdfDocumentPrinter.h"
 #include "PrintChoices.h"
 #include "PrintDialog.h"
+#include "QueueState.h"
 #include "RepositoryImages.h"
 #include "ServiceCall.h"
 
@@ -231,13 +232,28 @@ void TfrmGED_Documento::Imprimir(QPrinter& printer)
         TDialogs::ShowMessage(this, recusa);
         return;
     }
+    // A stopped queue, or one that takes no jobs, refuses the print before it counts; a warning
+    // (toner or paper low) stays shown and does not block.
+    QString aviso;
+    if (escolha.outputFile.isEmpty()) {
+        TQueueState fila;
+        if (!FTrabalho->run(TServiceCall::Kind::Background, QString(),
+                [&fila, &escolha] { fila = ReadQueueState(escolha.printer); }))
+            return;
+        const TQueueVerdict estado = JudgeQueue(escolha.printer, fila);
+        if (estado.kind == TQueueVerdict::Refused) {
+            TDialogs::ShowMessage(this, estado.message);
+            return;
+        }
+        aviso = estado.message;
+    }
     TImpressao impressao = TImpressao::Nova();
     impressao.impressora = escolha.outputFile.isEmpty() ? escolha.printer : escolha.outputFile;
     impressao.paginas
         = escolha.pages.isEmpty() ? QString() : escolha.pagesWithin(FPDFCtrl->pageCount()).toString();
     impressao.copias = escolha.copies;
     // Cleared however the print ends.
-    const auto fim = qScopeGuard([this] { lblEtapa->clear(); });
+    const auto fim = qScopeGuard([this, &aviso] { lblEtapa->setText(aviso); });
     // The stamp and the hand-over of a large document take a while: they run off the GUI thread
     // and the window answers meanwhile. A stamp that cannot be applied refuses the print here,
     // before it counts.
@@ -276,6 +292,7 @@ void TfrmGED_Documento::Imprimir(QPrinter& printer)
             erro = std::current_exception();
         }
     });
+    impressao.trabalho = impressora.JobId();
     FDocumentoImpresso = true;
     ++FQtde_Impressa;
     ++FImpressoes;

@@ -167,7 +167,8 @@ def check_stamp(printed, number, program_dir):
     check(urllib.parse.urlparse(address).path == f"/documento/{DOC_POLITICA}" and re.fullmatch(r"[0-9a-f-]{36}", print_id),
           "the code names the document and the print")
     with open(os.path.join(program_dir, "VexloGED.history"), encoding="utf-8") as history:
-        lines = [json.loads(line) for line in history if print_id in line]
+        # The print's own line; later lines with its id (how its job ended) say "evento".
+        lines = [entry for entry in (json.loads(line) for line in history if print_id in line) if "evento" not in entry]
     check(len(lines) == 1 and lines[0]["id"] == print_id and lines[0]["id_doc_ctrl_usr"] == 102
           and lines[0]["confirmada"] and lines[0]["qr"] == address, "the code on the sheet finds its print in the history")
     found = STAMP.search(lines[0]["carimbo"])
@@ -203,6 +204,14 @@ def run(program, url, company_token, pdf_dir, out_dir):
         check(combo.name == "VexloPDF-2", "the dialog opens on the pinned printer")
         w.click(combo)
         w.xdotool("key", "Home", "Return")
+        # The other virtual printer by its name: the print system may list more printers before it.
+        for _ in range(40):
+            time.sleep(0.3)
+            if combo.name == "VexloPDF":
+                break
+            w.click(combo)
+            w.xdotool("key", "Down", "Return")
+        check(combo.name == "VexloPDF", "the other virtual printer chosen")
         time.sleep(0.5)
         started = time.time()
         w.confirm_print(dialog)

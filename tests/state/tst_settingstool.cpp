@@ -27,11 +27,20 @@ struct Run {
     int exitCode = -1;
     QString out;
     QString err;
+    QByteArray bytes; // the output as written
 };
 
-Run runTool(const QStringList& args, const QString& program = kTool, const QByteArray& input = {})
+Run runTool(const QStringList& args, const QString& program = kTool, const QByteArray& input = {},
+    const QString& language = {})
 {
     QProcess process;
+    if (!language.isEmpty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LANG"), language);
+        env.insert(QStringLiteral("LC_ALL"), language);
+        env.remove(QStringLiteral("LANGUAGE"));
+        process.setProcessEnvironment(env);
+    }
     process.start(program, args);
     process.write(input);
     process.closeWriteChannel();
@@ -39,7 +48,8 @@ Run runTool(const QStringList& args, const QString& program = kTool, const QByte
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
         return run;
     run.exitCode = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.bytes = process.readAllStandardOutput();
+    run.out = QString::fromUtf8(run.bytes);
     run.err = QString::fromUtf8(process.readAllStandardError());
     return run;
 }
@@ -96,6 +106,10 @@ private slots:
     void historyFindsThePrint_data();
     void historyFindsThePrint();
     void historyCsv();
+    void historyShowsTheOutcome_data();
+    void historyShowsTheOutcome();
+    void historyNotPrinted_data();
+    void historyNotPrinted();
     void journalForget();
     void journalDamagedEntry();
     void rootWorksAsTheFolderOwner();
@@ -104,6 +118,9 @@ private:
     void saveValues(const QString& name, const QString& senha, const QString& impressora);
     // The state folder with the prints above.
     QString writeState();
+    // The same, with how the prints' jobs ended: the refused one aborted, the waiting one
+    // printed, one more cancelled and one still open.
+    QString writeOutcomes();
 
     std::optional<QTemporaryDir> m_dir;
     QString m_folder;
@@ -158,6 +175,14 @@ void TestSettingsTool::showNeverPrintsThePassword()
     QCOMPARE(again.exitCode, 0);
     QVERIFY(again.out.contains(QStringLiteral("Password: not stored\n")));
     QVERIFY(again.out.contains(QStringLiteral("Default printer: (none)\n")));
+
+    // Every line in the user's language.
+    const Run portuguese = runTool({ QStringLiteral("--dir"), m_folder, QStringLiteral("show") }, kTool, {},
+        QStringLiteral("pt_BR.UTF-8"));
+    QCOMPARE(portuguese.exitCode, 0);
+    for (const char* line :
+        { "Nome do usuário: maria\n", "Senha: não guardada\n", "Impressora padrão: (nenhum)\n" })
+        QVERIFY2(portuguese.out.contains(QString::fromUtf8(line)), qPrintable(portuguese.out));
 }
 
 void TestSettingsTool::showWithoutFile()
@@ -368,6 +393,131 @@ void TestSettingsTool::historyCsv()
     QCOMPARE(record.exitCode, 0);
     QCOMPARE(record.out.count(QStringLiteral("\r\n")), 2);
     QVERIFY(record.out.contains(kAntiga));
+}
+
+const QString kCancelada = QStringLiteral("7d3e5f60-aaaa-4bbb-8ccc-ddddeeeeffff");
+const QString kAberta = QStringLiteral("8e4f6071-aaaa-4bbb-8ccc-ddddeeeeffff");
+
+QString TestSettingsTool::writeOutcomes()
+{
+    const QString state = writeState();
+    const auto outcome = [](const QString& id, const char* desfecho, const QString& motivo) {
+        const QJsonObject line { { "id", id }, { "evento", "desfecho" }, { "desfecho", desfecho },
+            { "motivo", motivo }, { "em", "2026-03-02T12:00:00-03:00" } };
+        return QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
+    };
+    QJsonObject cancelada = QJsonDocument::fromJson(
+        historyLine(kCancelada, QStringLiteral("2026-03-03T09:00:00-03:00"),
+            QStringLiteral("Relatório; anual"), 110, 1, QStringLiteral("VexloTest-Stopped"), true))
+                                .object();
+    cancelada.insert("usuario", QStringLiteral("João d'Ávila"));
+    cancelada.insert("trabalho", 41);
+    QJsonObject aberta = cancelada;
+    aberta.insert("id", kAberta);
+    aberta.insert("trabalho", 42);
+    QFile file(QDir(state).filePath(QStringLiteral("VexloGED.history")));
+    if (!file.open(QIODevice::Append))
+        return QString();
+    // A first outcome and a later one for the same print: the later one holds.
+    file.write(outcome(kRecusada, "entregue", QString()) + outcome(kRecusada, "abortada", "the device jammed")
+        + outcome(kAguardando, "impressa", QString())
+        + QJsonDocument(cancelada).toJson(QJsonDocument::Compact) + '\n'
+        + QJsonDocument(aberta).toJson(QJsonDocument::Compact) + '\n'
+        + outcome(kCancelada, "cancelada", QStringLiteral("cancelled by its owner; \"sem papel\"")));
+    return state;
+}
+
+void TestSettingsTool::historyShowsTheOutcome_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QStringList>("shows");
+    QTest::newRow("aborted, the later line holds")
+        << kRecusada
+        << QStringList { "Desfecho: abortada", "Motivo: the device jammed",
+               "Desfecho em: 2026-03-02T12:00:00-03:00", "Situação: recusada pelo serviço (404)" };
+    QTest::newRow("printed") << kAguardando << QStringList { "Desfecho: impressa", "Motivo: \n" };
+    QTest::newRow("job not heard of yet") << kAberta << QStringList { "Desfecho: em aberto" };
+    QTest::newRow("a print of a version that did not follow jobs")
+        << kAntiga << QStringList { "Desfecho: não acompanhado" };
+}
+
+void TestSettingsTool::historyShowsTheOutcome()
+{
+    QFETCH(QString, id);
+    QFETCH(QStringList, shows);
+    const QString state = writeOutcomes();
+    const Run run = runTool(
+        { QStringLiteral("--state"), state, QStringLiteral("history"), QStringLiteral("--id"), id });
+    QCOMPARE(run.exitCode, 0);
+    for (const QString& text : shows)
+        QVERIFY2(run.out.contains(text), qPrintable(run.out));
+}
+
+void TestSettingsTool::historyNotPrinted_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QStringList>("separator");
+    QTest::addColumn<QString>("delimiter");
+    QTest::addColumn<QString>("outcome");
+    QTest::newRow("pt_BR: semicolon") << "pt_BR.UTF-8" << QStringList() << ";"
+                                      << "Desfecho";
+    QTest::newRow("en: comma") << "en_US.UTF-8" << QStringList() << ","
+                               << "Outcome";
+    QTest::newRow("chosen: tab") << "pt_BR.UTF-8" << QStringList { "--separator", "tab" } << "\t"
+                                 << "Desfecho";
+}
+
+// The counted prints that never printed, as a spreadsheet reads them back.
+void TestSettingsTool::historyNotPrinted()
+{
+    QFETCH(QString, language);
+    QFETCH(QStringList, separator);
+    QFETCH(QString, delimiter);
+    QFETCH(QString, outcome);
+    const QString state = writeOutcomes();
+    const QStringList command { QStringLiteral("--state"), state, QStringLiteral("history"),
+        QStringLiteral("--nao-impressas") };
+
+    const Run table = runTool(command, kTool, {}, language);
+    QCOMPARE(table.exitCode, 0);
+    QVERIFY2(table.out.contains(kRecusada) && table.out.contains(kCancelada), qPrintable(table.out));
+    QVERIFY(!table.out.contains(kAguardando) && !table.out.contains(kAberta) && !table.out.contains(kAntiga));
+    QVERIFY2(table.out.contains(QStringLiteral("the device jammed")), qPrintable(table.out));
+
+    const Run run
+        = runTool(command + QStringList { QStringLiteral("--csv") } + separator, kTool, {}, language);
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY(run.bytes.startsWith("\xEF\xBB\xBF"));
+    const QString csv = m_dir->filePath(QStringLiteral("nao-impressas.csv"));
+    writeTestFile(csv, run.bytes);
+    QProcess python;
+    python.start(QStringLiteral("python3"),
+        { QStringLiteral("-c"),
+            QStringLiteral(
+                "import csv, json, sys; "
+                "print(json.dumps(list(csv.reader(open(sys.argv[1], newline='', encoding='utf-8-sig'), "
+                "delimiter=sys.argv[2]))))"),
+            csv, delimiter });
+    QVERIFY(python.waitForFinished(30000));
+    QCOMPARE(python.exitCode(), 0);
+    const QJsonArray rows = QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+    QCOMPARE(rows.size(), 3);
+    const QJsonArray header = rows[0].toArray();
+    const auto cell = [&](int row, const QString& name) {
+        for (qsizetype i = 0; i < header.size(); ++i) {
+            if (header[i].toString() == name)
+                return rows[row].toArray()[i].toString();
+        }
+        return QStringLiteral("(no column %1)").arg(name);
+    };
+    QCOMPARE(cell(1, QStringLiteral("ID")), kRecusada);
+    QCOMPARE(cell(1, outcome), QStringLiteral("abortada"));
+    QCOMPARE(cell(2, QStringLiteral("ID")), kCancelada);
+    QCOMPARE(cell(2, outcome), QStringLiteral("cancelada"));
+    QCOMPARE(rows[2].toArray().size(), header.size());
+    QVERIFY(rows[2].toArray().contains(QStringLiteral("João d'Ávila")));
+    QVERIFY(rows[2].toArray().contains(QStringLiteral("Relatório; anual")));
+    QVERIFY(rows[2].toArray().contains(QStringLiteral("cancelled by its owner; \"sem papel\"")));
 }
 
 void TestSettingsTool::journalForget()

@@ -110,11 +110,14 @@ private slots:
     void choices();
     void reopenedKeepsRangeWithTwoCopies();
     void emptyStreamCountsNothing();
+    void queueStateBeforeCount_data();
+    void queueStateBeforeCount();
 
 private:
     // Opens the print window on the document and presses Imprimir once per dialog step; each
     // step acts on the real dialog that then opens. Returns the window's answer.
-    bool printWith(QIODevice* stream, const QList<DialogStep>& dialogSteps);
+    bool printWith(
+        QIODevice* stream, const QList<DialogStep>& dialogSteps, const TAoImprimir& aoImprimir = {});
     // The output of the one job with these attributes that reached the queue after job `after`.
     QList<int> printedPages(int after, const Attributes& attributes);
 
@@ -155,7 +158,8 @@ void TestPrintDialog::cleanup()
     m_dir.reset();
 }
 
-bool TestPrintDialog::printWith(QIODevice* stream, const QList<DialogStep>& dialogSteps)
+bool TestPrintDialog::printWith(
+    QIODevice* stream, const QList<DialogStep>& dialogSteps, const TAoImprimir& aoImprimir)
 {
     qsizetype prints = 0;
     QPrintDialog* handled = nullptr;
@@ -203,7 +207,7 @@ bool TestPrintDialog::printWith(QIODevice* stream, const QList<DialogStep>& dial
         modal->close();
     });
     poll.start();
-    return AbrirPDFDocumento(0, 0, true, true, stream);
+    return AbrirPDFDocumento(0, 0, true, true, stream, aoImprimir);
 }
 
 QList<int> TestPrintDialog::printedPages(int after, const Attributes& attributes)
@@ -332,6 +336,51 @@ void TestPrintDialog::emptyStreamCountsNothing()
         QStringList(
             QStringLiteral("Não foi possível baixar o documento. Feche esta janela e tente imprimir de "
                            "novo; nada foi impresso nem contado.")));
+}
+
+void TestPrintDialog::queueStateBeforeCount_data()
+{
+    QTest::addColumn<QString>("queue");
+    QTest::addColumn<bool>("counted");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("stopped") << "VexloTest-Stopped" << false
+                             << "The printer VexloTest-Stopped is stopped: sem papel na bandeja 2";
+    QTest::newRow("rejecting") << "VexloTest-Rejecting" << false
+                               << "The printer VexloTest-Rejecting is not accepting jobs: em manutenção";
+    QTest::newRow("idle") << Queue << true << "";
+}
+
+// A queue that cannot print refuses before anything is written down, counted or queued.
+void TestPrintDialog::queueStateBeforeCount()
+{
+    QFETCH(QString, queue);
+    QFETCH(bool, counted);
+    QFETCH(QString, message);
+    gv().setImpressoraPadrao(queue);
+    DefinirImpressoraPadrao(queue);
+    QByteArray pdf = makeMarkedPdf(1);
+    QBuffer stream(&pdf);
+    stream.open(QIODevice::ReadOnly);
+    int anotadas = 0;
+    int registradas = 0;
+    int trabalho = 0;
+    TAoImprimir aoImprimir;
+    aoImprimir.Anotar = [&](const TImpressao&) { ++anotadas; };
+    aoImprimir.Registrar = [&](const TImpressao& impressao) {
+        ++registradas;
+        trabalho = impressao.trabalho;
+    };
+    const int before = lastJobId(queue);
+    QCOMPARE(printWith(&stream, { [](QPrintDialog& dialog) { printButton(dialog); } }, aoImprimir), counted);
+    QCOMPARE(anotadas, counted ? 1 : 0);
+    QCOMPARE(registradas, counted ? 1 : 0);
+    QCOMPARE(m_messages, message.isEmpty() ? QStringList() : QStringList { message });
+    if (counted) {
+        // Other programs may print on the same queue: the job is the one the print window made.
+        QVERIFY(jobsAfter(queue, before).contains(trabalho));
+    } else {
+        QCOMPARE(lastJobId(queue), before);
+    }
 }
 
 QTEST_MAIN(TestPrintDialog)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QTextStream>
 #include <cstdio>
 
@@ -18,4 +19,14 @@ inline QTextStream& err()
 {
     static QTextStream stream(stderr);
     return stream;
+}
+
+// Text from files, from the service and from documents: nothing in it moves the terminal.
+inline QString Printable(QString text)
+{
+    for (QChar& c : text) {
+        if (c.category() == QChar::Other_Control)
+            c = QChar(QChar::ReplacementCharacter);
+    }
+    return text;
 }
