@@ -2,6 +2,7 @@
 
 #include "DesignScale.h"
 #include "GEDDocumento.h"
+#include "PrintSession.h"
 #include "ServiceCall.h"
 
 #include <QMainWindow>
@@ -25,11 +26,9 @@ class TfrmGEDPrinterPrincipal : public QMainWindow {
     Q_OBJECT
 
 public:
-    // The document print window, answering how many prints it made; tests may answer it in its
-    // place.
-    using TAbrirDocumento
-        = std::function<int(int AQtde_Impressa, int AQtde_Permitida, bool APermiteVisualizar,
-            bool APermiteSelecionaImpressora, QIODevice* APDFStream, const TAoImprimir& AAoImprimir)>;
+    // Opens the document print window over the session's download without waiting for it; the
+    // session is told Encerrar() once the window has closed. Tests may answer in its place.
+    using TAbrirDocumento = std::function<void(TPrintSession& sessao, QWidget* parent)>;
 
     explicit TfrmGEDPrinterPrincipal(QWidget* parent = nullptr);
     ~TfrmGEDPrinterPrincipal() override;
@@ -50,6 +49,8 @@ public:
     void AtualizarLista();
     // The call the window waits for, if any.
     TServiceCall* Chamada() const { return FChamada; }
+    // The print of the focused document under way, if any.
+    TPrintSession* Sessao() const { return FSessao; }
 
 protected:
     bool event(QEvent* event) override;
@@ -75,16 +76,12 @@ private:
     void Entrar();
     void Imprimir();
     void ContarImpressao(TFDMemTable* table, int AId_doc_ctrl_usr);
-    TPrintStamp Carimbo(const TDocumentoPendente& documento, const TImpressao& impressao, int numero) const;
-    void Historico(const TDocumentoPendente& documento, const TImpressao& impressao,
-        const TPrintStamp& carimbo, bool confirmada) const;
+    void SessaoEncerrada();
     void MostrarAvisoDiario();
     void GetDocumentos();
+    void ListarDocumentos();
     void SetStatus(const QString& text);
     void MostrarDocumentos(std::unique_ptr<TFDMemTable> table);
-    // Runs work off the GUI thread while the window keeps answering; false when it was
-    // cancelled or the window is closing (what it gave is then not used).
-    bool Aguardar(TServiceCall::Kind kind, const QString& what, const std::function<void()>& work);
     void actCancelarExecute();
     void MostrarEspera();
 
@@ -110,6 +107,7 @@ private:
     QTimer* Timer;
     // The wait for the service: how long it lasts and the way out of it, beside the status.
     TServiceCall* FChamada;
+    TPrintSession* FSessao = nullptr;
     QAction* actCancelar = nullptr;
     QLabel* lblEspera = nullptr;
     QPushButton* btnCancelar = nullptr;

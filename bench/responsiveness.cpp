@@ -13,6 +13,7 @@
 #include "Heartbeat.h"
 #include "PdfFixtures.h"
 #include "PdfStamp.h"
+#include "PrintSession.h"
 #include "RepositoryImages.h"
 #include "ServiceCall.h"
 #include "ServiceGED.h"
@@ -123,23 +124,26 @@ int run(char** argv)
             return;
         triggered = true;
         auto* action = printWindow->findChild<QAction*>(QStringLiteral("actImprimir"));
-        QObject::connect(action, &QAction::triggered, &poll, [&, printWindow] {
-            heartbeat.stop();
-            gap = heartbeat.longestGapMs();
-            poll.stop();
-            printWindow->close();
-        });
         action->trigger();
     });
     poll.start();
-    TAoImprimir aoImprimir;
-    aoImprimir.Carimbo = [](const TImpressao&) {
+    TServiceCall chamada;
+    TPrintSession sessao(TDocumentoPendente {}, chamada, nullptr, nullptr);
+    // Measured until the print has ended, then the window closes.
+    QObject::connect(&sessao, &TPrintSession::concluida, &poll, [&] {
+        heartbeat.stop();
+        gap = heartbeat.longestGapMs();
+        poll.stop();
+        if (QWidget* printWindow = QApplication::activeModalWidget())
+            printWindow->close();
+    });
+    sessao.setCarimbo([](const TImpressao&, int) {
         return TPrintStamp { QStringLiteral(
                                  "Cópia controlada nº 1 de sem limite - Documento de 100 páginas - "
                                  "impressa por Ana Souza em 01/03/2026 10:05"),
             QStringLiteral("CÓPIA CONTROLADA") };
-    };
-    AbrirPDFDocumento(0, 0, true, true, &document, aoImprimir);
+    });
+    AbrirPDFDocumento(0, 0, true, true, &document, &sessao);
     if (gap < 0)
         return fail("the print was not made");
     report("print", gap, QStringLiteral("100 pages to %1").arg(queue));
@@ -152,7 +156,8 @@ int run(char** argv)
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
     if (silent < 0 || ::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
-        || ::listen(silent, 8) != 0 || ::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        || ::listen(silent, 8) != 0
+        || ::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length) != 0)
         return fail("cannot listen on loopback");
     gv().setBaseURL(QStringLiteral("http://127.0.0.1:%1").arg(ntohs(address.sin_port)));
     QTimer::singleShot(3000, &call, [&call] { call.cancel(); });

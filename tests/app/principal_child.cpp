@@ -14,6 +14,7 @@
 #include "ModalDriver.h"
 #include "ProgramFolder.h"
 #include "RepositoryImages.h"
+#include "SessionDriver.h"
 #include "TerminationSignal.h"
 
 #include <QAction>
@@ -48,12 +49,7 @@ int main(int argc, char** argv)
 
     TdmRepository repository;
     auto window = std::make_unique<TfrmGEDPrinterPrincipal>();
-    window->setAbrirDocumento([](int, int, bool, bool, QIODevice*, const TAoImprimir& aoImprimir) {
-        const TImpressao impressao = TImpressao::Nova();
-        aoImprimir.Anotar(impressao);
-        aoImprimir.Registrar(impressao);
-        return 1;
-    });
+    window->setAbrirDocumento([](TPrintSession& sessao, QWidget*) { imprimirSemJanela(sessao, 1); });
     const TTerminationSignal termination([&] {
         window->close();
         QCoreApplication::quit();

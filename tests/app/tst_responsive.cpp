@@ -14,6 +14,7 @@
 #include "RawHttpPeer.h"
 #include "RepositoryImages.h"
 #include "ServiceGED.h"
+#include "SessionDriver.h"
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -114,12 +115,9 @@ void TestResponsive::init()
     m_messages.clear();
     m_aberturas = 0;
     m_window = std::make_unique<TfrmGEDPrinterPrincipal>();
-    m_window->setAbrirDocumento([this](int, int, bool, bool, QIODevice*, const TAoImprimir& aoImprimir) {
+    m_window->setAbrirDocumento([this](TPrintSession& sessao, QWidget*) {
         ++m_aberturas;
-        const TImpressao impressao = TImpressao::Nova();
-        aoImprimir.Anotar(impressao);
-        aoImprimir.Registrar(impressao);
-        return 1;
+        imprimirSemJanela(sessao, 1);
     });
 }
 
@@ -212,6 +210,7 @@ void TestResponsive::answersDuringWait()
         QTimer::singleShot(100, m_window.get(), [this] { m_window->Chamada()->cancel(); });
     });
     imprimir(107);
+    QTRY_VERIFY(!m_window->Processando());
     QVERIFY(receiver.deliveredAfterMs >= 0);
     QVERIFY(receiver.deliveredDuringWait);
     QVERIFY(guarded);
@@ -244,6 +243,7 @@ void TestResponsive::leaveDownload()
                 m_window->findChild<QPushButton*>(QStringLiteral("btnCancelar")), Qt::LeftButton);
     });
     imprimir(107);
+    QTRY_VERIFY(!m_window->Processando());
     QVERIFY(leaving.isValid());
     QVERIFY2(leaving.elapsed() < 1000, qPrintable(QString::number(leaving.elapsed())));
     QCOMPARE(m_aberturas, 0);

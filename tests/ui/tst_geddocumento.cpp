@@ -9,6 +9,7 @@
 #include "PdfControl.h"
 #include "PdfEngineModule.h"
 #include "PdfFixtures.h"
+#include "PrintSession.h"
 #include "ProgramFolder.h"
 
 #include <QAction>
@@ -95,7 +96,7 @@ private:
     // other, with the window's event loop going idle in between (when actions update), and
     // then it is closed. Returns the window's answer.
     bool run(int impressa, int permitida, bool visualizar, bool seleciona, QIODevice* stream,
-        const QList<Step>& steps, const TAoImprimir& aoImprimir = {});
+        const QList<Step>& steps, TPrintSession* sessao = nullptr);
     void print(QDialog& window);
 
     std::optional<QTemporaryDir> m_dir;
@@ -166,7 +167,7 @@ void TestGEDDocumento::cleanup()
 }
 
 bool TestGEDDocumento::run(int impressa, int permitida, bool visualizar, bool seleciona, QIODevice* stream,
-    const QList<Step>& steps, const TAoImprimir& aoImprimir)
+    const QList<Step>& steps, TPrintSession* sessao)
 {
     QTimer poll;
     poll.setInterval(20);
@@ -176,6 +177,9 @@ bool TestGEDDocumento::run(int impressa, int permitida, bool visualizar, bool se
         if (!window || !window->isVisible())
             return;
         m_shown = true;
+        // A print under way ends before the next step.
+        if (auto* documento = qobject_cast<TfrmGED_Documento*>(window); documento && documento->Imprimindo())
+            return;
         if (next < steps.size()) {
             steps[next++](*window);
             return;
@@ -184,7 +188,7 @@ bool TestGEDDocumento::run(int impressa, int permitida, bool visualizar, bool se
         window->close();
     });
     poll.start();
-    return AbrirPDFDocumento(impressa, permitida, visualizar, seleciona, stream, aoImprimir) > 0;
+    return AbrirPDFDocumento(impressa, permitida, visualizar, seleciona, stream, sessao) > 0;
 }
 
 void TestGEDDocumento::print(QDialog& window)
@@ -514,19 +518,20 @@ void TestGEDDocumento::stampThatCannotBeApplied()
     m_choices.append(queue);
     int carimbos = 0;
     int anotadas = 0;
-    int registradas = 0;
-    TAoImprimir aoImprimir;
-    aoImprimir.Carimbo = [&](const TImpressao&) {
+    int entregues = 0;
+    TServiceCall chamada;
+    TPrintSession sessao(TDocumentoPendente {}, chamada, nullptr, nullptr);
+    sessao.setCarimbo([&](const TImpressao&, int) {
         ++carimbos;
         return TPrintStamp { QStringLiteral("Cópia controlada nº 1"), QString() };
-    };
-    aoImprimir.Anotar = [&](const TImpressao&) { ++anotadas; };
-    aoImprimir.Registrar = [&](const TImpressao&) { ++registradas; };
-    QVERIFY(!run(0, 0, true, true, &stream, { [&](QDialog& window) { print(window); } }, aoImprimir));
+    });
+    connect(&sessao, &TPrintSession::anotada, this, [&] { ++anotadas; });
+    connect(&sessao, &TPrintSession::entregue, this, [&] { ++entregues; });
+    QVERIFY(!run(0, 0, true, true, &stream, { [&](QDialog& window) { print(window); } }, &sessao));
     QCOMPARE(m_dialogs, 1);
     QCOMPARE(carimbos, 1);
     QCOMPARE(anotadas, 0);
-    QCOMPARE(registradas, 0);
+    QCOMPARE(entregues, 0);
     QCOMPARE(m_errors.size(), 1);
     QVERIFY2(
         m_errors.first().contains(QStringLiteral("stamp cannot be added")), qPrintable(m_errors.first()));

@@ -186,7 +186,9 @@ bool TestPrintDialog::printWith(QIODevice* stream, const QList<DialogStep>& dial
             QTimer::singleShot(0, dialog, [&, dialog, step = m_dialogs - 1] { dialogSteps[step](*dialog); });
             return;
         }
-        if (modal->objectName() != QLatin1String("frmGED_Documento") || busy)
+        auto* documento = qobject_cast<TfrmGED_Documento*>(modal);
+        // A print under way ends first.
+        if (!documento || busy || documento->Imprimindo())
             return;
         handled = nullptr;
         if (prints < dialogSteps.size()) {

@@ -14,7 +14,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSet>
-#include <QUuid>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -191,14 +190,6 @@ bool TImpressaoPendente::AguardaLogin() const
 TDonoImpressao TDonoImpressao::Atual()
 {
     return { gv().BaseURL(), gv().User().ID_Empresa(), gv().User().id() };
-}
-
-TImpressao TImpressao::Nova()
-{
-    TImpressao impressao;
-    impressao.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    impressao.feitaEm = QDateTime::currentDateTimeUtc();
-    return impressao;
 }
 
 TJournalFile::TJournalFile(QString path)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Impressao.h"
 #include "ServiceGED.h"
 
 #include <QDateTime>
@@ -18,18 +19,6 @@ struct TDonoImpressao {
     bool operator==(const TDonoImpressao&) const = default;
     // The one the global state holds now.
     static TDonoImpressao Atual();
-};
-
-// One print as the print window makes it, written down before the job is handed over.
-struct TImpressao {
-    QString id; // its own, so that a sheet, the journal and the history name the same print
-    QDateTime feitaEm;
-    QString impressora;
-    QString paginas; // as chosen ("2-3", "1,3"); empty for all pages
-    int copias = 1;
-
-    // A print made now, with a new id.
-    static TImpressao Nova();
 };
 
 // One print the service has not yet confirmed.
