@@ -4,6 +4,7 @@
 #include "GV.h"
 #include "Log.h"
 #include "PdfDocument.h"
+#include "PdfEngineModule.h"
 #include "PdfDocumentPrinter.h"
 #include "PrintChoices.h"
 #include "PrintJournal.h"
@@ -171,6 +172,7 @@ bool TPrintSession::Abrir(QIODevice* stream)
     // From its start, and left where it was for the viewer, which opens the same bytes.
     const qint64 antes = stream->pos();
     try {
+        InitPDFium();
         stream->seek(0);
         FPdf = std::shared_ptr<TPdfDocument>(TPdfDocument::fromStream(*stream));
     } catch (const VexloError& e) {

@@ -715,6 +715,7 @@ void TestPrincipal::keyboardOnly()
         const auto done = qScopeGuard([&window] { window.reject(); });
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTRY_VERIFY(window.findChild<QAction*>(QStringLiteral("actImprimir"))->isEnabled());
         key(Qt::Key_Return);
         QTRY_COMPARE(window.Impressoes(), 1);
         QTRY_VERIFY(!window.Imprimindo());
