@@ -3,6 +3,7 @@
 #include "DocService.h"
 #include "DocumentosGrid.h"
 #include "DocumentosModel.h"
+#include "FileLock.h"
 #include "FilterHeader.h"
 #include "GEDPrinterPrincipal.h"
 #include "GV.h"
@@ -304,6 +305,10 @@ void TestResponsive::endDuringWait_data()
                                                << "download";
     QTest::newRow("SIGTERM during a registration") << "sinal"
                                                    << "registro";
+    // Another copy of the program holds the journal's sending lock, as its round does while its
+    // request is slow.
+    QTest::newRow("SIGTERM while another process holds the sending lock") << "sinal"
+                                                                          << "bloqueio";
 }
 
 // Closing or the session's end during a wait ends the program within 2 s; a print whose
@@ -314,9 +319,16 @@ void TestResponsive::endDuringWait()
     QFETCH(QString, phase);
     m_peer->enqueue(forward()); // the sign-in
     m_peer->enqueue(forward()); // the list
-    if (phase == u"registro")
+    if (phase != u"download")
         m_peer->enqueue(forward()); // the download comes; the registration does not
-    m_peer->enqueue(silent());
+    if (phase != u"bloqueio")
+        m_peer->enqueue(silent());
+    const QString journalPath = m_folder->filePath(QStringLiteral("VexloGED.journal"));
+    std::unique_ptr<TFileLock> sending;
+    if (phase == u"bloqueio") {
+        sending = TFileLock::TryExclusive(journalPath + QStringLiteral(".envio.lock"), 0600);
+        QVERIFY(sending);
+    }
     m_window.reset(); // its journal must be read again after the child wrote to it
 
     QProcess child;
@@ -346,11 +358,11 @@ void TestResponsive::endDuringWait()
     QVERIFY2(ending.elapsed() < 2000, qPrintable(QString::number(ending.elapsed())));
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
 
-    const QString journalPath = m_folder->filePath(QStringLiteral("VexloGED.journal"));
-    const int written = phase == u"registro" ? 1 : 0;
+    const int written = phase == u"download" ? 0 : 1;
     QCOMPARE(TJournalFile(journalPath).Ler().size(), written);
 
-    // The next sign-in sends what waits, once.
+    // The other copy has ended its round; the next sign-in sends what waits, once.
+    sending.reset();
     m_window = std::make_unique<TfrmGEDPrinterPrincipal>();
     startSignedIn();
     QCOMPARE(TServiceGED::GetQtdeImpressao(1, 1, 107), std::optional<int>(written));

@@ -42,7 +42,10 @@ private:
     TDocumentoPendente documento(int idDocCtrlUsr);
     // Runs the session's download and opening to their end; false when nothing was opened.
     bool baixarEAbrir(TPrintSession& sessao);
-    int serviceCount(int idDocCtrlUsr) { return TServiceGED::GetQtdeImpressao(1, 1, idDocCtrlUsr).value_or(-1); }
+    int serviceCount(int idDocCtrlUsr)
+    {
+        return TServiceGED::GetQtdeImpressao(1, 1, idDocCtrlUsr).value_or(-1);
+    }
     QList<QJsonObject> historyLines() const
     {
         return LerHistorico(m_folder->filePath(QStringLiteral("VexloGED.history")), 0).linhas;
@@ -76,8 +79,9 @@ void TestPrintSession::initTestCase()
 {
     setPDFiumDllDir(QStringLiteral(VEXLO_ENGINE_DIR));
     QCOMPARE(QProcess::execute(QStringLiteral("lpadmin"),
-                 { QStringLiteral("-p"), kRecusa, QStringLiteral("-E"), QStringLiteral("-v"), QStringLiteral("cups-pdf:/"),
-                     QStringLiteral("-P"), QStringLiteral("/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd") }),
+                 { QStringLiteral("-p"), kRecusa, QStringLiteral("-E"), QStringLiteral("-v"),
+                     QStringLiteral("cups-pdf:/"), QStringLiteral("-P"),
+                     QStringLiteral("/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd") }),
         0);
     QCOMPARE(QProcess::execute(QStringLiteral("cupsreject"), { kRecusa }), 0);
     QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
@@ -144,17 +148,27 @@ void TestPrintSession::stages_data()
     QTest::addColumn<int>("history"); // lines
     QTest::addColumn<bool>("confirmed");
 
-    QTest::newRow("download failed") << "500" << "none" << kQueue << "forward" << 0 << 0 << 0 << false << 0 << false;
-    QTest::newRow("download cancelled") << "cancel" << "none" << kQueue << "forward" << 0 << 0 << 0 << false << 0 << false;
-    QTest::newRow("stamp refused") << "forward" << "refused" << kQueue << "forward" << 0 << 0 << 0 << false << 0 << false;
+    QTest::newRow("download failed") << "500"
+                                     << "none" << kQueue << "forward" << 0 << 0 << 0 << false << 0 << false;
+    QTest::newRow("download cancelled")
+        << "cancel"
+        << "none" << kQueue << "forward" << 0 << 0 << 0 << false << 0 << false;
+    QTest::newRow("stamp refused") << "forward"
+                                   << "refused" << kQueue << "forward" << 0 << 0 << 0 << false << 0 << false;
     // Counted whatever the printer did: the print was written down before its job.
-    QTest::newRow("queue refuses") << "forward" << "none" << kRecusa << "forward" << 1 << 1 << 0 << false << 1 << true;
-    QTest::newRow("registered") << "forward" << "none" << kQueue << "forward" << 1 << 1 << 0 << true << 1 << true;
-    QTest::newRow("registration 404") << "forward" << "none" << kQueue << "404" << 1 << 0 << 1 << true << 1 << false;
-    QTest::newRow("registration 401") << "forward" << "none" << kQueue << "401" << 1 << 0 << 1 << true << 1 << false;
+    QTest::newRow("queue refuses") << "forward"
+                                   << "none" << kRecusa << "forward" << 1 << 1 << 0 << false << 1 << true;
+    QTest::newRow("registered") << "forward"
+                                << "none" << kQueue << "forward" << 1 << 1 << 0 << true << 1 << true;
+    QTest::newRow("registration 404") << "forward"
+                                      << "none" << kQueue << "404" << 1 << 0 << 1 << true << 1 << false;
+    QTest::newRow("registration 401") << "forward"
+                                      << "none" << kQueue << "401" << 1 << 0 << 1 << true << 1 << false;
     // Counted by the service, unknown to the client: the next round finds it in the count.
-    QTest::newRow("no answer") << "forward" << "none" << kQueue << "silent" << 1 << 1 << 1 << true << 1 << false;
-    QTest::newRow("sending lock busy") << "forward" << "none" << kQueue << "lock" << 1 << 0 << 1 << true << 1 << false;
+    QTest::newRow("no answer") << "forward"
+                               << "none" << kQueue << "silent" << 1 << 1 << 1 << true << 1 << false;
+    QTest::newRow("sending lock busy") << "forward"
+                                       << "none" << kQueue << "lock" << 1 << 0 << 1 << true << 1 << false;
 }
 
 void TestPrintSession::stages()

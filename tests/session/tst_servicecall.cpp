@@ -55,8 +55,7 @@ void TestServiceCall::endings()
     std::optional<TServiceCall::Result> ended;
     std::optional<int> value;
     QThread* worker = nullptr;
-    QVERIFY(call.start<int>(
-        TServiceCall::Kind::Cancelable, QStringLiteral("a wait"),
+    QVERIFY(call.start<int>(TServiceCall::Kind::Cancelable, QStringLiteral("a wait"),
         std::function<int()>([&how, &worker] {
             worker = QThread::currentThread();
             if (how == u"throw")
@@ -65,8 +64,7 @@ void TestServiceCall::endings()
                 untilCancelled();
             return 42;
         }),
-        this,
-        [&](const TServiceCall::Result& result, std::optional<int>& answer) {
+        this, [&](const TServiceCall::Result& result, std::optional<int>& answer) {
             // The follow-on runs on the owner's thread, once the call is no longer running.
             QCOMPARE(QThread::currentThread(), thread());
             QVERIFY(!call.running());
@@ -106,7 +104,8 @@ void TestServiceCall::secondCallRefused()
     bool secondRan = false;
     QVERIFY(call.start(TServiceCall::Kind::Background, {}, untilCancelled, this,
         [&](const TServiceCall::Result&) { ++done; }));
-    QVERIFY(!call.start(TServiceCall::Kind::Cancelable, {}, [&] { secondRan = true; }, this,
+    QVERIFY(!call.start(
+        TServiceCall::Kind::Cancelable, {}, [&] { secondRan = true; }, this,
         [&](const TServiceCall::Result&) { ++done; }));
     QVERIFY(!call.cancel());
     QVERIFY(call.running());
@@ -122,7 +121,8 @@ void TestServiceCall::contextGoneWhileWaiting()
     bool followed = false;
     auto* context = new QObject;
     std::atomic<bool> go { false };
-    QVERIFY(call.start(TServiceCall::Kind::Cancelable, {},
+    QVERIFY(call.start(
+        TServiceCall::Kind::Cancelable, {},
         [&go] {
             while (!go)
                 QThread::msleep(2);
@@ -143,7 +143,8 @@ void TestServiceCall::ownerDestroyedWhileWaiting()
     std::atomic<bool> stopped { false };
     {
         TServiceCall call;
-        QVERIFY(call.start(TServiceCall::Kind::Background, {},
+        QVERIFY(call.start(
+            TServiceCall::Kind::Background, {},
             [&stopped] {
                 untilCancelled();
                 stopped = true;

@@ -24,7 +24,9 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+#include <atomic>
 #include <cups/cups.h>
 #include <functional>
 #include <optional>
@@ -89,6 +91,8 @@ private slots:
     void drawnChoices();
     void pagesNotInDocument();
     void stampThatCannotBeApplied();
+    void closedDuringPrint_data();
+    void closedDuringPrint();
 
 private:
     using Step = std::function<void(QDialog&)>;
@@ -535,6 +539,86 @@ void TestGEDDocumento::stampThatCannotBeApplied()
     QCOMPARE(m_errors.size(), 1);
     QVERIFY2(
         m_errors.first().contains(QStringLiteral("stamp cannot be added")), qPrintable(m_errors.first()));
+}
+
+void TestGEDDocumento::closedDuringPrint_data()
+{
+    QTest::addColumn<bool>("escape"); // else the window's close
+    QTest::addColumn<bool>("writtenDown"); // closed once the print is written down, else before
+    QTest::newRow("Escape while the stamp is made") << true << false;
+    QTest::newRow("close while the stamp is made") << false << false;
+    QTest::newRow("Escape during the hand-over") << true << true;
+    QTest::newRow("close during the hand-over") << false << true;
+}
+
+// Closing the window before the print is written down leaves it: nothing counted or printed.
+// Once written down the window stays until the hand-over has ended, says why, then closes.
+void TestGEDDocumento::closedDuringPrint()
+{
+    QFETCH(bool, escape);
+    QFETCH(bool, writtenDown);
+    QByteArray pdf = makeNumberedPdf(60);
+    QBuffer stream(&pdf);
+    stream.open(QIODevice::ReadOnly);
+    Choice queue;
+    queue.printer = Printer2;
+    m_choices.append(queue);
+    TServiceCall chamada;
+    TPrintSession sessao(TDocumentoPendente {}, chamada, nullptr, nullptr);
+    // Holds the print in its stage before the write-down, as a slow stamp of a large document
+    // does, until the window was closed.
+    std::atomic<bool> closed { false };
+    sessao.setVerificacaoFila([&closed, writtenDown](const TImpressao&) {
+        while (!writtenDown && !closed)
+            QThread::msleep(5);
+        return QString();
+    });
+    int anotadas = 0;
+    int entregues = 0;
+    int canceladas = 0;
+    bool stayed = false;
+    QString why;
+    QDialog* shown = nullptr;
+    auto close = [&] {
+        if (escape)
+            QTest::keyClick(shown, Qt::Key_Escape);
+        else
+            shown->close();
+    };
+    connect(&sessao, &TPrintSession::etapa, this, [&](TPrintSession::Etapa etapa) {
+        if (etapa == TPrintSession::Etapa::Carimbo && !writtenDown)
+            QTimer::singleShot(0, shown, [&] {
+                close();
+                closed = true;
+            });
+    });
+    connect(&sessao, &TPrintSession::anotada, this, [&] {
+        ++anotadas;
+        if (!writtenDown)
+            return;
+        close();
+        stayed = shown->isVisible();
+        why = shown->findChild<QLabel*>(QStringLiteral("lblEtapa"))->text();
+    });
+    connect(&sessao, &TPrintSession::entregue, this, [&] { ++entregues; });
+    connect(&sessao, &TPrintSession::cancelada, this, [&] { ++canceladas; });
+    QTimer::singleShot(0, this, [&] {
+        QTRY_VERIFY(QApplication::activeModalWidget());
+        shown = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        print(*shown);
+    });
+    const int impressoes = AbrirPDFDocumento(0, 0, true, true, &stream, &sessao);
+    QTRY_VERIFY(!sessao.Ocupada());
+    QCOMPARE(impressoes, writtenDown ? 1 : 0);
+    QCOMPARE(anotadas, writtenDown ? 1 : 0);
+    QCOMPARE(entregues, writtenDown ? 1 : 0);
+    QCOMPARE(canceladas, writtenDown ? 0 : 1);
+    QCOMPARE(stayed, writtenDown);
+    if (writtenDown)
+        QCOMPARE(why,
+            QStringLiteral(
+                "A impressão já foi anotada e está sendo entregue; a janela fecha quando terminar."));
+    QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(u'\n')));
 }
 
 QTEST_MAIN(TestGEDDocumento)
