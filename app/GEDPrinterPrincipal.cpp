@@ -600,7 +600,7 @@ void TfrmGEDPrinterPrincipal::ContarImpressao(TFDMemTable* table, int AId_doc_ct
 // A journal that was set aside or cannot be written is told once.
 void TfrmGEDPrinterPrincipal::MostrarAvisoDiario()
 {
-    const QString aviso = FJournal->TakeMensagem();
+    const QString aviso = FJournal->TakeMessage();
     // Over the window in front: a modal print window would hide a box parented here.
     QWidget* frente = QApplication::activeModalWidget();
     if (!aviso.isEmpty())

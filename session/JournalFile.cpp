@@ -226,7 +226,7 @@ TJournalFile::Entries TJournalFile::Ler()
 bool TJournalFile::Alterar(const std::function<bool(Entries&)>& change)
 {
     const JournalLock lock(lockPath(), FPath);
-    Entries entries = read();
+    Entries entries = lerArquivo();
     const QSet<QString> onDisk = idsOf(entries);
     for (const Entry& e : std::as_const(FSoNaMemoria)) {
         if (!onDisk.contains(e.data.impressao.id))
@@ -255,7 +255,7 @@ bool TJournalFile::SoNaMemoria(const QString& id) const
     return false;
 }
 
-TJournalFile::Entries TJournalFile::read()
+TJournalFile::Entries TJournalFile::lerArquivo()
 {
     if (FFileLocked)
         return {};
@@ -320,7 +320,7 @@ void TJournalFile::setMensagem(const QString& text)
     FMensagem = FMensagem.isEmpty() ? text : FMensagem + u'\n' + text;
 }
 
-QString TJournalFile::TakeMensagem()
+QString TJournalFile::TakeMessage()
 {
     return std::exchange(FMensagem, QString());
 }

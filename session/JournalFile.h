@@ -64,7 +64,7 @@ public:
     // An entry as the file holds it; none when a field is missing or of the wrong kind.
     static std::optional<TImpressaoPendente> FromJson(const QJsonObject& o);
 
-    // Reads the file at once, setting an unreadable one aside (see TakeMensagem).
+    // Reads the file at once, setting an unreadable one aside (see TakeMessage).
     explicit TJournalFile(QString path);
     TJournalFile(const TJournalFile&) = delete;
     TJournalFile& operator=(const TJournalFile&) = delete;
@@ -78,13 +78,13 @@ public:
     // Whether the entry is kept only in this process's memory.
     bool SoNaMemoria(const QString& id) const;
     // A message for the user about the file (set aside, cannot be written), given once.
-    QString TakeMensagem();
+    QString TakeMessage();
 
     // The lock a registration holds while its request is under way, beside the file.
     QString envioLockPath() const { return FPath + QStringLiteral(".envio.lock"); }
 
 private:
-    Entries read();
+    Entries lerArquivo();
     bool write(const Entries& entries);
     void setAside(const QString& why);
     void setMensagem(const QString& text);

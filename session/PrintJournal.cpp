@@ -99,9 +99,9 @@ QString TPrintJournal::SharedPathOfEarlierVersions()
     return keptBesideProgram() ? QString() : besideProgram();
 }
 
-QString TPrintJournal::TakeMensagem()
+QString TPrintJournal::TakeMessage()
 {
-    const QString file = FFile.TakeMensagem();
+    const QString file = FFile.TakeMessage();
     const QString own = std::exchange(FMensagem, QString());
     return file.isEmpty() || own.isEmpty() ? file + own : file + u'\n' + own;
 }

@@ -17,7 +17,7 @@ class TFileLock;
 // at a time, the GUI thread or the worker of the one call it waits for.
 class TPrintJournal {
 public:
-    // Reads the file at once; one that cannot be read is moved aside (see TakeMensagem).
+    // Reads the file at once; one that cannot be read is moved aside (see TakeMessage).
     TPrintJournal();
     explicit TPrintJournal(const QString& filePath);
 
@@ -69,7 +69,7 @@ public:
 
     // A message for the user about the journal file (set aside, cannot be written) or a print the
     // service refused, given once; empty when there is none.
-    QString TakeMensagem();
+    QString TakeMessage();
 
 private:
     enum class Envio { Continuar, Parar };

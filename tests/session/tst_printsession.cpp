@@ -48,7 +48,7 @@ private:
     }
     QList<QJsonObject> historyLines() const
     {
-        return LerHistorico(m_folder->filePath(QStringLiteral("VexloGED.history")), 0).linhas;
+        return ReadHistory(m_folder->filePath(QStringLiteral("VexloGED.history")), 0).linhas;
     }
 
     DocServiceProcess m_service;

@@ -217,7 +217,7 @@ struct Historico {
 
 Historico lerHistorico(const QString& path)
 {
-    const THistoricoLido lido = LerHistorico(path, TPrintHistory::DefaultKeep);
+    const THistoryRead lido = ReadHistory(path, TPrintHistory::DefaultKeep);
     reportDamage(lido.danos);
     for (const QString& erro : lido.erros)
         err() << "vexloged-settings: " << erro << "\n";
@@ -326,7 +326,7 @@ QJsonObject journalJson(const TImpressaoPendente& e, const QString& documento)
 
 int listJournal(const Paths& paths, bool json)
 {
-    const TDiarioLido diario = LerDiario(paths.journal);
+    const TJournalRead diario = ReadJournal(paths.journal);
     reportDamage(diario.danos);
     if (!diario.erro.isEmpty())
         return failure(TSettingsTool::tr("o arquivo \"%1\" não pôde ser lido: %2")
@@ -379,7 +379,7 @@ bool confirmed(const TImpressaoPendente& e)
 
 int forget(const Paths& paths, const QString& wanted, bool yes, const QString& who)
 {
-    const TDiarioLido diario = LerDiario(paths.journal);
+    const TJournalRead diario = ReadJournal(paths.journal);
     reportDamage(diario.danos);
     if (!diario.erro.isEmpty())
         return failure(TSettingsTool::tr("o arquivo \"%1\" não pôde ser lido: %2")
@@ -422,7 +422,7 @@ int forget(const Paths& paths, const QString& wanted, bool yes, const QString& w
         return false;
     });
     if (!written || !removed) {
-        const QString why = file.TakeMensagem();
+        const QString why = file.TakeMessage();
         return failure(removed
                 ? TSettingsTool::tr("o diário não pôde ser gravado: %1").arg(why)
                 : TSettingsTool::tr("a impressão %1 mudou no diário enquanto isso; nada foi removido")
@@ -454,7 +454,7 @@ int forget(const Paths& paths, const QString& wanted, bool yes, const QString& w
 }
 
 // What is known of whether the service counted the print.
-QString historySituation(const QString& id, const QJsonObject& linha, const TDiarioLido& diario,
+QString historySituation(const QString& id, const QJsonObject& linha, const TJournalRead& diario,
     const QHash<QString, QJsonObject>& removidas)
 {
     if (linha.value(QLatin1String("confirmada")).toBool())
@@ -514,7 +514,7 @@ int history(const Paths& paths, const Options& options)
     }
 
     const Historico historico = lerHistorico(paths.history);
-    const TDiarioLido diario = LerDiario(paths.journal);
+    const TJournalRead diario = ReadJournal(paths.journal);
     reportDamage(diario.danos);
 
     QList<QStringList> rows;
