@@ -135,8 +135,7 @@ bool TPrintSession::Baixar()
     QThread* gui = thread();
     const QString arquivo = FDocumento.arquivo;
     const TransferProgress progresso = progressoDe(Etapa::Download);
-    const bool started = FChamada.start<Baixado>(TServiceCall::Kind::Cancelable,
-        QCoreApplication::translate("TPrintSession", "Aguarde, carregando documento para impressão ..."),
+    const bool started = FChamada.start<Baixado>(TServiceCall::Kind::Cancelable, QString(),
         std::function<Baixado()>([arquivo, progresso, gui] {
             std::unique_ptr<QIODevice> stream = TServiceGED::GetArquivoFromFileName(arquivo, progresso);
             if (stream)
@@ -328,8 +327,7 @@ void TPrintSession::registrar()
     emit etapa(Etapa::Registro);
     TPrintJournal* journal = FJournal;
     const QString id = FImpressao.id;
-    const bool started = FChamada.start<TRegistroImpressao>(TServiceCall::Kind::Background,
-        QCoreApplication::translate("TPrintSession", "Registrando a impressão no serviço ..."),
+    const bool started = FChamada.start<TRegistroImpressao>(TServiceCall::Kind::Background, QString(),
         std::function<TRegistroImpressao()>([journal, id] { return journal->Registrar(id); }), this,
         [this](const TServiceCall::Result&, std::optional<TRegistroImpressao>& registro) {
             FEmVoo = false;

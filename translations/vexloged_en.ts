@@ -575,6 +575,28 @@
     </message>
 </context>
 <context>
+    <name>TPrintSession</name>
+    <message>
+        <source>The download could not start.</source>
+        <translation>The download could not start.</translation>
+    </message>
+    <message>
+        <source>The print could not start.</source>
+        <translation>The print could not start.</translation>
+    </message>
+    <message>
+        <source>The print could not be handed over.</source>
+        <translation>The print could not be handed over.</translation>
+    </message>
+</context>
+<context>
+    <name>TServiceCall</name>
+    <message>
+        <source>An unexpected error occurred.</source>
+        <translation>An unexpected error occurred.</translation>
+    </message>
+</context>
+<context>
     <name>TSettingsTool</name>
     <message>
         <source>vexloged-settings: %1, linha %2: %3; ignorada</source>
@@ -909,6 +931,10 @@
         <source>Registrando a impressão no serviço ...</source>
         <translation>Registering the print with the service ...</translation>
     </message>
+    <message>
+        <source>Impressão cancelada; nada foi impresso nem contado.</source>
+        <translation>Print cancelled; nothing was printed or counted.</translation>
+    </message>
 </context>
 <context>
     <name>TfrmGED_Documento</name>
@@ -939,6 +965,14 @@
     <message>
         <source>Enviando para a impressora ...</source>
         <translation>Sending to the printer ...</translation>
+    </message>
+    <message>
+        <source>Impressão cancelada; nada foi impresso nem contado.</source>
+        <translation>Print cancelled; nothing was printed or counted.</translation>
+    </message>
+    <message>
+        <source>A impressão já foi anotada e está sendo entregue; a janela fecha quando terminar.</source>
+        <translation>The print is already noted and being handed to the printer; the window closes when it is done.</translation>
     </message>
 </context>
 <context>
