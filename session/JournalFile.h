@@ -49,6 +49,7 @@ struct TImpressaoPendente {
 // before, so two clients of one account never lose each other's entries. The file is replaced
 // whole, so a crash leaves the old or the new journal. What cannot be written stays in memory
 // for this process.
+// Threads: one at a time (the journal's owner's); other processes are kept out by the file lock.
 class TJournalFile {
 public:
     // What the file says of itself at its root ("formato", "versao").
