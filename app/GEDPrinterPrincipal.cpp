@@ -290,7 +290,7 @@ bool TfrmGEDPrinterPrincipal::eventFilter(QObject* watched, QEvent* event)
 void TfrmGEDPrinterPrincipal::AtualizarAcoes()
 {
     const bool livre = !ChamadaEmAndamento();
-    const bool login = !FLogado && livre;
+    const bool login = !FLogado && !FEntrando && livre;
     const bool logOff = FLogado && livre;
     const bool imprimir = livre && actImprimirUpdate();
     // A button about to be disabled hands the focus to the list: Qt would pass it on along the
@@ -329,7 +329,7 @@ void TfrmGEDPrinterPrincipal::actFecharExecute()
 void TfrmGEDPrinterPrincipal::actLoginExecute()
 {
     RunShowingErrors(this, [this] {
-        if (FLogado || ChamadaEmAndamento())
+        if (FLogado || FEntrando || ChamadaEmAndamento())
             return;
         Entrar();
         GetDocumentos();
@@ -342,6 +342,9 @@ void TfrmGEDPrinterPrincipal::actLogOffExecute()
     if (ChamadaEmAndamento())
         return;
     FLogado = false;
+    // Nothing sent from now on may carry this user's token. The journal keeps its prints under
+    // their owner for the owner's next sign-in.
+    gv().EncerrarSessao();
     SetStatus(QString());
     if (FtbDocumentos) {
         FtbDocumentos->Close();
@@ -359,12 +362,14 @@ void TfrmGEDPrinterPrincipal::actImprimirExecute()
 void TfrmGEDPrinterPrincipal::FormActivate()
 {
     RunShowingErrors(this, [this] {
-        if (FLogado)
-            return;
-        MostrarAvisoDiario();
-        Entrar();
-        GetDocumentos();
-        FocarLista();
+        // A Login typed ahead may have opened the sign-in already; its round starts the list.
+        if (!FLogado && !FEntrando) {
+            MostrarAvisoDiario();
+            Entrar();
+            GetDocumentos();
+            FocarLista();
+        }
+        // Each round looks whether somebody is signed in.
         Timer->setInterval(kIntervaloAtualizacao);
         Timer->start();
     });
@@ -372,6 +377,8 @@ void TfrmGEDPrinterPrincipal::FormActivate()
 
 void TfrmGEDPrinterPrincipal::Entrar()
 {
+    FEntrando = true;
+    const auto fechado = qScopeGuard([this] { FEntrando = false; });
     FLogado = LoginAcesso(this);
     // Prints the service refused, or that waited for a sign-in, go again once.
     if (FLogado)

@@ -90,6 +90,8 @@ private:
     bool FLogado = false;
     bool FProcessando = false;
     bool FAtivado = false;
+    // A sign-in dialog is open: no second one opens over it.
+    bool FEntrando = false;
     bool FFechando = false;
     std::unique_ptr<TFDMemTable> FtbDocumentos;
     TAbrirDocumento FAbrirDocumento;

@@ -56,9 +56,11 @@ int run(char** argv)
     const QTemporaryDir folder;
     if (!startBenchSession(folder, baseUrl, companyToken, QStringLiteral("bench-large-1")))
         return fail("no temporary folder");
-    if (TServiceGED::Login(QString::fromLocal8Bit(argv[4]), QString::fromLocal8Bit(argv[5]))
-        != TLogin::Entrou)
+    const TLoginResult login
+        = TServiceGED::Login(QString::fromLocal8Bit(argv[4]), QString::fromLocal8Bit(argv[5]));
+    if (login.login != TLogin::Entrou)
         return fail("the sign-in did not succeed");
+    TServiceGED::GuardarSessao(login.answer);
 
     // curl first, with the same address as it goes on the wire and the same tokens (on its
     // standard input, never on a command line).

@@ -48,17 +48,21 @@ TLoginAnswerReading ReadLoginAnswer(const QString& body)
         return reading;
     const rapidjson::Document& document = *json.document;
 
+    const auto token = textOf(member(document, "token"));
+    if (!token) {
+        reading.kind = TLoginAnswerReading::NoToken;
+        return reading;
+    }
     reading.kind = TLoginAnswerReading::Incomplete;
     const Value* user = member(document, "user");
     if (!user || !user->IsObject())
         return reading;
-    const auto token = textOf(member(document, "token"));
     const auto id = textOf(member(*user, "id"));
     const auto name = textOf(member(*user, "name"));
     const auto email = textOf(member(*user, "email"));
     const auto avatar = textOf(member(*user, "avatar_url"));
     const auto adm = textOf(member(*user, "adm"));
-    if (!token || !id || !name || !email || !avatar || !adm)
+    if (!id || !name || !email || !avatar || !adm)
         return reading;
 
     reading.kind = TLoginAnswerReading::Complete;

@@ -15,8 +15,9 @@ struct TLoginAnswer {
 struct TLoginAnswerReading {
     enum Kind {
         NotAnObject, // the answer is no JSON object: nothing is taken from it
+        NoToken, // an object without a token: no sign-in answer (a network login page, a proxy)
         TooDeep, // nested deeper than kMaxJsonDepth: not read, nothing is taken from it
-        Incomplete, // an object without token, user or one of the user's keys
+        Incomplete, // a token without the user or one of the user's keys
         Complete,
     };
     Kind kind = NotAnObject;

@@ -44,25 +44,36 @@ std::unique_ptr<TConsumoAPI> newClient(tpDados ATipoConsulta, const QString& APa
 
 } // namespace
 
-TLogin TServiceGED::Login(const QString& AUsuario, const QString& ASenha)
+TLoginResult TServiceGED::Login(const QString& AUsuario, const QString& ASenha)
 {
     auto client = newClient(tGedLogin, QString());
     client->setTokenAuth(QString());
+    TLoginResult result;
     if (!client->Login(AUsuario, ASenha))
-        return TLogin::Recusado;
+        return result;
 
-    const TLoginAnswerReading reading = ReadLoginAnswer(client->ResponseString());
+    TLoginAnswerReading reading = ReadLoginAnswer(client->ResponseString());
     switch (reading.kind) {
     case TLoginAnswerReading::NotAnObject:
-        return TLogin::SemObjeto;
+    case TLoginAnswerReading::NoToken:
+        result.login = TLogin::NaoELogin;
+        break;
     case TLoginAnswerReading::TooDeep:
-        return TLogin::Ilegivel;
+        result.login = TLogin::Ilegivel;
+        break;
     case TLoginAnswerReading::Incomplete:
-        return TLogin::Incompleto;
+        result.login = TLogin::Incompleto;
+        break;
     case TLoginAnswerReading::Complete:
+        result.login = TLogin::Entrou;
+        result.answer = std::move(reading.answer);
         break;
     }
-    const TLoginAnswer& answer = reading.answer;
+    return result;
+}
+
+void TServiceGED::GuardarSessao(const TLoginAnswer& answer)
+{
     gv().setTokenAuth(answer.token);
     TUser& user = gv().User();
     user.setId(answer.id);
@@ -70,7 +81,6 @@ TLogin TServiceGED::Login(const QString& AUsuario, const QString& ASenha)
     user.setEmail(answer.email);
     user.setAvatar_url(answer.avatar_url);
     user.setAdm(answer.adm);
-    return TLogin::Entrou;
 }
 
 std::unique_ptr<TFDMemTable> TServiceGED::GetAPI(tpDados ATipoConsulta, const QString& AParams)

@@ -2,6 +2,7 @@
 
 #include "ConsumoAPI.h"
 #include "FDMemTable.h"
+#include "LoginAnswer.h"
 
 #include <QBuffer>
 #include <QString>
@@ -26,11 +27,18 @@ struct TRespostaServico {
 
 // How a sign-in ended.
 enum class TLogin {
-    Entrou, // the token and the user are in the global state
+    Entrou, // a complete answer: its token and user are in TLoginResult::answer
     Recusado, // no status-200 answer: refused credentials, no service, a server error
-    SemObjeto, // answered 200 with something that is no JSON object: nothing is taken
-    Incompleto, // a JSON object without the token, the user or one of the user's keys
-    Ilegivel, // nested deeper than kMaxJsonDepth: not read, nothing is taken
+    NaoELogin, // answered 200 with no sign-in answer (not JSON, no object, no token): a
+               // network login page or a proxy answered in the service's place
+    Incompleto, // a token without the user or one of the user's keys
+    Ilegivel, // nested deeper than kMaxJsonDepth: not read
+};
+
+// A sign-in's answer, to be applied on the GUI thread (GuardarSessao) when it is still wanted.
+struct TLoginResult {
+    TLogin login = TLogin::Recusado;
+    TLoginAnswer answer; // filled when Entrou
 };
 
 // The operations the windows call. Each runs one request through its own TConsumoAPI with the
@@ -40,9 +48,11 @@ class TServiceGED {
 public:
     TServiceGED() = delete;
 
-    // Signs in with the user's e-mail and password (no bearer token goes out) and, on a
-    // complete answer, puts the token and the user into the global state.
-    static TLogin Login(const QString& AUsuario, const QString& ASenha);
+    // Signs in with the user's e-mail and password (no bearer token goes out). Any thread: the
+    // global state is not touched.
+    static TLoginResult Login(const QString& AUsuario, const QString& ASenha);
+    // Puts a sign-in's token and user into the global state. GUI thread.
+    static void GuardarSessao(const TLoginAnswer& answer);
 
     // The converted answer on status 200, else a new closed table; conversion errors reach the caller.
     static std::unique_ptr<TFDMemTable> GetAPI(tpDados ATipoConsulta, const QString& AParams);

@@ -14,6 +14,14 @@ TGV::~TGV()
     delete FUser;
 }
 
+void TGV::EncerrarSessao()
+{
+    FTokenAuth.clear();
+    const int32_t empresa = FUser->ID_Empresa();
+    *FUser = TUser();
+    FUser->setID_Empresa(empresa);
+}
+
 TGV& gv()
 {
     if (InstanciaGV)

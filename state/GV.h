@@ -5,7 +5,8 @@
 #include <QString>
 
 // The one process-wide state: service address, tokens, the signed-in user and the
-// values remembered for this workstation. Reached only through gv().
+// values remembered for this workstation. Reached only through gv(), from the GUI thread;
+// workers read it only while the GUI thread waits for them.
 class TGV {
 public:
     TGV();
@@ -26,6 +27,10 @@ public:
     void setUser_Senha_UltimoAcesso(const QString& value) { fUser_Senha_UltimoAcesso = value; }
     QString ImpressoraPadrao() const { return fImpressoraPadrao; }
     void setImpressoraPadrao(const QString& value) { fImpressoraPadrao = value; }
+
+    // Signing off: the bearer token and the signed-in user are forgotten, so that nothing sent
+    // afterwards can carry them. The company and the remembered values stay.
+    void EncerrarSessao();
 
     // The remembered values and the settings file VexloGED.cfg in the program's folder.
     // Both throw VexloError when the file cannot be opened, read, created or written.

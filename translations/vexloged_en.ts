@@ -1005,5 +1005,9 @@
         <source>A resposta do serviço ao login não pôde ser lida: tem mais de %1 níveis aninhados.</source>
         <translation>The service&apos;s answer to the sign-in could not be read: it has more than %1 nested levels.</translation>
     </message>
+    <message>
+        <source>O endereço do serviço respondeu com algo que não é um login (uma página de acesso à rede ou um proxy). Ninguém entrou.</source>
+        <translation>The service&apos;s address answered with something that is not a sign-in (a network login page or a proxy). Nobody signed in.</translation>
+    </message>
 </context>
 </TS>

@@ -1005,5 +1005,9 @@
         <source>A resposta do serviço ao login não pôde ser lida: tem mais de %1 níveis aninhados.</source>
         <translation>A resposta do serviço ao login não pôde ser lida: tem mais de %1 níveis aninhados.</translation>
     </message>
+    <message>
+        <source>O endereço do serviço respondeu com algo que não é um login (uma página de acesso à rede ou um proxy). Ninguém entrou.</source>
+        <translation>O endereço do serviço respondeu com algo que não é um login (uma página de acesso à rede ou um proxy). Ninguém entrou.</translation>
+    </message>
 </context>
 </TS>

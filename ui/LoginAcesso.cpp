@@ -92,28 +92,36 @@ void TfrmLogin::reject()
     QDialog::reject();
 }
 
-// One attempt; true when the user is signed in and remembered.
+// One attempt; true when the user is signed in and remembered. The answer is applied here, on
+// the GUI thread, and only when the attempt was not cancelled meanwhile.
 bool TfrmLogin::SignIn()
 {
     const QString senha = edtSenha->text();
     const QString usuario = edtUsuario->text();
-    TLogin login = TLogin::Recusado;
+    // A new attempt undoes what an earlier one of this dialog stored (its settings file could
+    // not be written): signed in means the last attempt signed in.
+    if (FLogado)
+        gv().EncerrarSessao();
+    FLogado = false;
+    TLoginResult result;
     // One attempt at a time: OK waits with the attempt.
     actOK->setEnabled(false);
     const bool answered = FChamada->run(TServiceCall::Kind::Cancelable, QString(),
-        [&login, usuario, senha] { login = TServiceGED::Login(usuario, senha); });
+        [&result, usuario, senha] { result = TServiceGED::Login(usuario, senha); });
     actOK->setEnabled(true);
     if (!answered)
         return false;
-    // An answer that is no JSON object changes nothing and the dialog stays open; the attempt
-    // was answered, so Cancela still reports it.
-    FLogado = login == TLogin::Entrou || login == TLogin::SemObjeto;
-    switch (login) {
+    switch (result.login) {
     case TLogin::Entrou:
         break;
-    case TLogin::SemObjeto:
+    // A captive portal or a proxy answering in the service's place: nobody signed in, and the
+    // user is told it was not the service that answered.
+    case TLogin::NaoELogin:
+        TDialogs::ShowMessage(this,
+            tr("O endereço do serviço respondeu com algo que não é um login (uma página de acesso à "
+               "rede ou um proxy). Ninguém entrou."));
         return false;
-    // An object without the token or the user leaves nobody to sign in.
+    // An object without the user or one of the user's keys leaves nobody to sign in.
     case TLogin::Recusado:
     case TLogin::Incompleto:
         TDialogs::ShowMessage(this, tr("Usuario ou senha incorreta ..."));
@@ -126,6 +134,8 @@ bool TfrmLogin::SignIn()
         return false;
     }
 
+    TServiceGED::GuardarSessao(result.answer);
+    FLogado = true;
     // The name is remembered for the next sign-in; the password is not, not even in memory.
     gv().setUser_Name_UltimoAcesso(usuario);
     gv().setUser_Senha_UltimoAcesso(QString());

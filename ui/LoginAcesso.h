@@ -15,8 +15,10 @@ class TfrmLogin : public QDialog {
 public:
     explicit TfrmLogin(QWidget* parent = nullptr);
 
+    // True only when an attempt of this dialog stored a sign-in in the global state.
     bool Logado() const { return FLogado; }
-    // Cancela, Escape and closing also leave a sign-in that waits for the service.
+    // Cancela, Escape and closing also leave a sign-in that waits for the service; its answer,
+    // if it comes, is dropped.
     void reject() override;
 
     QLineEdit* edtUsuario;

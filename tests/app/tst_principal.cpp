@@ -28,6 +28,7 @@
 #include <QIODevice>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -56,6 +57,8 @@ private slots:
     void printWindowError();
     void timerTickDuringPrint();
     void logOffThenOtherUser();
+    void noSignInAfterLogOff();
+    void oneSignInWindowAtATime();
     void refreshReplacesLocalCount();
     void unconfirmedPrintKeepsQuotaUsed();
     void refusedPrintToldOnce();
@@ -450,7 +453,11 @@ void TestPrincipal::logOffThenOtherUser()
     QVERIFY(action("actLogin")->isEnabled());
     QVERIFY(timer->isActive());
     QCOMPARE(timer->interval(), 120000);
-    QVERIFY(!gv().TokenAuth().isEmpty());
+    // Signed off: the token and the user are gone, the company stays.
+    QVERIFY(gv().TokenAuth().isEmpty());
+    QCOMPARE(gv().User().id(), 0);
+    QCOMPARE(gv().User().email(), QString());
+    QCOMPARE(gv().User().ID_Empresa(), 1);
 
     whenModal<TfrmLogin>([](TfrmLogin& dialog) {
         QCOMPARE(dialog.edtUsuario->text(), QString::fromLatin1(DocServiceProcess::kAna));
@@ -469,6 +476,103 @@ void TestPrincipal::logOffThenOtherUser()
     QCOMPARE(ids, QStringList({ "201", "201", "203" }));
     QVERIFY(timer->isActive());
     QCOMPARE(timer->interval(), 120000);
+}
+
+// Ana signs off; the service's address then answers a sign-in with a page that is no sign-in (a
+// captive portal). Bruno's attempt and his Cancela leave nobody signed in, and nothing sent
+// afterwards carries Ana's token.
+void TestPrincipal::noSignInAfterLogOff()
+{
+    startSignedIn(QString::fromLatin1(DocServiceProcess::kAna));
+    const QString anaToken = gv().TokenAuth();
+    QVERIFY(!anaToken.isEmpty());
+    QTest::mouseClick(m_window->findChild<QPushButton*>(QStringLiteral("btnLogOff")), Qt::LeftButton);
+    idle();
+
+    RawHttpPeer portal;
+    for (int i = 0; i < 4; ++i)
+        portal.enqueue(RawHttpPeer::reply(
+            200, "<html><body>Entre na rede</body></html>", { "Content-Type: text/html" }));
+    gv().setBaseURL(portal.baseUrl());
+    bool stayedOpen = false;
+    whenModal<TfrmLogin>([&stayedOpen](TfrmLogin& dialog) {
+        dialog.edtUsuario->setText(QString::fromLatin1(DocServiceProcess::kBruno));
+        dialog.edtSenha->setText(kSenha);
+        QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+        stayedOpen = dialog.isVisible();
+        QTest::mouseClick(dialog.btnCancela, Qt::LeftButton);
+    });
+    QTest::mouseClick(m_window->findChild<QPushButton*>(QStringLiteral("btnLogin")), Qt::LeftButton);
+    idle();
+    QVERIFY(stayedOpen);
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY(!m_window->Logado());
+    QCOMPARE(m_window->grid()->view()->model()->rowCount(), 0);
+    QVERIFY(!action("actImprimir")->isEnabled());
+    QVERIFY(!action("actLogOff")->isEnabled());
+    QVERIFY(action("actLogin")->isEnabled());
+
+    // The timer's round and F5 send nothing.
+    m_window->TimerTimer();
+    QTest::keyClick(m_window->grid()->view(), Qt::Key_F5);
+    idle();
+    const QList<QByteArray> requests = portal.requests();
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(requestLine(requests.first()), QByteArray("POST /ged/login HTTP/1.1"));
+    for (const QByteArray& request : requests) {
+        QVERIFY(!request.contains(anaToken.toUtf8()));
+        for (const QByteArray& line : headerLines(request))
+            QVERIFY2(!line.toLower().startsWith("authorization: bearer"), line.constData());
+    }
+    QVERIFY(gv().TokenAuth().isEmpty());
+}
+
+// A Login typed ahead of the first activation's sign-in opens no second dialog over it, and the
+// Login action does not either while a sign-in dialog is open.
+void TestPrincipal::oneSignInWindowAtATime()
+{
+    QList<QPointer<TfrmLogin>> dialogs;
+    QTimer watch;
+    watch.setInterval(10);
+    connect(&watch, &QTimer::timeout, this, [this, &dialogs] {
+        auto* dialog = qobject_cast<TfrmLogin*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible() || dialogs.contains(dialog))
+            return;
+        dialogs << dialog;
+        if (dialogs.size() > 1) {
+            QTest::mouseClick(dialog->btnCancela, Qt::LeftButton);
+            return;
+        }
+        QTimer::singleShot(0, m_window.get(), [this] { action("actLogin")->trigger(); });
+        QTimer::singleShot(300, dialog, [dialog] { QTest::mouseClick(dialog->btnCancela, Qt::LeftButton); });
+    });
+    watch.start();
+    // A Login that lands between the window's activation and the sign-in that activation queues,
+    // as Alt+L typed ahead does.
+    struct TypedAhead : QObject {
+        QAction* login;
+        explicit TypedAhead(QAction* action)
+            : login(action)
+        {
+        }
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::WindowActivate && login) {
+                QTimer::singleShot(0, login, &QAction::trigger);
+                login = nullptr;
+            }
+            return false;
+        }
+    } typedAhead(action("actLogin"));
+    m_window->installEventFilter(&typedAhead);
+    m_window->show();
+    QTRY_VERIFY(m_window->findChild<QTimer*>(QStringLiteral("Timer"))->isActive());
+    QTRY_VERIFY(!dialogs.isEmpty());
+    QTest::qWait(200);
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(dialogs.size(), 1);
+    QVERIFY(!m_window->Logado());
+    QVERIFY(m_window->findChild<QTimer*>(QStringLiteral("Timer"))->isActive());
 }
 
 void TestPrincipal::refreshReplacesLocalCount()

@@ -76,13 +76,16 @@ void TestLoginAnswer::refused_data()
 
     const int incomplete = TLoginAnswerReading::Incomplete;
     const int notObject = TLoginAnswerReading::NotAnObject;
+    const int noToken = TLoginAnswerReading::NoToken;
     QTest::newRow("array") << "[]" << notObject;
     QTest::newRow("not JSON") << "<html>ok</html>" << notObject;
     QTest::newRow("string") << R"("token")" << notObject;
     QTest::newRow("empty") << "" << notObject;
     QTest::newRow("trailing text") << R"({"token":"t"} x)" << notObject;
     QTest::newRow("no token") << R"({"user":{"id":1,"name":"n","email":"e","avatar_url":"a","adm":true}})"
-                              << incomplete;
+                              << noToken;
+    QTest::newRow("empty object") << "{}" << noToken;
+    QTest::newRow("empty user") << R"({"user":{}})" << noToken;
     QTest::newRow("no user") << R"({"token":"t"})" << incomplete;
     QTest::newRow("user not an object") << R"({"token":"t","user":"ana"})" << incomplete;
     QTest::newRow("no email") << R"({"token":"t","user":{"id":1,"name":"n","avatar_url":"a","adm":true}})"
@@ -90,7 +93,7 @@ void TestLoginAnswer::refused_data()
     QTest::newRow("no adm") << R"({"token":"t","user":{"id":1,"name":"n","email":"e","avatar_url":"a"}})"
                             << incomplete;
     QTest::newRow("token an object")
-        << R"({"token":{},"user":{"id":1,"name":"n","email":"e","avatar_url":"a","adm":true}})" << incomplete;
+        << R"({"token":{},"user":{"id":1,"name":"n","email":"e","avatar_url":"a","adm":true}})" << noToken;
 
     // A broken service, or anything between on plain http, can send these: read without
     // recursion, and refused beyond the nesting bound.

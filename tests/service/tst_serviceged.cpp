@@ -109,8 +109,8 @@ void TestServiceGED::login_data()
     QTest::newRow("empty") << QString() << QString() << int(TLogin::Recusado) << -1;
 }
 
-// Sign-in through the service operation: the token and the user go into the global state only
-// when the service took the credentials.
+// Sign-in through the service operation: the answer carries the token and the user only when
+// the service took the credentials, and the global state changes only once they are stored.
 void TestServiceGED::login()
 {
     QFETCH(QString, email);
@@ -120,12 +120,16 @@ void TestServiceGED::login()
     gv().User().setId(-1);
     gv().User().setEmail(QString());
 
-    QTEST(int(TServiceGED::Login(email, password)), "result");
-    QCOMPARE(gv().User().id(), userId);
+    const TLoginResult result = TServiceGED::Login(email, password);
+    QTEST(int(result.login), "result");
+    QCOMPARE(gv().TokenAuth(), QStringLiteral("anterior"));
+    QCOMPARE(gv().User().id(), -1);
     if (userId < 0) {
-        QCOMPARE(gv().TokenAuth(), QStringLiteral("anterior"));
+        QVERIFY(result.answer.token.isEmpty());
         return;
     }
+    TServiceGED::GuardarSessao(result.answer);
+    QCOMPARE(gv().User().id(), userId);
     QCOMPARE(gv().User().email(), email);
     QVERIFY(gv().TokenAuth() != u"anterior" && !gv().TokenAuth().isEmpty());
     // The token it stored is one the service takes.

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 // The sign-in dialog against the substitute service, and against a scripted peer for answers
 // the service does not give.
@@ -33,6 +34,7 @@ private slots:
     void tokenWithSlashSentBackUnchanged();
     void answersThatSignNobodyIn_data();
     void answersThatSignNobodyIn();
+    void answerAfterCancelDropped();
     void accessibleAndKeyboard();
 
 private:
@@ -53,6 +55,8 @@ namespace {
 const QString kSenha = QString::fromLatin1(DocServiceProcess::kDemoPassword);
 const QString kAna = QString::fromLatin1(DocServiceProcess::kAna);
 const QString kFalha = QStringLiteral("Usuario ou senha incorreta ...");
+const QString kNaoELogin = QStringLiteral("O endereço do serviço respondeu com algo que não é um login (uma "
+                                          "página de acesso à rede ou um proxy). Ninguém entrou.");
 const QString kIlegivel
     = QStringLiteral("A resposta do serviço ao login não pôde ser lida: tem mais de 512 níveis aninhados.");
 
@@ -226,13 +230,17 @@ void TestLoginAcesso::answersThatSignNobodyIn_data()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<bool>("logado");
     QTest::addColumn<QStringList>("messages");
-    // Not an object: nothing is taken, no message, and Cancela reports the answered attempt.
-    QTest::newRow("not an object") << QByteArray("[]") << true << QStringList();
-    QTest::newRow("not JSON") << QByteArray("<html>bem-vindo</html>") << true << QStringList();
-    // An object without the token or the user fails like a refused attempt.
+    // What a captive portal or a proxy answers in the service's place: nobody signs in, the
+    // user is told, and Cancela afterwards reports nobody signed in.
+    QTest::newRow("HTML page") << QByteArray("<html><body>Bem-vindo à rede do hotel</body></html>") << false
+                               << QStringList { kNaoELogin };
+    QTest::newRow("array") << QByteArray("[]") << false << QStringList { kNaoELogin };
+    QTest::newRow("empty object") << QByteArray("{}") << false << QStringList { kNaoELogin };
+    QTest::newRow("empty user") << QByteArray(R"({"user":{}})") << false << QStringList { kNaoELogin };
     QTest::newRow("no token") << QByteArray(
         R"({"user":{"id":1,"name":"n","email":"e","avatar_url":"","adm":false}})")
-                              << false << QStringList { kFalha };
+                              << false << QStringList { kNaoELogin };
+    // A token without the whole user fails like a refused attempt.
     QTest::newRow("no user.email") << QByteArray(
         R"({"token":"t","user":{"id":1,"name":"n","avatar_url":"","adm":false}})")
                                    << false << QStringList { kFalha };
@@ -243,7 +251,8 @@ void TestLoginAcesso::answersThatSignNobodyIn_data()
                                   << false << QStringList { kIlegivel };
 }
 
-// A status-200 answer that names no token and user stores nothing and leaves the dialog open.
+// A status-200 answer that names no token and user stores nothing and leaves the dialog open;
+// Cancela then answers that nobody signed in.
 void TestLoginAcesso::answersThatSignNobodyIn()
 {
     QFETCH(QByteArray, body);
@@ -251,10 +260,57 @@ void TestLoginAcesso::answersThatSignNobodyIn()
     peer.enqueue(loginReply(body));
     pointAt(peer.baseUrl());
     gv().setTokenAuth(QStringLiteral("anterior"));
-    QTEST(signIn({ { QStringLiteral("e"), QStringLiteral("p") } }), "logado");
+    bool stayedOpen = false;
+    whenModal<TfrmLogin>([&stayedOpen](TfrmLogin& dialog) {
+        dialog.edtUsuario->setText(QStringLiteral("e"));
+        dialog.edtSenha->setText(QStringLiteral("p"));
+        QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+        stayedOpen = dialog.isVisible();
+        QTest::mouseClick(dialog.btnCancela, Qt::LeftButton);
+    });
+    QTEST(LoginAcesso(), "logado");
+    QVERIFY(stayedOpen);
+    QCOMPARE(peer.requests().size(), 1);
     QTEST(m_messages, "messages");
     QCOMPARE(gv().TokenAuth(), QStringLiteral("anterior"));
     QVERIFY(!QFile::exists(m_folder->filePath(QStringLiteral("VexloGED.cfg"))));
+}
+
+// A sign-in answer still on its way when Cancela is pressed is dropped: the global state keeps
+// what it held, and the dialog answers that nobody signed in.
+void TestLoginAcesso::answerAfterCancelDropped()
+{
+    RawHttpPeer peer;
+    RawHttpPeer::Step slow;
+    slow.reply = loginReply(R"({"token":"tarde","user":{"id":9,"name":"Bruno","email":"b@x",)"
+                            R"("avatar_url":"","adm":true}})");
+    slow.writePauseMs = 100; // over a second for the whole answer
+    peer.enqueue(slow);
+    pointAt(peer.baseUrl());
+    gv().setTokenAuth(QStringLiteral("anterior"));
+    gv().User().setId(3);
+    gv().User().setAdm(false);
+    whenModal<TfrmLogin>([&peer](TfrmLogin& dialog) {
+        dialog.edtUsuario->setText(QStringLiteral("b@x"));
+        dialog.edtSenha->setText(QStringLiteral("p"));
+        // Cancela once the answer has begun to arrive; OK waits with the attempt meanwhile.
+        auto* cancel = new QTimer(&dialog);
+        cancel->setInterval(10);
+        QObject::connect(cancel, &QTimer::timeout, &dialog, [&peer, &dialog, cancel] {
+            if (peer.requests().isEmpty())
+                return;
+            cancel->stop();
+            QTimer::singleShot(
+                300, &dialog, [&dialog] { QTest::mouseClick(dialog.btnCancela, Qt::LeftButton); });
+        });
+        cancel->start();
+        QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+    });
+    QVERIFY(!LoginAcesso());
+    QVERIFY(m_messages.isEmpty());
+    QCOMPARE(gv().TokenAuth(), QStringLiteral("anterior"));
+    QCOMPARE(gv().User().id(), 3);
+    QVERIFY(!gv().User().adm());
 }
 
 void TestLoginAcesso::accessibleAndKeyboard()

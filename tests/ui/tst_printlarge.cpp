@@ -97,9 +97,10 @@ void TestPrintLarge::scannedDocumentPrintsWhole()
     config.tokenCompany = service.companyToken();
     config.passphrase = QStringLiteral("Chave#2026!");
     setAppConfig(config);
-    QCOMPARE(TServiceGED::Login(QString::fromLatin1(DocServiceProcess::kAna),
-                 QString::fromLatin1(DocServiceProcess::kDemoPassword)),
-        TLogin::Entrou);
+    const TLoginResult login = TServiceGED::Login(
+        QString::fromLatin1(DocServiceProcess::kAna), QString::fromLatin1(DocServiceProcess::kDemoPassword));
+    QCOMPARE(login.login, TLogin::Entrou);
+    TServiceGED::GuardarSessao(login.answer);
 
     std::unique_ptr<QIODevice> stream
         = TServiceGED::GetArquivoFromFileName(QStringLiteral("digitalizados\\contrato.pdf"));
