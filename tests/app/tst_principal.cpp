@@ -817,9 +817,15 @@ void TestPrincipal::keyboardOnly()
         });
         // A failed step leaves no modal window behind.
         const auto done = qScopeGuard([&window] { window.reject(); });
-        window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
         QTRY_VERIFY(window.findChild<QAction*>(QStringLiteral("actImprimir"))->isEnabled());
+        // The offscreen platform may hand the activation back to the main window once more
+        // after the window shows; a desktop's window manager keeps it on the modal window.
+        QTRY_VERIFY([&window] {
+            if (QApplication::activeWindow() != &window)
+                window.activateWindow();
+            return QApplication::activeWindow() == &window
+                && window.isAncestorOf(QApplication::focusWidget());
+        }());
         key(Qt::Key_Return);
         QTRY_COMPARE(window.Impressoes(), 1);
         QTRY_VERIFY(!window.Imprimindo());
