@@ -48,6 +48,7 @@ private slots:
     void leaveDownload_data();
     void leaveDownload();
     void refreshKeepsPlace();
+    void leaveJournalRound();
     void endDuringWait_data();
     void endDuringWait();
 
@@ -293,6 +294,33 @@ void TestResponsive::refreshKeepsPlace()
     QVERIFY(!selected.isEmpty());
     for (const QModelIndex& index : selected)
         QCOMPARE(index.siblingAtColumn(TDocumentosModel::ID).data().toString(), id);
+}
+
+// Cancelar during a refresh's round of waiting prints leaves it: the print stays in the journal,
+// unanswered, and the next round finds it uncounted and counts it once.
+void TestResponsive::leaveJournalRound()
+{
+    startSignedIn();
+    const QString journalPath = m_folder->filePath(QStringLiteral("VexloGED.journal"));
+    TPrintJournal(journalPath).Anotar(107, 0, TImpressao::Nova());
+    m_peer->enqueue(silent()); // the round's registration
+    QElapsedTimer leaving;
+    duringWait([&] {
+        leaving.start();
+        QTest::mouseClick(m_window->findChild<QPushButton*>(QStringLiteral("btnCancelar")), Qt::LeftButton);
+    });
+    m_window->AtualizarLista();
+    QTRY_VERIFY(leaving.isValid());
+    QTRY_VERIFY(!m_window->ChamadaEmAndamento());
+    QVERIFY2(leaving.elapsed() < 1000, qPrintable(QString::number(leaving.elapsed())));
+    QCOMPARE(m_window->findChild<QLabel*>(QStringLiteral("pnlStatus"))->text(),
+        QStringLiteral("Atualização cancelada; a lista mostrada é a anterior."));
+    QCOMPARE(TJournalFile(journalPath).Ler().size(), 1);
+
+    m_window->AtualizarLista();
+    QTRY_VERIFY(TJournalFile(journalPath).Ler().isEmpty());
+    QTRY_VERIFY(!m_window->ChamadaEmAndamento());
+    QCOMPARE(TServiceGED::GetQtdeImpressao(1, 1, 107), std::optional<int>(1));
 }
 
 void TestResponsive::endDuringWait_data()
