@@ -1,5 +1,6 @@
 #include "GEDPrinterPrincipal.h"
 
+#include "AccountLayout.h"
 #include "ActionButton.h"
 #include "AppConfig.h"
 #include "DesignScale.h"
@@ -204,9 +205,43 @@ void TfrmGEDPrinterPrincipal::CriarLayout()
     outer->addLayout(middle, 1);
     outer->addWidget(pnlStatus);
 
-    resize(FEscala.px(1223), FEscala.px(659));
+    FTamanhoPadrao = QSize(FEscala.px(1223), FEscala.px(659));
+    resize(FTamanhoPadrao);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+}
+
+void TfrmGEDPrinterPrincipal::RestaurarLayout()
+{
+    FConta = TAccountLayout::accountKey(gv().BaseURL(), gv().User().ID_Empresa(), gv().User().id());
+    const TAccountLayout layout = TAccountLayout::load(FConta);
+    dbgDocumentos->setUserColumnWidths(layout.columnWidths);
+    if (!layout.windowSize.isValid() || isMaximized() || isFullScreen())
+        return;
+    // Around the same centre, within the screen.
+    const QPoint centre = geometry().center();
+    QSize size = layout.windowSize;
+    const QScreen* screen = QGuiApplication::screenAt(centre);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen)
+        size = size.boundedTo(screen->availableGeometry().size());
+    resize(size);
+    move(centre - rect().center());
+}
+
+void TfrmGEDPrinterPrincipal::LembrarLayout()
+{
+    if (FConta.isEmpty())
+        return;
+    TAccountLayout layout;
+    const QSize size = isMaximized() || isFullScreen() ? normalGeometry().size() : this->size();
+    if (size != FTamanhoPadrao)
+        layout.windowSize = size;
+    layout.columnWidths = dbgDocumentos->userColumnWidths();
+    if (!layout.save(FConta))
+        qCWarning(lcSettings).noquote()
+            << "the window's layout could not be kept in" << TAccountLayout::settingsFile();
 }
 
 // The keyboard: the list holds the focus, Enter or a double-click on a row prints it, F5
@@ -341,6 +376,8 @@ void TfrmGEDPrinterPrincipal::actLogOffExecute()
 {
     if (ChamadaEmAndamento())
         return;
+    LembrarLayout();
+    FConta.clear();
     FLogado = false;
     // Nothing sent from now on may carry this user's token. The journal keeps its prints under
     // their owner for the owner's next sign-in.
@@ -380,6 +417,8 @@ void TfrmGEDPrinterPrincipal::Entrar()
     FEntrando = true;
     const auto fechado = qScopeGuard([this] { FEntrando = false; });
     FLogado = LoginAcesso(this);
+    if (FLogado)
+        RestaurarLayout();
     // Prints the service refused, or that waited for a sign-in, go again once.
     if (FLogado)
         FJournal->NovoLogin();
@@ -507,6 +546,7 @@ void TfrmGEDPrinterPrincipal::MostrarEspera()
 void TfrmGEDPrinterPrincipal::closeEvent(QCloseEvent* event)
 {
     FFechando = true;
+    LembrarLayout();
     Timer->stop();
     FChamada->abandon();
     QMainWindow::closeEvent(event);

@@ -59,6 +59,9 @@ protected:
 
 private:
     void CriarLayout();
+    // The layout the signed-in account left: its window size and the column widths it set.
+    void RestaurarLayout();
+    void LembrarLayout();
     void CriarTeclado();
     QPushButton* NovoBotao(const QString& name, QAction* action, QWidget* parent);
     QAction* NovaAcao(
@@ -87,6 +90,9 @@ private:
 
     // As designed at 120 pixels per inch.
     const TDesignScale FEscala;
+    QSize FTamanhoPadrao;
+    // The signed-in account, as its layout is kept.
+    QString FConta;
     bool FLogado = false;
     bool FProcessando = false;
     bool FAtivado = false;

@@ -3,7 +3,7 @@
 # window's grid (timed inside the client: request, table, grid, repaint), against curl of the same
 # request (same address, companytoken and bearer token; curl's own time_total), taking turns. The
 # service runs on 127.0.0.1 with a fresh data folder, seeded before the runs. Median of each.
-# Last line: ratio=<ours / curl>; goal <= 2.0.
+# Last line: ratio=<ours / curl>; goal <= 1.3.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source bench/lib/demo_service.sh
@@ -45,5 +45,5 @@ echo "rows=$rows runs=$runs"
 echo "ours_runs_ms=$(for v in "${ours[@]}"; do ms "$v"; echo -n ' '; done)"
 echo "curl_runs_ms=$(for v in "${theirs[@]}"; do ms "$v"; echo -n ' '; done)"
 echo "of_which_request_and_table_ms=$(ms "$table_us") (the same request turned into a table, no window)"
-echo "ours_ms=$(ms "$ours_us") curl_ms=$(ms "$curl_us") goal: ratio <= 2.0"
+echo "ours_ms=$(ms "$ours_us") curl_ms=$(ms "$curl_us") goal: ratio <= 1.3"
 awk -v a="$ours_us" -v b="$curl_us" 'BEGIN { printf "ratio=%.2f\n", a / b }'

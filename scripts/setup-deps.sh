@@ -14,7 +14,7 @@ packages=(
     dpkg-dev desktop-file-utils lintian appstream man-db
     cage xwayland qt6-wayland
     openbox x11-utils xdotool imagemagick dbus-x11 at-spi2-core python3-pyatspi
-    fonts-dejavu-core
+    fonts-dejavu-core fonts-crosextra-carlito
     iproute2
     libx11-dev libfontconfig-dev curl
     "$@"

@@ -489,6 +489,14 @@
         <source>Documento pendentes para impressão</source>
         <translation>Documents pending printing</translation>
     </message>
+    <message>
+        <source>Filtro: %1 de %2 documentos</source>
+        <translation>Filter: %1 of %2 documents</translation>
+    </message>
+    <message>
+        <source>Documentos: %1</source>
+        <translation>Documents: %1</translation>
+    </message>
 </context>
 <context>
     <name>TDocumentosModel</name>
@@ -528,8 +536,8 @@
         <translation>Click here to set a filter</translation>
     </message>
     <message>
-        <source>Filtro: %1</source>
-        <translation>Filter: %1</translation>
+        <source>Filtro da coluna %1</source>
+        <translation>Filter of the column %1</translation>
     </message>
 </context>
 <context>

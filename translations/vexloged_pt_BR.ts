@@ -489,6 +489,14 @@
         <source>Documento pendentes para impressão</source>
         <translation>Documento pendentes para impressão</translation>
     </message>
+    <message>
+        <source>Filtro: %1 de %2 documentos</source>
+        <translation>Filtro: %1 de %2 documentos</translation>
+    </message>
+    <message>
+        <source>Documentos: %1</source>
+        <translation>Documentos: %1</translation>
+    </message>
 </context>
 <context>
     <name>TDocumentosModel</name>
@@ -528,8 +536,8 @@
         <translation>Click aqui para definir filtro</translation>
     </message>
     <message>
-        <source>Filtro: %1</source>
-        <translation>Filtro: %1</translation>
+        <source>Filtro da coluna %1</source>
+        <translation>Filtro da coluna %1</translation>
     </message>
 </context>
 <context>

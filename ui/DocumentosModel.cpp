@@ -73,11 +73,17 @@ QVariant TDocumentosModel::data(const QModelIndex& index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid))
         return {};
-    if (role != Qt::DisplayRole && role != Qt::ToolTipRole && role != Qt::AccessibleTextRole)
+    // The grid's delegate gives the tooltip, and only to a cell cut short.
+    if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)
         return {};
+    return text(index.row(), index.column());
+}
+
+QString TDocumentosModel::text(int row, int column) const
+{
     // A column the answer lacks shows as empty cells.
-    const int field = FFieldIndex[index.column()];
-    return field < 0 ? QString() : FTable->CellText(index.row(), field);
+    const int field = column >= 0 && column < ColumnCount ? FFieldIndex[column] : -1;
+    return field < 0 || !FTable ? QString() : FTable->CellText(row, field);
 }
 
 QVariant TDocumentosModel::headerData(int section, Qt::Orientation orientation, int role) const

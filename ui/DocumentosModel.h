@@ -41,6 +41,9 @@ public:
     void tableReset();
     void rowChanged(int row);
 
+    // A cell's text without going through a QVariant; empty where the answer lacks the column.
+    QString text(int row, int column) const;
+
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QtMath>
 #include <functional>
 #include <utility>
 
@@ -25,18 +26,9 @@ QPixmap picture(int pixels, const Drawing& draw)
     return pixmap;
 }
 
-QIcon drawnIcon(const Drawing& draw)
-{
-    QIcon result;
-    result.addPixmap(picture(16, draw));
-    QPixmap dense = picture(32, draw);
-    dense.setDevicePixelRatio(2.0);
-    result.addPixmap(dense);
-    return result;
-}
-
 // Draws its pictures when they are first asked for, which is when a button first paints: the
-// main window shows without waiting for them.
+// main window shows without waiting for them. Each is drawn at the pixel size and density it is
+// shown at, so that on a dense screen it is as sharp as the text beside it.
 class DrawnOnUseIconEngine : public QIconEngine {
 public:
     explicit DrawnOnUseIconEngine(Drawing draw)
@@ -46,37 +38,52 @@ public:
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
     {
-        drawn().paint(painter, rect, Qt::AlignCenter, mode, state);
+        const qreal scale = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        drawn(rect.size(), scale).paint(painter, rect, Qt::AlignCenter, mode, state);
     }
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
     {
-        return drawn().pixmap(size, mode, state);
+        return drawn(size, 1.0).pixmap(size, mode, state);
     }
     QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
     {
-        return drawn().pixmap(size, scale, mode, state);
+        return drawn(size, scale).pixmap(size, scale, mode, state);
     }
-    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override
     {
-        return drawn().actualSize(size, mode, state);
+        const int side = qMin(size.width(), size.height());
+        return QSize(side, side);
     }
-    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
     {
-        return drawn().availableSizes(mode, state);
+        return { QSize(16, 16), QSize(32, 32) };
     }
     bool isNull() override { return false; }
     QIconEngine* clone() const override { return new DrawnOnUseIconEngine(*this); }
 
 private:
-    const QIcon& drawn()
+    // The pictures drawn so far, with one of that logical size at that density among them.
+    const QIcon& drawn(const QSize& size, qreal scale)
     {
-        if (m_icon.isNull())
-            m_icon = drawnIcon(m_draw);
+        const int side = qMax(1, qMin(size.width(), size.height()));
+        const int pixels = qMax(1, qCeil(side * scale));
+        if (!m_drawnSizes.contains(pixels)) {
+            // A button shows a few sizes; a long list means sizes asked once and not again.
+            if (m_drawnSizes.size() > 16) {
+                m_icon = QIcon();
+                m_drawnSizes.clear();
+            }
+            QPixmap dense = picture(pixels, m_draw);
+            dense.setDevicePixelRatio(scale);
+            m_icon.addPixmap(dense);
+            m_drawnSizes.append(pixels);
+        }
         return m_icon;
     }
 
     Drawing m_draw;
     QIcon m_icon;
+    QList<int> m_drawnSizes;
 };
 
 QIcon icon(Drawing draw)

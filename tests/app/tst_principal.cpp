@@ -1,3 +1,4 @@
+#include "AccountLayout.h"
 #include "AppConfig.h"
 #include "Dialogs.h"
 #include "DocService.h"
@@ -25,6 +26,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QHeaderView>
 #include <QIODevice>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,6 +34,7 @@
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -65,6 +68,8 @@ private slots:
     void unreadableJournalSetAside();
     void keyboardAndAccessibility();
     void keyboardOnly();
+    void captionsAtDefaultSize();
+    void layoutRememberedPerAccount();
 
 private:
     struct Abertura {
@@ -99,6 +104,8 @@ private:
     TdmRepository m_repository;
     std::unique_ptr<DocServiceProcess> m_service;
     std::unique_ptr<QTemporaryDir> m_folder;
+    // The user's configuration folder, where the window keeps its layout.
+    QTemporaryDir m_config;
     std::unique_ptr<TfrmGEDPrinterPrincipal> m_window;
     QList<Abertura> m_aberturas;
     QStringList m_messages;
@@ -114,6 +121,8 @@ const QString kSenha = QString::fromLatin1(DocServiceProcess::kDemoPassword);
 
 void TestPrincipal::initTestCase()
 {
+    QVERIFY(m_config.isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
     TDialogs::setMessageAnswerer(
         [this](QWidget*, const TDialogs::Message& message) { m_messages << message.text; });
 }
@@ -124,6 +133,7 @@ void TestPrincipal::init()
     m_service = std::make_unique<DocServiceProcess>();
     QVERIFY2(m_service->start(), qPrintable(m_service->errorString()));
     m_folder = std::make_unique<QTemporaryDir>();
+    QFile::remove(TAccountLayout::settingsFile());
     setProgramFolder(m_folder->path());
     AppConfig config;
     config.passphrase = QStringLiteral("teste-12345");
@@ -799,11 +809,12 @@ void TestPrincipal::keyboardOnly()
 
     // Tab walks the window in reading order (Login is disabled while signed in) and back.
     QStringList order;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 5; ++i) {
         key(Qt::Key_Tab);
         order << QApplication::focusWidget()->objectName();
     }
-    QCOMPARE(order, QStringList({ "btnImprimir", "btnFechar", "btnLogOff", "tbvDocumentos" }));
+    QCOMPARE(
+        order, QStringList({ "FilterRowPrompt", "btnImprimir", "btnFechar", "btnLogOff", "tbvDocumentos" }));
     QCOMPARE(id(), QStringLiteral("107"));
     int dialogs = 0;
     bool closed = false;
@@ -859,6 +870,80 @@ void TestPrincipal::keyboardOnly()
     QTRY_VERIFY(!m_window->Logado());
     idle();
     QCOMPARE(QApplication::focusWidget(), view);
+}
+
+// The window as it first opens (on a 1440 x 900 screen in its own run): the designed size at the
+// screen's density, centred, and every column's caption whole.
+void TestPrincipal::captionsAtDefaultSize()
+{
+    startCancelled();
+    const QScreen* screen = m_window->screen();
+    const double scale = screen->logicalDotsPerInch() / 120.0;
+    QCOMPARE(m_window->size(), QSize(qRound(1223 * scale), qRound(659 * scale)));
+    if (screen->availableGeometry().size().expandedTo(m_window->frameGeometry().size())
+        == screen->availableGeometry().size())
+        QVERIFY2(
+            qAbs((m_window->geometry().center() - screen->availableGeometry().center()).manhattanLength())
+                <= 4,
+            qPrintable(QStringLiteral("%1,%2 %3,%4")
+                           .arg(m_window->geometry().x())
+                           .arg(m_window->geometry().y())
+                           .arg(screen->availableGeometry().width())
+                           .arg(screen->availableGeometry().height())));
+    QHeaderView* header = m_window->grid()->view()->horizontalHeader();
+    for (int c = 0; c < TDocumentosModel::ColumnCount; ++c) {
+        const QString caption = header->model()->headerData(c, Qt::Horizontal).toString();
+        // The text and the sections' padding.
+        QVERIFY2(header->sectionSize(c) >= header->fontMetrics().horizontalAdvance(caption) + 8,
+            qPrintable(caption));
+    }
+}
+
+// The size of the window and the widths the user gave columns come back at the account's next
+// sign-in, in the user's configuration folder, under no name of the account; another account
+// starts from the grid's own widths.
+void TestPrincipal::layoutRememberedPerAccount()
+{
+    startSignedIn(QString::fromLatin1(DocServiceProcess::kAna));
+    QHeaderView* header = m_window->grid()->view()->horizontalHeader();
+    // Within the smallest screen the tests run on: a remembered size is kept within the screen.
+    m_window->resize(760, 500);
+    const QSize resized = m_window->size();
+    idle();
+    const int designed = header->sectionSize(TDocumentosModel::Categoria);
+    header->resizeSection(TDocumentosModel::Categoria, designed + 40);
+    idle();
+    auto logOff = [this] {
+        QTest::mouseClick(m_window->findChild<QPushButton*>(QStringLiteral("btnLogOff")), Qt::LeftButton);
+        idle();
+        QVERIFY(!m_window->Logado());
+    };
+    auto logIn = [this](const char* email) {
+        whenModal<TfrmLogin>([email](TfrmLogin& dialog) {
+            dialog.edtUsuario->setText(QString::fromLatin1(email));
+            dialog.edtSenha->setText(kSenha);
+            QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+        });
+        QTest::mouseClick(m_window->findChild<QPushButton*>(QStringLiteral("btnLogin")), Qt::LeftButton);
+        idle();
+        QVERIFY(m_window->Logado());
+    };
+    logOff();
+    const QString file = TAccountLayout::settingsFile();
+    QVERIFY2(file.startsWith(m_config.path() + u'/'), qPrintable(file));
+    QFile stored(file);
+    QVERIFY(stored.open(QIODevice::ReadOnly));
+    QVERIFY(!stored.readAll().contains("ana@"));
+    QVERIFY(!QFile::exists(m_folder->filePath(QStringLiteral("VexloGED.cfg")))
+        || !QFile(m_folder->filePath(QStringLiteral("VexloGED.cfg"))).readAll().contains("columnWidths"));
+
+    logIn(DocServiceProcess::kBruno);
+    QCOMPARE(header->sectionSize(TDocumentosModel::Categoria), designed);
+    logOff();
+    m_window->resize(resized - QSize(100, 60));
+    logIn(DocServiceProcess::kAna);
+    QCOMPARE(m_window->size(), resized);
+    QCOMPARE(header->sectionSize(TDocumentosModel::Categoria), designed + 40);
 }
 
 QTEST_MAIN(TestPrincipal)

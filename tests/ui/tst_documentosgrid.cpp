@@ -5,12 +5,14 @@
 #include "FilterHeader.h"
 
 #include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QToolTip>
 
 // The pending-documents grid over a table made here: the model's contract, the filter row,
 // the designed column proportions; and the download status text.
@@ -19,8 +21,14 @@ class TestDocumentosGrid : public QObject {
 private slots:
     void modelFollowsTable();
     void filterRow();
+    void keyboardFilter_data();
+    void keyboardFilter();
+    void promptClickOpensThatColumn();
+    void filterRowForScreenReaders();
+    void columnsFillTheWidth_data();
     void columnsFillTheWidth();
     void rowsFitTheirText();
+    void tooltipForCutCells();
     void progressText_data();
     void progressText();
 };
@@ -130,23 +138,217 @@ void TestDocumentosGrid::filterRow()
     grid.setTable(nullptr);
 }
 
-void TestDocumentosGrid::columnsFillTheWidth()
+namespace {
+
+// The width a caption needs: its text in the header's font and the sections' padding.
+int captionNeeds(const QHeaderView& header, int column)
+{
+    return header.fontMetrics().horizontalAdvance(
+               header.model()->headerData(column, Qt::Horizontal).toString())
+        + 2 * 4;
+}
+
+} // namespace
+
+// By keys alone: Ctrl+F in the current column's edit, typing filters, Escape empties the edit
+// and then goes back to the list, Down goes to the first row shown. A filter set in another
+// column stays.
+void TestDocumentosGrid::keyboardFilter_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("other"); // set first, in the description's edit
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("rowsLeft");
+    QTest::addColumn<QString>("keys"); // e: Escape, d: Down
+    QTest::addColumn<bool>("inList");
+    QTest::addColumn<int>("rowsAfter");
+    QTest::addColumn<int>("focusedRow"); // of the table, -1: not looked at
+
+    const int cat = TDocumentosModel::Categoria;
+    const int sub = TDocumentosModel::SubCategoria;
+    QTest::newRow("Categoria, Escape once") << cat << ""
+                                            << "RELAT" << 2 << "e" << false << 3 << -1;
+    QTest::newRow("Categoria, Escape twice") << cat << ""
+                                             << "relat" << 2 << "ee" << true << 3 << -1;
+    QTest::newRow("Categoria, Down") << cat << ""
+                                     << "relat" << 2 << "d" << true << 2 << 1;
+    QTest::newRow("Sub Categoria, Down") << sub << ""
+                                         << "admin" << 1 << "d" << true << 1 << 0;
+    QTest::newRow("Sub Categoria, Escape twice keeps the other filter")
+        << sub << "preços"
+        << "finan" << 1 << "ee" << true << 1 << 2;
+    QTest::newRow("Sub Categoria, Escape in an empty edit") << sub << "anual"
+                                                            << "" << 1 << "e" << true << 1 << 1;
+}
+
+void TestDocumentosGrid::keyboardFilter()
+{
+    QFETCH(int, column);
+    QFETCH(QString, other);
+    QFETCH(QString, typed);
+    QFETCH(int, rowsLeft);
+    QFETCH(QString, keys);
+    QFETCH(bool, inList);
+    QFETCH(int, rowsAfter);
+    QFETCH(int, focusedRow);
+
+    TDocumentosGrid grid(1.0);
+    grid.resize(1000, 400);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowActive(&grid));
+    auto rows = table(kRows);
+    grid.setTable(rows.get());
+    QTableView* view = grid.view();
+    QAbstractItemModel* shown = view->model();
+    TFilterHeader* header = grid.filterHeader();
+    if (!other.isEmpty()) {
+        QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
+        header->filterEdit(TDocumentosModel::DescDocumento)->setText(other);
+    }
+    view->setFocus();
+    view->setCurrentIndex(shown->index(0, column));
+    QCOMPARE(QApplication::focusWidget(), view);
+
+    QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
+    QLineEdit* edit = header->filterEdit(column);
+    QVERIFY(edit);
+    QCOMPARE(QApplication::focusWidget(), edit);
+    QVERIFY(edit->isVisible());
+    QVERIFY(!header->prompt()->isVisible());
+    QTest::keyClicks(edit, typed);
+    QCOMPARE(shown->rowCount(), rowsLeft);
+
+    for (const QChar key : keys)
+        QTest::keyClick(QApplication::focusWidget(), key == u'e' ? Qt::Key_Escape : Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), inList ? static_cast<QWidget*>(view) : edit);
+    QCOMPARE(shown->rowCount(), rowsAfter);
+    if (keys == u"d") {
+        QCOMPARE(edit->text(), typed);
+        QCOMPARE(view->currentIndex().row(), 0);
+        QCOMPARE(view->currentIndex().column(), column);
+    } else {
+        QVERIFY(edit->text().isEmpty());
+    }
+    if (focusedRow >= 0)
+        QCOMPARE(grid.focusedRow(), focusedRow);
+    // Back in the list with no filter left, the prompt stands in the row again.
+    if (inList)
+        QCOMPARE(header->prompt()->isVisible(), !header->hasFilter());
+
+    // Ctrl+Shift+F clears every filter, from wherever the focus is.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(shown->rowCount(), 3);
+    QVERIFY(!header->hasFilter());
+    grid.setTable(nullptr);
+}
+
+// A click on the prompt opens the row with the focus in the edit of the column it landed under.
+void TestDocumentosGrid::promptClickOpensThatColumn()
+{
+    for (const int column : { int(TDocumentosModel::Categoria), int(TDocumentosModel::QtdeImpressao) }) {
+        TDocumentosGrid grid(1.0);
+        grid.resize(1000, 400);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowActive(&grid));
+        QHeaderView* header = grid.view()->horizontalHeader();
+        QPushButton* prompt = grid.filterHeader()->prompt();
+        const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
+        QTest::mouseClick(prompt, Qt::LeftButton, {}, QPoint(x, prompt->height() / 2));
+        QLineEdit* edit = grid.filterHeader()->filterEdit(column);
+        QVERIFY(edit);
+        QCOMPARE(QApplication::focusWidget(), edit);
+        // The edit stands under its column.
+        const QPoint left = edit->mapTo(&grid, QPoint(0, 0));
+        QCOMPARE(left.x(), header->mapTo(&grid, QPoint(header->sectionViewportPosition(column), 0)).x());
+    }
+}
+
+// The prompt and the edits are found in the accessibility tree from the window, with names a
+// screen reader can say; the list says how many rows the filter leaves.
+void TestDocumentosGrid::filterRowForScreenReaders()
 {
     TDocumentosGrid grid(1.0);
-    grid.resize(1000, 300);
+    grid.resize(1000, 400);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowActive(&grid));
+    auto rows = table(kRows);
+    grid.setTable(rows.get());
+    auto inTree = [&grid](QObject* object) {
+        QList<QAccessibleInterface*> pending { QAccessible::queryAccessibleInterface(&grid) };
+        while (!pending.isEmpty()) {
+            QAccessibleInterface* node = pending.takeLast();
+            if (!node)
+                continue;
+            if (node->object() == object)
+                return node;
+            for (int i = 0; i < node->childCount(); ++i)
+                pending.append(node->child(i));
+        }
+        return static_cast<QAccessibleInterface*>(nullptr);
+    };
+
+    QAccessibleInterface* prompt = inTree(grid.filterHeader()->prompt());
+    QVERIFY(prompt);
+    QCOMPARE(prompt->role(), QAccessible::Button);
+    QCOMPARE(prompt->text(QAccessible::Name), QStringLiteral("Click aqui para definir filtro"));
+
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(grid.view());
+    QCOMPARE(list->text(QAccessible::Description), QStringLiteral("Documentos: 3"));
+    grid.openFilters();
+    QLineEdit* categoria = grid.filterHeader()->filterEdit(TDocumentosModel::Categoria);
+    QAccessibleInterface* edit = inTree(categoria);
+    QVERIFY(edit);
+    QCOMPARE(edit->role(), QAccessible::EditableText);
+    QCOMPARE(edit->text(QAccessible::Name), QStringLiteral("Categoria"));
+    QCOMPARE(edit->text(QAccessible::Description), QStringLiteral("Filtro da coluna Categoria"));
+    categoria->setText(QStringLiteral("relat"));
+    QCOMPARE(list->text(QAccessible::Description), QStringLiteral("Filtro: 2 de 3 documentos"));
+    grid.setTable(nullptr);
+}
+
+// Every column at least as wide as its caption; the description takes what the others leave,
+// the others keep their designed widths where there is room and give it up down to their
+// captions where there is not.
+void TestDocumentosGrid::columnsFillTheWidth_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("designedWidths");
+    QTest::newRow("wide") << 1400 << true;
+    QTest::newRow("narrow") << 900 << false;
+}
+
+void TestDocumentosGrid::columnsFillTheWidth()
+{
+    QFETCH(int, width);
+    QFETCH(bool, designedWidths);
+    TDocumentosGrid grid(1.0);
+    grid.resize(width, 300);
     grid.show();
     QVERIFY(QTest::qWaitForWindowExposed(&grid));
     QHeaderView* header = grid.view()->horizontalHeader();
     int total = 0;
+    int captions = 0;
+    for (int c = 0; c < TDocumentosModel::ColumnCount; ++c) {
+        total += header->sectionSize(c);
+        captions += captionNeeds(*header, c);
+        QVERIFY2(header->sectionSize(c) >= captionNeeds(*header, c), qPrintable(QString::number(c)));
+        if (designedWidths && c != TDocumentosModel::DescDocumento)
+            QVERIFY(qAbs(header->sectionSize(c)
+                        - qMax(TDocumentosModel::columnInfo(c).width, captionNeeds(*header, c)))
+                <= 2);
+    }
+    QVERIFY(captions < grid.view()->viewport()->width());
+    QCOMPARE(total, grid.view()->viewport()->width());
+
+    // A width the user sets stays, also when the grid is resized; the description still fills.
+    header->resizeSection(TDocumentosModel::Categoria, 260);
+    grid.resize(width + 50, 300);
+    QTRY_COMPARE(header->sectionSize(TDocumentosModel::Categoria), 260);
+    QCOMPARE(grid.userColumnWidths().value(TDocumentosModel::Categoria), 260);
+    total = 0;
     for (int c = 0; c < TDocumentosModel::ColumnCount; ++c)
         total += header->sectionSize(c);
     QCOMPARE(total, grid.view()->viewport()->width());
-    // Description is designed a little wider than Category, ID about a third of Category.
-    QVERIFY(header->sectionSize(TDocumentosModel::DescDocumento)
-        > header->sectionSize(TDocumentosModel::Categoria));
-    QVERIFY(qAbs(header->sectionSize(TDocumentosModel::ID) * 209
-                - header->sectionSize(TDocumentosModel::Categoria) * 69)
-        <= 209 * 2);
 }
 
 // Rows grow to fit their text, also the ones that come into view by scrolling.
@@ -169,6 +371,31 @@ void TestDocumentosGrid::rowsFitTheirText()
     QVERIFY(view->rowHeight(199) > 2 * view->rowHeight(198));
     view->verticalScrollBar()->setValue(100);
     QVERIFY(view->rowHeight(101) > 2 * view->rowHeight(100));
+    grid.setTable(nullptr);
+}
+
+// A cell too small for its text shows the whole text as its tooltip; one that shows it all has none.
+void TestDocumentosGrid::tooltipForCutCells()
+{
+    TDocumentosGrid grid(1.0);
+    grid.resize(900, 300);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    // One word longer than its column can be wrapped: it stays cut.
+    const QString longWord = QStringLiteral("Relatório").repeated(12);
+    auto t = table({ { "101", "A", longWord, "curto", "2026-01-01", "0" } });
+    grid.setTable(t.get());
+    QTableView* view = grid.view();
+    auto tooltipAt = [view](int column) {
+        const QRect cell = view->visualRect(view->model()->index(0, column));
+        QHelpEvent help(QEvent::ToolTip, cell.center(), view->viewport()->mapToGlobal(cell.center()));
+        QCoreApplication::sendEvent(view->viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    QVERIFY(tooltipAt(TDocumentosModel::Categoria).contains(longWord));
+    QToolTip::hideText();
+    QTRY_VERIFY(!QToolTip::isVisible());
+    QCOMPARE(tooltipAt(TDocumentosModel::DescDocumento), QString());
     grid.setTable(nullptr);
 }
 
