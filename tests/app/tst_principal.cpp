@@ -925,7 +925,8 @@ void TestPrincipal::layoutRememberedPerAccount()
             QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
         });
         QTest::mouseClick(m_window->findChild<QPushButton*>(QStringLiteral("btnLogin")), Qt::LeftButton);
-        idle();
+        // The list comes after the sign-in, without blocking the window.
+        settle();
         QVERIFY(m_window->Logado());
     };
     logOff();
