@@ -113,12 +113,14 @@ std::function<void(qint64, qint64)> TPrintSession::progressoDe(Etapa etapa)
 {
     auto desde = std::make_shared<QElapsedTimer>();
     const QPointer<TPrintSession> self(this);
-    return [self, etapa, desde](qint64 feito, qint64 total) {
+    // Posted through the call, which outlives its worker; the session is looked at only here.
+    TServiceCall* chamada = &FChamada;
+    return [self, chamada, etapa, desde](qint64 feito, qint64 total) {
         if (feito != total && desde->isValid() && desde->elapsed() < 100)
             return;
         desde->start();
         QMetaObject::invokeMethod(
-            self.data(),
+            chamada,
             [self, etapa, feito, total] {
                 if (self)
                     emit self->progresso(etapa, feito, total);

@@ -372,8 +372,9 @@ int AbrirPDFDocumento(int AQtde_Impressa, int AQtde_Permitida, bool APermiteVisu
     std::unique_ptr<TfrmGED_Documento> form;
     if (!RunShowingErrors(nullptr, [&] { form = std::make_unique<TfrmGED_Documento>(); }))
         return 0;
-    TServiceCall chamada;
+    // The session goes after the call, whose end waits for its worker.
     std::unique_ptr<TPrintSession> propria;
+    TServiceCall chamada;
     if (!ASessao) {
         TDocumentoPendente documento;
         documento.cota = { AQtde_Impressa, AQtde_Permitida };
