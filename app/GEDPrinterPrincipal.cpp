@@ -3,10 +3,12 @@
 #include "AccountLayout.h"
 #include "ActionButton.h"
 #include "AppConfig.h"
+#include "AvisosDesktop.h"
 #include "DesignScale.h"
 #include "Dialogs.h"
 #include "DocumentoPendente.h"
 #include "DocumentosGrid.h"
+#include "DocumentosModel.h"
 #include "DownloadStatusText.h"
 #include "ErrorBox.h"
 #include "FDMemTable.h"
@@ -106,6 +108,12 @@ TfrmGEDPrinterPrincipal::TfrmGEDPrinterPrincipal(QWidget* parent)
 
     CriarLayout();
     CriarTeclado();
+    FAvisos = new TAvisosDesktop(this, appConfig().notificacoes,
+        QIcon::fromTheme(QStringLiteral("vexloged-printer"), ImagemAtiva(kImgImprimir)));
+    connect(FAvisos, &TAvisosDesktop::documentoEscolhido, this, &TfrmGEDPrinterPrincipal::MostrarDocumento);
+    connect(FAvisos, &TAvisosDesktop::mostrar, this, [this] { MostrarDocumento(0); });
+    connect(FAvisos, &TAvisosDesktop::atualizar, this, &TfrmGEDPrinterPrincipal::TimerTimer);
+    connect(FAvisos, &TAvisosDesktop::fechar, actFechar, &QAction::trigger);
     AtualizarAcoes();
     OnIdle(this, [this] { AtualizarAcoes(); });
 }
@@ -266,6 +274,28 @@ void TfrmGEDPrinterPrincipal::FocarLista()
     dbgDocumentos->view()->setFocus(Qt::OtherFocusReason);
 }
 
+void TfrmGEDPrinterPrincipal::MostrarDocumento(int AId_doc_ctrl_usr)
+{
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+    // A print or a dialog under way keeps its row and its focus.
+    if (FProcessando || QApplication::activeModalWidget())
+        return;
+    QTableView* lista = dbgDocumentos->view();
+    const QAbstractItemModel* model = lista->model();
+    for (int row = 0; AId_doc_ctrl_usr != 0 && row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, TDocumentosModel::ID);
+        if (index.data().toInt() == AId_doc_ctrl_usr) {
+            lista->setCurrentIndex(index);
+            lista->scrollTo(index);
+            break;
+        }
+    }
+    FocarLista();
+}
+
 // The row under the keyboard or the mouse goes through Imprimir and its rule, weighed for that
 // row now: the idle update may not have run since the row was chosen.
 void TfrmGEDPrinterPrincipal::AbrirLinha()
@@ -379,6 +409,7 @@ void TfrmGEDPrinterPrincipal::actLogOffExecute()
     LembrarLayout();
     FConta.clear();
     FLogado = false;
+    FAvisos->Saiu();
     // Nothing sent from now on may carry this user's token. The journal keeps its prints under
     // their owner for the owner's next sign-in.
     gv().EncerrarSessao();
@@ -420,8 +451,10 @@ void TfrmGEDPrinterPrincipal::Entrar()
     if (FLogado)
         RestaurarLayout();
     // Prints the service refused, or that waited for a sign-in, go again once.
-    if (FLogado)
+    if (FLogado) {
         FJournal->NovoLogin();
+        FAvisos->NovoLogin();
+    }
 }
 
 void TfrmGEDPrinterPrincipal::TimerTimer()
@@ -496,7 +529,9 @@ void TfrmGEDPrinterPrincipal::ListarDocumentos()
             if (!FLogado)
                 return;
             MostrarDocumentos(std::move(*table));
+            FAvisos->ListaMostrada(FtbDocumentos.get(), gv().User().name());
             SetStatus(FJournal->TextoPendentes());
+            FAvisos->RecusasVistas(FJournal->Entradas());
             MostrarAvisoDiario();
         });
 }
@@ -615,6 +650,7 @@ void TfrmGEDPrinterPrincipal::Imprimir()
         if (FFechando)
             return;
         SetStatus(FJournal->TextoPendentes());
+        FAvisos->RecusasVistas(FJournal->Entradas());
         MostrarAvisoDiario();
     });
     connect(sessao, &TPrintSession::cancelada, sessao, [sessao](TPrintSession::Etapa etapa) {

@@ -14,6 +14,7 @@ class QIODevice;
 class QLabel;
 class QPushButton;
 class QTimer;
+class TAvisosDesktop;
 class TDocumentosGrid;
 class TFDMemTable;
 class TPrintHistory;
@@ -51,6 +52,10 @@ public:
     TServiceCall* Chamada() const { return FChamada; }
     // The print of the focused document under way, if any.
     TPrintSession* Sessao() const { return FSessao; }
+    // The desktop's notices and tray icon; how prints end is told through it.
+    TAvisosDesktop* Avisos() const { return FAvisos; }
+    // Shows the window with that control record's row focused, where the list holds it.
+    void MostrarDocumento(int AId_doc_ctrl_usr);
 
 protected:
     bool event(QEvent* event) override;
@@ -120,4 +125,5 @@ private:
     QLabel* lblEspera = nullptr;
     QPushButton* btnCancelar = nullptr;
     QTimer* FRelogioEspera = nullptr;
+    TAvisosDesktop* FAvisos = nullptr;
 };

@@ -1,11 +1,14 @@
 // Responsiveness benchmark helper: the longest gap of a 10 ms heartbeat on the GUI thread while
 //   refresh   - the main window refreshes ROWS pending rows (signed in through its own dialog)
+//   notices   - 20 print outcomes told and a refresh, on a desktop without a notification service
 //   download  - the stored file STOREDNAME comes down as the main window fetches it
 //   print     - the print window stamps a 100-page document and hands it to QUEUE
 //   silent    - a list request waits on a peer that never answers, then is cancelled
 //   bench_responsiveness run BASEURL COMPANYTOKEN EMAIL PASSWORD STOREDNAME QUEUE
 // prints one "case=NAME gap_ms=N detail=..." line per case.
+#include "AvisosDesktop.h"
 #include "BenchSession.h"
+#include "DesktopNotifier.h"
 #include "Dialogs.h"
 #include "GEDDocumento.h"
 #include "GEDPrinterPrincipal.h"
@@ -22,6 +25,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
+#include <QDBusConnection>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPrintDialog>
@@ -77,6 +81,36 @@ int run(char** argv)
     heartbeat.stop();
     report("refresh", heartbeat.longestGapMs(),
         QStringLiteral("%1 rows").arg(window.tbDocumentos() ? window.tbDocumentos()->RecordCount() : 0));
+
+    // Notices with nobody to take them: each goes out and is dropped, and nothing waits for it.
+    {
+        constexpr int notices = 20;
+        int answered = 0;
+        int delivered = 0;
+        TDesktopNotifier* notifier = window.Avisos()->notifier();
+        QObject counter;
+        QObject::connect(notifier, &TDesktopNotifier::failed, &counter, [&answered] { ++answered; });
+        QObject::connect(notifier, &TDesktopNotifier::delivered, &counter, [&] {
+            ++answered;
+            ++delivered;
+        });
+        heartbeat.start();
+        for (int i = 0; i < notices; ++i)
+            window.Avisos()->notifyPrintOutcome(queue, QStringLiteral("abortada"), QStringLiteral("bench"));
+        window.AtualizarLista();
+        QElapsedTimer waited;
+        waited.start();
+        while (answered < notices && waited.elapsed() < 10000)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        heartbeat.stop();
+        report("notices", heartbeat.longestGapMs(),
+            QStringLiteral("%1 of %2 answered in %3 ms, %4 shown, %5")
+                .arg(answered)
+                .arg(notices)
+                .arg(waited.elapsed())
+                .arg(delivered)
+                .arg(QDBusConnection::sessionBus().isConnected() ? "on a session bus" : "no session bus"));
+    }
 
     // The download, off the GUI thread, its progress shown here as the window shows it.
     TServiceCall call;

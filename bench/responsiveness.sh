@@ -2,7 +2,8 @@
 # Whether the GUI thread keeps answering: a 10 ms heartbeat on it records its longest gap during a
 # refresh of ROWS (default 1000) pending rows, the download of a scanned document of SIZE MB
 # (default 500; the large-document benchmark's file), the stamp and hand-over of a 100-page
-# document to the queue, and a wait on a service that never answers (left after 3 s).
+# document to the queue, a wait on a service that never answers (left after 3 s), and print
+# outcomes told on a session bus without a notification service.
 # Goal: the longest gap is at most 50 ms in each case. Prints the table, and last the worst gap.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -37,7 +38,22 @@ start_demo_service responsiveness
 mkdir -p "$work/data/storage/bench"
 "$bin/bench_large" make "$work/data/storage/bench/large.pdf" "$size" >/dev/null
 
-out=$("$bin/bench_responsiveness" run "$url" "$company" ana@vexlo.example vexlo-demo 'bench\large.pdf' "$queue" \
+# A session bus of its own that starts nothing on demand: no notification service answers there.
+cat >"$work/bus.conf" <<CONF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=$work</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+CONF
+out=$(dbus-run-session --config-file="$work/bus.conf" -- "$bin/bench_responsiveness" run "$url" "$company" ana@vexlo.example vexlo-demo 'bench\large.pdf' "$queue" \
     2>"$work/client.log") || { cat "$work/client.log" >&2; exit 1; }
 # The print's job is not needed once handed over.
 for id in $(lpstat -o "$queue" 2>/dev/null | awk '{ print $1 }'); do cancel "$id" 2>/dev/null || true; done

@@ -13,7 +13,7 @@ packages=(
     xvfb xauth qpdf libqpdf-dev libqrencode-dev poppler-utils mupdf-tools zbar-tools
     dpkg-dev desktop-file-utils lintian appstream man-db
     cage xwayland qt6-wayland
-    openbox x11-utils xdotool imagemagick dbus-x11 at-spi2-core python3-pyatspi
+    openbox x11-utils xdotool imagemagick dbus-x11 at-spi2-core python3-pyatspi dunst
     fonts-dejavu-core fonts-crosextra-carlito
     iproute2
     libx11-dev libfontconfig-dev curl

@@ -83,6 +83,8 @@ AppConfigResult loadAppConfig(const QString& folder)
     config.stamp = values.value(QStringLiteral("print/stamp"));
     config.watermark = values.value(QStringLiteral("print/watermark"));
     config.qr = values.value(QStringLiteral("print/qr"));
+    const QString notificacoes = values.value(QStringLiteral("desktop/notificacoes")).toLower();
+    config.notificacoes = notificacoes != u"0" && notificacoes != u"false";
 
     if (config.passphrase.isEmpty())
         return { std::nullopt,

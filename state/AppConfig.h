@@ -15,6 +15,8 @@ struct AppConfig {
     QString watermark;
     // [print] QR: the template of the address in a QR code on every printed page; empty: none.
     QString qr;
+    // [desktop] Notificacoes=0: no desktop notifications.
+    bool notificacoes = true;
 };
 
 struct AppConfigResult {

@@ -4,6 +4,7 @@ Q_LOGGING_CATEGORY(lcService, "vexlo.service", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcPrint, "vexlo.print", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcJournal, "vexlo.journal", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcSettings, "vexlo.settings", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcDesktop, "vexlo.desktop", QtWarningMsg)
 
 void installLogPattern()
 {

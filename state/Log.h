@@ -10,6 +10,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcService) // "vexlo.service": requests to the docume
 Q_DECLARE_LOGGING_CATEGORY(lcPrint) // "vexlo.print": print jobs
 Q_DECLARE_LOGGING_CATEGORY(lcJournal) // "vexlo.journal": prints waiting for the service
 Q_DECLARE_LOGGING_CATEGORY(lcSettings) // "vexlo.settings": configuration and settings file
+Q_DECLARE_LOGGING_CATEGORY(lcDesktop) // "vexlo.desktop": desktop notifications and the tray
 
 // The message layout of the programs: category and severity before the text. QT_MESSAGE_PATTERN
 // still overrides it.

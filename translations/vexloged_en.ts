@@ -484,6 +484,96 @@
     </message>
 </context>
 <context>
+    <name>TAvisosDesktop</name>
+    <message>
+        <source>Documento do registro %1</source>
+        <translation>Document of record %1</translation>
+    </message>
+    <message>
+        <source>Novo documento para impressão</source>
+        <translation>New document to print</translation>
+    </message>
+    <message>
+        <source>%1 novos documentos para impressão</source>
+        <translation>%1 new documents to print</translation>
+    </message>
+    <message>
+        <source>e mais %1</source>
+        <translation>and %1 more</translation>
+    </message>
+    <message>
+        <source>Impressão recusada pelo serviço</source>
+        <translation>Print refused by the service</translation>
+    </message>
+    <message>
+        <source>O serviço se recusou a contar uma impressão do registro %1, feita em %2. A folha já foi impressa; avise o administrador do sistema.</source>
+        <translation>The service refused to count a print of record %1, made on %2. The sheet is already printed; tell the system administrator.</translation>
+    </message>
+    <message>
+        <source>%1 impressões recusadas pelo serviço</source>
+        <translation>%1 prints refused by the service</translation>
+    </message>
+    <message>
+        <source>O serviço se recusou a contar as impressões dos registros %1. As folhas já foram impressas; avise o administrador do sistema.</source>
+        <translation>The service refused to count the prints of records %1. The sheets are already printed; tell the system administrator.</translation>
+    </message>
+    <message>
+        <source>Impressão abortada</source>
+        <translation>Print aborted</translation>
+    </message>
+    <message>
+        <source>Impressão cancelada</source>
+        <translation>Print cancelled</translation>
+    </message>
+    <message>
+        <source>A impressão na impressora %1 foi abortada.</source>
+        <translation>The print on the printer %1 was aborted.</translation>
+    </message>
+    <message>
+        <source>A impressão na impressora %1 foi cancelada.</source>
+        <translation>The print on the printer %1 was cancelled.</translation>
+    </message>
+    <message>
+        <source>A impressão na impressora %1 foi abortada: %2</source>
+        <translation>The print on the printer %1 was aborted: %2</translation>
+    </message>
+    <message>
+        <source>A impressão na impressora %1 foi cancelada: %2</source>
+        <translation>The print on the printer %1 was cancelled: %2</translation>
+    </message>
+    <message>
+        <source>Impressão concluída</source>
+        <translation>Print done</translation>
+    </message>
+    <message>
+        <source>O documento saiu na impressora %1.</source>
+        <translation>The document came out of the printer %1.</translation>
+    </message>
+    <message>
+        <source>O documento foi entregue à impressora %1.</source>
+        <translation>The document was handed to the printer %1.</translation>
+    </message>
+    <message>
+        <source>Impressão parada</source>
+        <translation>Print stopped</translation>
+    </message>
+    <message>
+        <source>A impressora %1 está parada.</source>
+        <translation>The printer %1 is stopped.</translation>
+    </message>
+    <message>
+        <source>A impressora %1 está parada: %2</source>
+        <translation>The printer %1 is stopped: %2</translation>
+    </message>
+</context>
+<context>
+    <name>TDesktopNotifier</name>
+    <message>
+        <source>Mostrar</source>
+        <translation>Show</translation>
+    </message>
+</context>
+<context>
     <name>TDocumentosGrid</name>
     <message>
         <source>Documento pendentes para impressão</source>
@@ -863,6 +953,33 @@
     <message>
         <source>a pasta &quot;%1&quot; não pode ser usada: %2</source>
         <translation>the folder &quot;%1&quot; cannot be used: %2</translation>
+    </message>
+</context>
+<context>
+    <name>TTrayIcon</name>
+    <message>
+        <source>Mostrar</source>
+        <translation>Show</translation>
+    </message>
+    <message>
+        <source>Atualizar</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>Fechar</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>%1: ninguém conectado</source>
+        <translation>%1: nobody signed in</translation>
+    </message>
+    <message>
+        <source>%1: %2, 1 documento pendente</source>
+        <translation>%1: %2, 1 pending document</translation>
+    </message>
+    <message>
+        <source>%1: %2, %3 documentos pendentes</source>
+        <translation>%1: %2, %3 pending documents</translation>
     </message>
 </context>
 <context>

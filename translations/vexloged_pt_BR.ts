@@ -484,6 +484,96 @@
     </message>
 </context>
 <context>
+    <name>TAvisosDesktop</name>
+    <message>
+        <source>Documento do registro %1</source>
+        <translation>Documento do registro %1</translation>
+    </message>
+    <message>
+        <source>Novo documento para impressão</source>
+        <translation>Novo documento para impressão</translation>
+    </message>
+    <message>
+        <source>%1 novos documentos para impressão</source>
+        <translation>%1 novos documentos para impressão</translation>
+    </message>
+    <message>
+        <source>e mais %1</source>
+        <translation>e mais %1</translation>
+    </message>
+    <message>
+        <source>Impressão recusada pelo serviço</source>
+        <translation>Impressão recusada pelo serviço</translation>
+    </message>
+    <message>
+        <source>O serviço se recusou a contar uma impressão do registro %1, feita em %2. A folha já foi impressa; avise o administrador do sistema.</source>
+        <translation>O serviço se recusou a contar uma impressão do registro %1, feita em %2. A folha já foi impressa; avise o administrador do sistema.</translation>
+    </message>
+    <message>
+        <source>%1 impressões recusadas pelo serviço</source>
+        <translation>%1 impressões recusadas pelo serviço</translation>
+    </message>
+    <message>
+        <source>O serviço se recusou a contar as impressões dos registros %1. As folhas já foram impressas; avise o administrador do sistema.</source>
+        <translation>O serviço se recusou a contar as impressões dos registros %1. As folhas já foram impressas; avise o administrador do sistema.</translation>
+    </message>
+    <message>
+        <source>Impressão abortada</source>
+        <translation>Impressão abortada</translation>
+    </message>
+    <message>
+        <source>Impressão cancelada</source>
+        <translation>Impressão cancelada</translation>
+    </message>
+    <message>
+        <source>A impressão na impressora %1 foi abortada.</source>
+        <translation>A impressão na impressora %1 foi abortada.</translation>
+    </message>
+    <message>
+        <source>A impressão na impressora %1 foi cancelada.</source>
+        <translation>A impressão na impressora %1 foi cancelada.</translation>
+    </message>
+    <message>
+        <source>A impressão na impressora %1 foi abortada: %2</source>
+        <translation>A impressão na impressora %1 foi abortada: %2</translation>
+    </message>
+    <message>
+        <source>A impressão na impressora %1 foi cancelada: %2</source>
+        <translation>A impressão na impressora %1 foi cancelada: %2</translation>
+    </message>
+    <message>
+        <source>Impressão concluída</source>
+        <translation>Impressão concluída</translation>
+    </message>
+    <message>
+        <source>O documento saiu na impressora %1.</source>
+        <translation>O documento saiu na impressora %1.</translation>
+    </message>
+    <message>
+        <source>O documento foi entregue à impressora %1.</source>
+        <translation>O documento foi entregue à impressora %1.</translation>
+    </message>
+    <message>
+        <source>Impressão parada</source>
+        <translation>Impressão parada</translation>
+    </message>
+    <message>
+        <source>A impressora %1 está parada.</source>
+        <translation>A impressora %1 está parada.</translation>
+    </message>
+    <message>
+        <source>A impressora %1 está parada: %2</source>
+        <translation>A impressora %1 está parada: %2</translation>
+    </message>
+</context>
+<context>
+    <name>TDesktopNotifier</name>
+    <message>
+        <source>Mostrar</source>
+        <translation>Mostrar</translation>
+    </message>
+</context>
+<context>
     <name>TDocumentosGrid</name>
     <message>
         <source>Documento pendentes para impressão</source>
@@ -863,6 +953,33 @@
     <message>
         <source>a pasta &quot;%1&quot; não pode ser usada: %2</source>
         <translation>a pasta &quot;%1&quot; não pode ser usada: %2</translation>
+    </message>
+</context>
+<context>
+    <name>TTrayIcon</name>
+    <message>
+        <source>Mostrar</source>
+        <translation>Mostrar</translation>
+    </message>
+    <message>
+        <source>Atualizar</source>
+        <translation>Atualizar</translation>
+    </message>
+    <message>
+        <source>Fechar</source>
+        <translation>Fechar</translation>
+    </message>
+    <message>
+        <source>%1: ninguém conectado</source>
+        <translation>%1: ninguém conectado</translation>
+    </message>
+    <message>
+        <source>%1: %2, 1 documento pendente</source>
+        <translation>%1: %2, 1 documento pendente</translation>
+    </message>
+    <message>
+        <source>%1: %2, %3 documentos pendentes</source>
+        <translation>%1: %2, %3 documentos pendentes</translation>
     </message>
 </context>
 <context>

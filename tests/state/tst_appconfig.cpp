@@ -14,6 +14,8 @@ private slots:
     void printSection_data();
     void printSection();
     void exampleLoads();
+    void desktopSection_data();
+    void desktopSection();
 };
 
 void TestAppConfig::load_data()
@@ -100,6 +102,30 @@ void TestAppConfig::missingFile()
     QVERIFY(!result.config);
     QVERIFY(result.error.contains(QStringLiteral("VexloGED.ini")));
     QVERIFY(result.error.contains(QStringLiteral("not found")));
+}
+
+void TestAppConfig::desktopSection_data()
+{
+    QTest::addColumn<QByteArray>("desktop");
+    QTest::addColumn<bool>("notificacoes");
+
+    QTest::newRow("no section") << QByteArray() << true;
+    QTest::newRow("turned off") << QByteArray("[desktop]\nNotificacoes=0\n") << false;
+    QTest::newRow("turned off, other case") << QByteArray("[Desktop]\nnotificacoes = FALSE\n") << false;
+    QTest::newRow("turned on") << QByteArray("[desktop]\nNotificacoes=1\n") << true;
+    QTest::newRow("in another section") << QByteArray("[print]\nNotificacoes=0\n") << true;
+}
+
+void TestAppConfig::desktopSection()
+{
+    QFETCH(QByteArray, desktop);
+    QFETCH(bool, notificacoes);
+    QTemporaryDir dir;
+    writeTestFile(dir.filePath(QStringLiteral("VexloGED.ini")),
+        "[service]\nBaseURL=http://h:9006\n[settings]\nPassphrase=x\n" + desktop);
+    const AppConfigResult result = loadAppConfig(dir.path());
+    QVERIFY2(result.config, qPrintable(result.error));
+    QCOMPARE(result.config->notificacoes, notificacoes);
 }
 
 void TestAppConfig::printSection_data()

@@ -1,0 +1,203 @@
+#include "AvisosDesktop.h"
+
+#include "DesktopNotifier.h"
+#include "DocumentoPendente.h"
+#include "FDMemTable.h"
+#include "JournalFile.h"
+#include "TrayIcon.h"
+
+#include <QCoreApplication>
+#include <QIcon>
+#include <QLocale>
+#include <QStringList>
+#include <QWidget>
+
+namespace {
+
+constexpr int kDescricoesNomeadas = 3;
+const QString kChaveDocumento = QStringLiteral("documento:");
+const QString kChaveJanela = QStringLiteral("janela");
+
+// On one line and of a length a notice can show; what comes from a printer or a list is not
+// trusted to be either.
+QString curto(const QString& text, int max)
+{
+    const QString line = text.simplified();
+    return line.size() <= max ? line : line.left(max - 1) + QChar(0x2026);
+}
+
+} // namespace
+
+TAvisosDesktop::TAvisosDesktop(QWidget* window, bool notificacoes, const QIcon& icon)
+    : QObject(window)
+    , FJanela(window)
+    , FNotifier(new TDesktopNotifier(this))
+    , FTray(new TTrayIcon(icon, this))
+{
+    FNotifier->setEnabled(notificacoes);
+    connect(FNotifier, &TDesktopNotifier::activated, this, &TAvisosDesktop::ativado);
+    connect(FTray, &TTrayIcon::mostrar, this, &TAvisosDesktop::mostrar);
+    connect(FTray, &TTrayIcon::atualizar, this, &TAvisosDesktop::atualizar);
+    connect(FTray, &TTrayIcon::fechar, this, &TAvisosDesktop::fechar);
+}
+
+TAvisosDesktop::~TAvisosDesktop() = default;
+
+void TAvisosDesktop::NovoLogin()
+{
+    FPrimeiraLista = true;
+    FVistos.clear();
+}
+
+void TAvisosDesktop::Saiu()
+{
+    FTray->setEstado(QString(), 0);
+}
+
+void TAvisosDesktop::ListaMostrada(const TFDMemTable* table, const QString& usuario)
+{
+    FTray->setEstado(usuario, table ? table->RecordCount() : 0);
+    if (!table)
+        return;
+    // A record with two files has two rows; it is one document.
+    QList<int> novos;
+    QStringList descricoes;
+    const QString colunaId = QStringLiteral("id_doc_ctrl_usr");
+    for (int row = 0; row < table->RecordCount(); ++row) {
+        bool ok = false;
+        const int id = TextoDaLinha(*table, row, colunaId).toInt(&ok);
+        if (!ok || FVistos.contains(id))
+            continue;
+        FVistos.insert(id);
+        novos.append(id);
+        const QString assunto = curto(TextoDaLinha(*table, row, QStringLiteral("assunto")), 120);
+        descricoes.append(assunto.isEmpty()
+                ? QCoreApplication::translate("TAvisosDesktop", "Documento do registro %1").arg(id)
+                : assunto);
+    }
+    if (std::exchange(FPrimeiraLista, false) || novos.isEmpty())
+        return;
+
+    TDesktopNotifier::Aviso aviso;
+    aviso.titulo = novos.size() == 1
+        ? QCoreApplication::translate("TAvisosDesktop", "Novo documento para impressão")
+        : QCoreApplication::translate("TAvisosDesktop", "%1 novos documentos para impressão")
+              .arg(novos.size());
+    QStringList linhas = descricoes.mid(0, kDescricoesNomeadas);
+    if (descricoes.size() > kDescricoesNomeadas)
+        linhas.append(QCoreApplication::translate("TAvisosDesktop", "e mais %1")
+                          .arg(descricoes.size() - kDescricoesNomeadas));
+    aviso.texto = linhas.join(u'\n');
+    aviso.chave = kChaveDocumento + QString::number(novos.first());
+    FNotifier->notify(aviso);
+}
+
+void TAvisosDesktop::RecusasVistas(const QList<TImpressaoPendente>& entradas)
+{
+    QStringList registros;
+    QString feitaEm;
+    for (const TImpressaoPendente& e : entradas) {
+        if (!e.RecusadaPeloServico() || FRecusasAvisadas.contains(e.impressao.id))
+            continue;
+        FRecusasAvisadas.insert(e.impressao.id);
+        registros.append(QString::number(e.idDocCtrlUsr));
+        feitaEm = QLocale().toString(e.impressao.feitaEm.toLocalTime(), QLocale::ShortFormat);
+    }
+    if (registros.isEmpty())
+        return;
+    // The service's own answer stays in the log: it is not the user's to read.
+    TDesktopNotifier::Aviso aviso;
+    aviso.urgencia = TDesktopNotifier::Urgencia::Critica;
+    aviso.chave = kChaveJanela;
+    if (registros.size() == 1) {
+        aviso.titulo = QCoreApplication::translate("TAvisosDesktop", "Impressão recusada pelo serviço");
+        aviso.texto = QCoreApplication::translate("TAvisosDesktop",
+            "O serviço se recusou a contar uma impressão do registro %1, feita em %2. A folha já "
+            "foi impressa; avise o administrador do sistema.")
+                          .arg(registros.first(), feitaEm);
+    } else {
+        aviso.titulo = QCoreApplication::translate("TAvisosDesktop", "%1 impressões recusadas pelo serviço")
+                           .arg(registros.size());
+        aviso.texto = QCoreApplication::translate("TAvisosDesktop",
+            "O serviço se recusou a contar as impressões dos registros %1. As folhas já foram "
+            "impressas; avise o administrador do sistema.")
+                          .arg(registros.join(QStringLiteral(", ")));
+    }
+    FNotifier->notify(aviso);
+}
+
+void TAvisosDesktop::notifyPrintOutcome(const QString& printer, const QString& outcome, const QString& reason)
+{
+    const QString impressora = curto(printer, 80);
+    const QString motivo = curto(reason, 300);
+    TDesktopNotifier::Aviso aviso;
+    aviso.chave = kChaveJanela;
+    // A later word from the same printer takes the place of a stop on show.
+    aviso.grupo = QStringLiteral("impressora:") + printer;
+    if (outcome == u"abortada" || outcome == u"cancelada") {
+        aviso.urgencia = TDesktopNotifier::Urgencia::Critica;
+        const bool abortada = outcome == u"abortada";
+        aviso.titulo = abortada ? QCoreApplication::translate("TAvisosDesktop", "Impressão abortada")
+                                : QCoreApplication::translate("TAvisosDesktop", "Impressão cancelada");
+        if (motivo.isEmpty())
+            aviso.texto = abortada
+                ? QCoreApplication::translate("TAvisosDesktop", "A impressão na impressora %1 foi abortada.")
+                      .arg(impressora)
+                : QCoreApplication::translate("TAvisosDesktop", "A impressão na impressora %1 foi cancelada.")
+                      .arg(impressora);
+        else
+            aviso.texto = abortada ? QCoreApplication::translate(
+                              "TAvisosDesktop", "A impressão na impressora %1 foi abortada: %2")
+                                         .arg(impressora, motivo)
+                                   : QCoreApplication::translate(
+                                       "TAvisosDesktop", "A impressão na impressora %1 foi cancelada: %2")
+                                         .arg(impressora, motivo);
+    } else if (outcome == u"impressa" || outcome == u"entregue") {
+        if (janelaVista())
+            return;
+        aviso.urgencia = TDesktopNotifier::Urgencia::Baixa;
+        aviso.titulo = QCoreApplication::translate("TAvisosDesktop", "Impressão concluída");
+        aviso.texto = outcome == u"impressa"
+            ? QCoreApplication::translate("TAvisosDesktop", "O documento saiu na impressora %1.")
+                  .arg(impressora)
+            : QCoreApplication::translate("TAvisosDesktop", "O documento foi entregue à impressora %1.")
+                  .arg(impressora);
+    } else {
+        return;
+    }
+    FNotifier->notify(aviso);
+}
+
+void TAvisosDesktop::notifyJobStopped(const QString& printer, const QString& reason)
+{
+    const QString impressora = curto(printer, 80);
+    const QString motivo = curto(reason, 300);
+    TDesktopNotifier::Aviso aviso;
+    aviso.urgencia = TDesktopNotifier::Urgencia::Critica;
+    aviso.chave = kChaveJanela;
+    aviso.grupo = QStringLiteral("impressora:") + printer;
+    aviso.titulo = QCoreApplication::translate("TAvisosDesktop", "Impressão parada");
+    aviso.texto = motivo.isEmpty()
+        ? QCoreApplication::translate("TAvisosDesktop", "A impressora %1 está parada.").arg(impressora)
+        : QCoreApplication::translate("TAvisosDesktop", "A impressora %1 está parada: %2")
+              .arg(impressora, motivo);
+    FNotifier->notify(aviso);
+}
+
+void TAvisosDesktop::ativado(const QString& chave)
+{
+    if (chave.startsWith(kChaveDocumento)) {
+        bool ok = false;
+        const int id = chave.mid(kChaveDocumento.size()).toInt(&ok);
+        if (ok) {
+            emit documentoEscolhido(id);
+            return;
+        }
+    }
+    emit mostrar();
+}
+
+bool TAvisosDesktop::janelaVista() const
+{
+    return FJanela && FJanela->isVisible() && FJanela->isActiveWindow() && !FJanela->isMinimized();
+}
