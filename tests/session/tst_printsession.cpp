@@ -265,6 +265,7 @@ void TestPrintSession::numberOfSecondPrint()
 {
     AppConfig config = appConfig();
     config.stamp = QStringLiteral("Cópia nº {impressao} de {cota}");
+    config.qr = QStringLiteral("https://ged.example/documento/{doc_id}?copia={id}");
     setAppConfig(config);
     const TDocumentoPendente doc = documento(105);
     TServiceCall chamada;
@@ -281,8 +282,15 @@ void TestPrintSession::numberOfSecondPrint()
         QVERIFY(QTest::qWaitFor([&] { return !sessao.Ocupada(); }, 30000));
     }
     QStringList carimbos;
-    for (const QJsonObject& line : historyLines())
+    for (const QJsonObject& line : historyLines()) {
         carimbos << line.value(QLatin1String("carimbo")).toString();
+        // The code on the sheet finds its line.
+        QCOMPARE(line.value(QLatin1String("qr")).toString(),
+            QStringLiteral("https://ged.example/documento/%1?copia=%2")
+                .arg(doc.docId)
+                .arg(line.value(QLatin1String("id")).toString()));
+        QVERIFY(line.value(QLatin1String("confirmada")).toBool());
+    }
     const int impressas = doc.cota.impressas;
     QCOMPARE(carimbos,
         QStringList({ QStringLiteral("Cópia nº %1 de sem limite").arg(impressas + 1),
