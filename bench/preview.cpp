@@ -3,14 +3,23 @@
 //   bench_preview view FILE WIDTH   opens FILE in the viewer and paints the shown part of its
 //                                   first page at WIDTH pixels; prints the phases and the peak
 //                                   memory, and ends as soon as that part is painted
+//   bench_preview running FILE WIDTH shows FILE, then ten times opens another copy of it from
+//                                   memory, as the print window does after a download; prints
+//                                   the time of each from the bytes to the first painted
+//                                   screen, and their median
+//   bench_preview whole FILE WIDTH RUNS renders the first page of FILE whole at WIDTH pixels,
+//                                   opening its bytes (in memory) afresh each run, the engine
+//                                   loaded once; prints the median
 //   bench_preview scroll FILE WIDTH pages down from the first page to the end of the last;
 //                                   prints the steps' times, the longest stall of the GUI
 //                                   thread and the peak memory
 #include "Heartbeat.h"
 #include "PdfControl.h"
+#include "PdfEngineModule.h"
 #include "ProcStatus.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -21,9 +30,13 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTextStream>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -102,6 +115,85 @@ int view(const QString& path, int width, qint64 appNs, QElapsedTimer& timer)
     std::_Exit(viewer.pagePixelSize().width() == width ? 0 : 1);
 }
 
+// Lets the program idle, as a user reads: what the viewer renders ahead is done by then.
+void idle(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// A program already running, its engine loaded and a document shown: each newly downloaded
+// document is timed from its bytes in memory to its first screen painted.
+int running(const QString& path, int width)
+{
+    TPdfControl viewer;
+    openSized(viewer, path, width, 700);
+    if (!viewer.isOpen())
+        return 1;
+    waitPainted(viewer, [&] { viewer.show(); });
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 1;
+    const QByteArray original = file.readAll();
+    std::vector<double> times;
+    std::vector<double> opens;
+    for (int run = 0; run < 10; ++run) {
+        idle(300);
+        // Bytes of their own, as a download's are: nothing shared with the last document.
+        QByteArray bytes(original.constData(), original.size());
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QElapsedTimer timer;
+        timer.start();
+        waitPainted(viewer, [&] {
+            viewer.OpenPdfFromStream(buffer);
+            opens.push_back(timer.nsecsElapsed() / 1e6);
+        });
+        times.push_back(timer.nsecsElapsed() / 1e6);
+        if (viewer.pagePixelSize().width() != width)
+            return 1;
+    }
+    std::printf("running_runs_ms=");
+    for (size_t i = 0; i < times.size(); ++i)
+        std::printf("%s%.1f", i == 0 ? "" : ",", times[i]);
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return (values[4] + values[5]) / 2;
+    };
+    std::printf("\nrunning_open_ms=%.1f\nrunning_first_screen_ms=%.1f\n", median(opens), median(times));
+    return 0;
+}
+
+// Our engine beside the reference ones: the same page, whole, from the same bytes in memory.
+int whole(const QString& path, int width, int runs)
+{
+    InitPDFium();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 1;
+    const QByteArray original = file.readAll();
+    std::vector<double> times;
+    for (int run = 0; run <= runs; ++run) {
+        QByteArray bytes(original.constData(), original.size());
+        QElapsedTimer timer;
+        timer.start();
+        const TPdfDocument document(std::move(bytes));
+        const QSizeF points = document.pageSize(0);
+        const QImage image
+            = document.render(0, QSize(width, int(std::lround(points.height() * width / points.width()))));
+        if (image.width() != width)
+            return 1;
+        // The first run, untimed, warms up as the references' does.
+        if (run > 0)
+            times.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    const size_t n = times.size();
+    std::printf("ours_whole_ms=%.1f\n", n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2);
+    return 0;
+}
+
 // Pages down from the first page to the end of the last, one screen a step, each step waiting
 // until what it shows is painted; a 10 ms heartbeat on the GUI thread measures its stalls.
 int scroll(const QString& path, int width)
@@ -151,8 +243,14 @@ int main(int argc, char** argv)
         return make(args[2], args[3].toInt());
     if (args.size() == 4 && args[1] == QLatin1String("view"))
         return view(args[2], args[3].toInt(), appNs, timer);
+    if (args.size() == 5 && args[1] == QLatin1String("whole"))
+        return whole(args[2], args[3].toInt(), args[4].toInt());
+    if (args.size() == 4 && args[1] == QLatin1String("running"))
+        return running(args[2], args[3].toInt());
     if (args.size() == 4 && args[1] == QLatin1String("scroll"))
         return scroll(args[2], args[3].toInt());
-    std::fprintf(stderr, "usage: bench_preview make FILE PAGES | view FILE WIDTH | scroll FILE WIDTH\n");
+    std::fprintf(stderr,
+        "usage: bench_preview make FILE PAGES | view FILE WIDTH | running FILE WIDTH | whole FILE WIDTH RUNS "
+        "| scroll FILE WIDTH\n");
     return 2;
 }

@@ -7,6 +7,12 @@
 # Then a scroll case: the same document paged down one screen a step from the first page to
 # the end of the last. Goals: longest stall of the GUI thread (10 ms heartbeat) <= 50 ms, peak
 # memory below 4 x file size + 200 MB.
+# Then a running program: a document shown, ten more copies of the benchmark's document opened
+# from memory one after another, each timed from its bytes to its first painted screen, at 1000 px
+# and at QT_SCALE_FACTOR=2. Goal: median <= 16 ms (one frame at 60 Hz) at 1000 px.
+# Beside it, the same page rendered whole at 1000 px by our engine and by the reference engines,
+# poppler's C++ library and MuPDF's library (installed here, built into a helper of this benchmark
+# only), each loaded once and opening the bytes afresh each run; their ratios.
 # Last line: worst_ratio=<ours / the faster of pdftoppm and mutool, at 1000 px>.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -73,6 +79,31 @@ compare 1
 first_ratio=$ratio
 compare 2
 echo "hidpi_ratio=$ratio"
+
+running=$("$bin" running "$pdf" 1000)
+echo "$running" | grep -v '^running_first_screen_ms='
+running_hidpi=$(QT_SCALE_FACTOR=2 "$bin" running "$pdf" 1000)
+echo "hidpi_$(grep '^running_runs_ms=' <<<"$running_hidpi")"
+echo "running_first_screen_hidpi_ms=$(sed -n 's/^running_first_screen_ms=//p' <<<"$running_hidpi")"
+running_ms=$(sed -n 's/^running_first_screen_ms=//p' <<<"$running")
+
+# The references: a helper of this benchmark alone, built here against the two libraries.
+./scripts/setup-deps.sh libpoppler-cpp-dev libmupdf-dev libmujs-dev libgumbo-dev libopenjp2-7-dev libjbig2dec0-dev libharfbuzz-dev
+reference=$work/preview_reference
+# shellcheck disable=SC2046
+c++ -std=c++20 -O2 -o "$reference" bench/preview_reference.cpp \
+    $(pkg-config --cflags --libs poppler-cpp) $(pkg-config --cflags --libs --static mupdf harfbuzz)
+ours_whole=$("$bin" whole "$pdf" 1000 "$runs")
+refs=$("$reference" "$pdf" 1000 "$runs")
+ours_whole_ms=$(sed -n 's/^ours_whole_ms=//p' <<<"$ours_whole")
+poppler_ms=$(sed -n 's/.*poppler_ms=\([0-9.]*\).*/\1/p' <<<"$refs")
+mupdf_ms=$(sed -n 's/.*mupdf_ms=\([0-9.]*\).*/\1/p' <<<"$refs")
+echo "page 1 whole at 1000 px from bytes in memory, engine loaded, median of $runs:"
+printf '%-10s %10s\n' "" "median_ms" "ours" "$ours_whole_ms" "poppler" "$poppler_ms" "mupdf" "$mupdf_ms"
+awk -v a="$ours_whole_ms" -v p="$poppler_ms" -v m="$mupdf_ms" \
+    'BEGIN { printf "whole_ratio_poppler=%.2f whole_ratio_mupdf=%.2f\n", a / p, a / m }'
+echo "running_first_screen_ms=$running_ms"
+echo "running_goal=$(awk -v v="$running_ms" 'BEGIN { print (v <= 16 ? "ok" : "OVER") }') (<= 16 ms at 1000 px)"
 
 limit_kib=$(((4 * size + 200 * 1024 * 1024) / 1024))
 scroll=$("$bin" scroll "$pdf" 1000)

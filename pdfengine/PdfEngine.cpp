@@ -2,12 +2,17 @@
 #include "vxpdf.h"
 
 #include <QBuffer>
+#include <QHash>
 #include <QImage>
 #include <QPdfDocument>
+#include <algorithm>
+#include <cmath>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 struct vxpdf_document {
@@ -16,6 +21,10 @@ struct vxpdf_document {
     QByteArray bytes;
     QBuffer buffer;
     QPdfDocument pdf;
+    // Characters of each page read so far. Qt PDF asked for characters from an index at or past
+    // a page's last keeps that page's text in memory for good, so it is never asked for them.
+    std::mutex charsMutex;
+    QHash<int, int> chars;
 };
 
 namespace {
@@ -55,17 +64,105 @@ bool validPage(const vxpdf_document* doc, int page)
     return doc && page >= 0 && page < doc->pdf.pageCount();
 }
 
-vxpdf_text* makeText(const QPdfSelection& selection)
+// The characters from index start, count of them, as the page has them; answers the index
+// reached. Qt PDF's own reading loses characters in two ways:
+// - it makes room for one code unit per character index, so a character beyond the Basic
+//   Multilingual Plane at one index, which takes two, would cut the range short at its end (the
+//   engine here gives each of its code units an index, which fits; a short range is read on);
+// - it takes a range's first character for a byte-order mark when it is U+FEFF or U+FFFE,
+//   dropping it and, for U+FFFE, swapping the bytes of all the rest.
+// U+FFFE is the engine's mark of a hyphen where a word breaks at the end of a line: it is given as
+// a soft hyphen.
+int readChars(QPdfDocument& pdf, int page, int start, int count, QString& out)
+{
+    constexpr char16_t EngineHyphen = 0xfffe;
+    constexpr char16_t ByteOrderMark = 0xfeff;
+    constexpr char16_t SoftHyphen = 0x00ad;
+    const auto text
+        = [&](int from, int length) { return pdf.getSelectionAtIndex(page, from, length).text(); };
+    const auto markLike = [&](QChar c) { return c == QChar(EngineHyphen) || c == QChar(ByteOrderMark); };
+    const qsizetype before = out.size();
+    int at = start;
+    for (const int end = start + count; at < end;) {
+        if (text(at, 1).isEmpty()) {
+            // Taken for a byte-order mark: U+FFFE swaps the character after it, U+FEFF (which
+            // shows nothing) leaves it as it is.
+            if (at + 1 < end && text(at, 2) != text(at + 1, 1))
+                out += QChar(SoftHyphen);
+            ++at;
+            continue;
+        }
+        QString piece = text(at, end - at);
+        const qsizetype pairs
+            = std::count_if(piece.cbegin(), piece.cend(), [](QChar c) { return c.isHighSurrogate(); });
+        bool whole = piece.size() < end - at || pairs == 0;
+        if (!whole) {
+            // Whole when it ends as the last indices read alone do: a piece cut short lacks them.
+            qsizetype tail = std::min<qsizetype>(end - at, 2 * pairs + 8);
+            while (tail < piece.size() && markLike(piece[piece.size() - tail]))
+                ++tail;
+            whole = tail <= end - at && piece.endsWith(text(end - int(tail), int(tail)));
+        }
+        if (whole) {
+            out += piece;
+            at = end;
+            break;
+        }
+        // Cut short: keep its whole characters, one index each, and read on after them.
+        if (piece.back().isHighSurrogate())
+            piece.chop(1);
+        int read = 0;
+        for (const QChar c : std::as_const(piece))
+            read += c.isLowSurrogate() ? 0 : 1;
+        if (read == 0) {
+            // One such character alone: room for two code units, where the page goes on after
+            // it; at the page's very end there is none.
+            const QString two = text(at, 2);
+            out += two.size() >= 2 && two[0].isHighSurrogate() && two[1].isLowSurrogate()
+                ? two.left(2)
+                : QString(QChar(QChar::ReplacementCharacter));
+            ++at;
+            continue;
+        }
+        out += piece;
+        at += read;
+    }
+    for (qsizetype i = before; i < out.size(); ++i)
+        if (out[i] == QChar(EngineHyphen))
+            out[i] = QChar(SoftHyphen);
+    return at;
+}
+
+// The number of characters of the page, from the page's whole text (all, when read anyway).
+int charCount(vxpdf_document* doc, int page, const QPdfSelection* all = nullptr)
+{
+    std::lock_guard lock(doc->charsMutex);
+    if (const auto known = doc->chars.constFind(page); known != doc->chars.constEnd())
+        return *known;
+    const QPdfSelection read = all ? QPdfSelection(*all) : doc->pdf.getAllText(page);
+    const int count = read.isValid() ? std::max(0, read.endIndex()) : 0;
+    doc->chars.insert(page, count);
+    return count;
+}
+
+// The text of count characters from start, as far as the page has them, with the rectangles of
+// the selection that found them (none when nothing was asked of the engine).
+vxpdf_text* makeText(
+    vxpdf_document* doc, int page, const std::optional<QPdfSelection>& selection, int start, int count)
 {
     auto holder = std::make_unique<TextHolder>();
-    holder->text = selection.text();
-    for (const QPolygonF& polygon : selection.bounds()) {
-        const QRectF r = polygon.boundingRect();
-        holder->rectStore.push_back({ r.left(), r.top(), r.right(), r.bottom() });
+    count = std::min(count, charCount(doc, page) - start);
+    const bool valid = selection && selection->isValid() && start >= 0 && count > 0;
+    const int end = valid ? readChars(doc->pdf, page, start, count, holder->text) : -1;
+    if (selection) {
+        for (const QPolygonF& polygon : selection->bounds()) {
+            const QRectF r = polygon.boundingRect();
+            holder->rectStore.push_back({ r.left(), r.top(), r.right(), r.bottom() });
+        }
     }
-    const bool found = selection.isValid() && !holder->text.isEmpty();
-    holder->start = found ? selection.startIndex() : -1;
-    holder->end = found ? selection.endIndex() : -1;
+    const bool found = valid && !holder->text.isEmpty();
+    holder->start = found ? start : -1;
+    holder->end = found ? end : -1;
     holder->length = int(holder->text.size());
     holder->chars = reinterpret_cast<const unsigned short*>(holder->text.utf16());
     holder->rect_count = int(holder->rectStore.size());
@@ -73,12 +170,15 @@ vxpdf_text* makeText(const QPdfSelection& selection)
     return holder.release();
 }
 
+// select answers the selection (if it asked the engine for one) and the range of characters it
+// covers.
 template<typename F> vxpdf_text* textOf(vxpdf_document* doc, int page, F select)
 {
     if (!validPage(doc, page))
         return nullptr;
     try {
-        return makeText(select(doc->pdf));
+        const auto [selection, start, count] = select(doc->pdf);
+        return makeText(doc, page, selection, start, count);
     } catch (...) {
         return nullptr;
     }
@@ -98,9 +198,31 @@ void layOnWhite(QImage& image)
     }
 }
 
-// Renders the page scaled to pageSize, or only the part of it, on white. Parts are rendered
-// through the engine's clipped path, which places glyphs a little differently from the
-// whole-page path but the same in every part, so parts of one page meet without a seam.
+// The clipped path needs a page at least a point across; see clipScale.
+bool drawsInParts(QSizeF points)
+{
+    return points.width() >= 1 && points.height() >= 1;
+}
+
+// The engine's clipped path lays the page out on whole points (its width and height cut to
+// integers) and then scales by (clip width - 1) / picture width of the asked scale, as it takes
+// the clip's right edge for its width. Both are made up for here: the clip's size and the scale
+// are chosen so that the product is the page's true scale, and a part falls where the whole page
+// puts it. Numbers as large as needed keep the rounding far below a pixel.
+struct ClipScale {
+    int scaled; // the scaled size handed over for this axis
+    int clip; // the clip's extent on this axis
+};
+ClipScale clipScale(int partPixels, int pagePixels, double pagePoints)
+{
+    const double wanted = double(partPixels) * pagePixels * pagePoints / std::floor(pagePoints);
+    constexpr double Largest = double(1 << 30);
+    const double scaled = std::max(1.0, std::ceil(wanted / Largest));
+    return { int(scaled), int(std::llround(wanted / scaled)) + 1 };
+}
+
+// Renders the page scaled to pageSize, or only the part of it, on white. A page under one point
+// across has no whole points to lay out on, so its parts are cut from the page drawn whole.
 int renderInto(
     vxpdf_document* doc, int page, QSize pageSize, std::optional<QRect> part, int flags, vxpdf_bitmap** out)
 {
@@ -117,9 +239,30 @@ int renderInto(
         // Qt PDF has no separate print mode; annotations are drawn for both.
         if (flags & (VXPDF_RENDER_ANNOTATIONS | VXPDF_RENDER_PRINT))
             options.setRenderFlags(QPdfDocumentRenderOptions::RenderFlag::Annotations);
-        if (part) {
-            options.setScaledSize(pageSize);
-            options.setScaledClipRect(area);
+        const QSizeF points = doc->pdf.pagePointSize(page);
+        const bool clipped = part && area.size() != pageSize;
+        if (clipped && !drawsInParts(points)) {
+            vxpdf_bitmap* whole = nullptr;
+            if (const int code = renderInto(doc, page, pageSize, std::nullopt, flags, &whole);
+                code != VXPDF_ERR_SUCCESS)
+                return code;
+            auto bitmap = std::make_unique<BitmapHolder>();
+            bitmap->image = static_cast<BitmapHolder*>(whole)->image.copy(area);
+            vxpdf_bitmap_free(whole);
+            if (bitmap->image.isNull())
+                return VXPDF_ERR_MEMORY;
+            bitmap->pixels = bitmap->image.bits();
+            bitmap->width = bitmap->image.width();
+            bitmap->height = bitmap->image.height();
+            bitmap->stride = int(bitmap->image.bytesPerLine());
+            *out = bitmap.release();
+            return VXPDF_ERR_SUCCESS;
+        }
+        if (clipped) {
+            const ClipScale across = clipScale(area.width(), pageSize.width(), points.width());
+            const ClipScale down = clipScale(area.height(), pageSize.height(), points.height());
+            options.setScaledSize(QSize(across.scaled, down.scaled));
+            options.setScaledClipRect(QRect(area.x(), area.y(), across.clip, down.clip));
         }
         auto bitmap = std::make_unique<BitmapHolder>();
         QImage& image = bitmap->image;
@@ -214,20 +357,31 @@ void vxpdf_bitmap_free(vxpdf_bitmap* bitmap)
 
 vxpdf_text* vxpdf_text_between(vxpdf_document* doc, int page, double x1, double y1, double x2, double y2)
 {
-    return textOf(doc, page,
-        [&](QPdfDocument& pdf) { return pdf.getSelection(page, QPointF(x1, y1), QPointF(x2, y2)); });
+    return textOf(doc, page, [&](QPdfDocument& pdf) {
+        const QPdfSelection found = pdf.getSelection(page, QPointF(x1, y1), QPointF(x2, y2));
+        // Its end is its last character or the one after; the text it read tells which.
+        const int count = std::max(found.endIndex() - found.startIndex(), int(found.text().size()));
+        return std::tuple(std::optional(found), found.startIndex(), count);
+    });
 }
 
 vxpdf_text* vxpdf_text_range(vxpdf_document* doc, int page, int start, int count)
 {
     if (start < 0 || count < 0)
         return nullptr;
-    return textOf(doc, page, [&](QPdfDocument& pdf) { return pdf.getSelectionAtIndex(page, start, count); });
+    return textOf(doc, page, [&](QPdfDocument& pdf) {
+        const bool within = start < charCount(doc, page) && count > 0;
+        return std::tuple(
+            within ? std::optional(pdf.getSelectionAtIndex(page, start, count)) : std::nullopt, start, count);
+    });
 }
 
 vxpdf_text* vxpdf_text_page(vxpdf_document* doc, int page)
 {
-    return textOf(doc, page, [&](QPdfDocument& pdf) { return pdf.getAllText(page); });
+    return textOf(doc, page, [&](QPdfDocument& pdf) {
+        const QPdfSelection all = pdf.getAllText(page);
+        return std::tuple(std::optional(all), 0, charCount(doc, page, &all));
+    });
 }
 
 void vxpdf_text_free(vxpdf_text* text)

@@ -54,7 +54,8 @@ typedef struct vxpdf_bitmap {
     int stride;
 } vxpdf_bitmap;
 
-/* Text of a page or of part of it, with the rectangles that cover it. Owned by the module;
+/* Text of a page or of part of it, with the rectangles that cover it: every character in the
+   page's order, a hyphen where a word breaks at a line's end as U+00AD. Owned by the module;
    release with vxpdf_text_free. */
 typedef struct vxpdf_text {
     int start; /* index of the first character, -1 when nothing was found */
@@ -79,8 +80,9 @@ VXPDF_EXPORT int vxpdf_render(
     vxpdf_document* doc, int page, int width, int height, int flags, vxpdf_bitmap** out);
 /* Renders the part of the page at (x, y), part_width x part_height pixels, of the page scaled
    to width x height pixels, on white: a large page can be drawn band by band, holding one band
-   in memory. Parts of a page meet without a seam, but may differ from vxpdf_render by a
-   fraction of a pixel in where glyphs fall. Same results as vxpdf_render. */
+   in memory. A part falls where vxpdf_render puts it, within a pixel, and parts meet without a
+   seam. A page under one point wide or high is drawn whole for each part. Same results as
+   vxpdf_render. */
 VXPDF_EXPORT int vxpdf_render_part(vxpdf_document* doc, int page, int width, int height, int x, int y,
     int part_width, int part_height, int flags, vxpdf_bitmap** out);
 VXPDF_EXPORT void vxpdf_bitmap_free(vxpdf_bitmap* bitmap);

@@ -178,17 +178,10 @@ QImage TPdfDocument::renderPart(int page, QSize pageSize, const QRect& part, Ren
 
 bool TPdfDocument::drawsInBands(int page) const
 {
-    // The engine's clipped path ignores a page's own rotation; a small picture drawn both ways
-    // tells whether this page may be drawn in parts.
+    // Decided by the page's size (its boxes, turned by its /Rotate), which the engine's clipped
+    // path lays out on whole points: under one point across it has nothing to lay out on.
     const QSizeF points = pageSize(page);
-    const QSize probe(64, std::max(1, int(64 * points.height() / points.width())));
-    const QImage whole = render(page, probe, RenderMode::Print);
-    const QImage parts = renderPart(page, probe, QRect(QPoint(0, 0), probe), RenderMode::Print);
-    qint64 difference = 0;
-    for (int y = 0; y < probe.height(); ++y)
-        for (int x = 0; x < probe.width(); ++x)
-            difference += std::abs(qGray(whole.pixel(x, y)) - qGray(parts.pixel(x, y)));
-    return difference <= 16 * qint64(probe.width()) * probe.height();
+    return points.width() >= 1 && points.height() >= 1;
 }
 
 void TPdfDocument::drawPage(QPainter& painter, int page, const QRect& target, RenderMode mode) const

@@ -57,7 +57,7 @@ public:
     // Draws the page into target (in the painter's coordinates, which are device pixels of
     // a printer) without rotation, at the target's full resolution. It is rendered in bands
     // of at most BandPixels, so a page at printer resolution never sits whole in memory; a page
-    // turned by its own rotation is rendered whole, up to MaxRenderPixels.
+    // that cannot be drawn in bands is rendered whole, up to MaxRenderPixels.
     void drawPage(
         QPainter& painter, int page, const QRect& target, RenderMode mode = RenderMode::Print) const;
     static constexpr qint64 BandPixels = 4 * 1024 * 1024;
@@ -71,8 +71,9 @@ public:
     TPdfText textRange(int page, int start, int count) const;
     TPdfText pageText(int page) const;
 
-    // Whether renderPart draws this page as render does: the engine's clipped path ignores a
-    // page's own rotation, so a turned page must be rendered whole.
+    // Whether the page may be drawn in bands: renderPart puts every part where render does,
+    // except on a page under one point wide or high, which is drawn whole (and shown so) instead.
+    // Read from the page's size, without drawing anything.
     bool drawsInBands(int page) const;
 
 private:

@@ -10,7 +10,7 @@ packages=(
     libcurl4-openssl-dev rapidjson-dev libssl-dev openssl
     libcpp-httplib-dev libsqlite3-dev
     cups cups-client cups-bsd libcups2-dev printer-driver-cups-pdf
-    xvfb xauth qpdf libqpdf-dev libqrencode-dev poppler-utils mupdf-tools zbar-tools
+    xvfb xauth qpdf libqpdf-dev libqrencode-dev poppler-utils ghostscript mupdf-tools zbar-tools
     dpkg-dev desktop-file-utils lintian appstream man-db
     cage xwayland qt6-wayland
     openbox x11-utils xdotool imagemagick dbus-x11 at-spi2-core python3-pyatspi dunst

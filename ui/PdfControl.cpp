@@ -103,9 +103,10 @@ void TPdfControl::OpenPdfFromFile(const QString& fileName)
 
 void TPdfControl::renderAhead()
 {
-    // The first screen renders while the window comes up; a viewer hidden inside its window
-    // (behind a cover) shows nothing, and renders nothing.
-    if (!isVisible() && !(isHidden() && !isWindow()) && m_tiles->pageError(m_page).isEmpty())
+    // The first screen renders while the window comes up, or, in a window already shown, before
+    // the first paint gets its turn; a viewer hidden inside its window (behind a cover) shows
+    // nothing, and renders nothing.
+    if (!(isHidden() && !isWindow()) && m_tiles->pageError(m_page).isEmpty())
         askForBands(bands());
 }
 

@@ -156,12 +156,32 @@ void TPdfTileRenderer::run()
         const Job job = m_queue.front();
         m_queue.pop_front();
         const TPdfDocument* document = m_document;
-        // -1: not known yet; 1: the page is drawn whole.
-        const int drawnWhole = m_whole.contains(job.key.page) ? int(m_whole.value(job.key.page)) : -1;
-        if (drawnWhole == 1 && job.key.top > 0)
-            continue; // the page's first band brings the whole page
         m_busy = true;
         m_underWay = job.key;
+        // Whether the page is drawn whole, decided from its size before its first band, so that
+        // a page is drawn once: in bands, or whole.
+        bool drawnWhole = m_whole.value(job.key.page, false);
+        if (!m_whole.contains(job.key.page)) {
+            lock.unlock();
+            try {
+                drawnWhole = !document->drawsInBands(job.key.page);
+            } catch (const std::exception&) {
+                drawnWhole = false; // the band itself then tells what fails
+            }
+            lock.lock();
+            if (job.generation != m_generation) {
+                m_busy = false;
+                m_wake.notify_all();
+                continue;
+            }
+            m_whole.insert(job.key.page, drawnWhole);
+        }
+        if (drawnWhole && job.key.top > 0) {
+            // The page's first band brings the whole page.
+            m_busy = false;
+            m_wake.notify_all();
+            continue;
+        }
         lock.unlock();
 
         if (const qint64 bytes = qint64(job.key.pageSize.width()) * job.key.height * 4;
@@ -171,7 +191,7 @@ void TPdfTileRenderer::run()
         QString error;
         TPdfTileKey key = job.key;
         try {
-            if (drawnWhole == 1) {
+            if (drawnWhole) {
                 key.top = 0;
                 key.height = key.pageSize.height();
                 image = document->render(key.page, TPdfDocument::boundedRenderSize(key.pageSize));
@@ -191,15 +211,6 @@ void TPdfTileRenderer::run()
             },
             Qt::QueuedConnection);
 
-        // A page turned by its own rotation may not come right in bands: that is told once its
-        // first band is on screen, so that the first screen does not wait for it, and such a
-        // page is then drawn whole.
-        int turned = -1;
-        try {
-            if (drawnWhole == -1 && error.isEmpty())
-                turned = document->drawsInBands(key.page) ? 0 : 1;
-        } catch (const std::exception&) {
-        }
         // The next page's size too, so that paging on finds it without waiting for the engine;
         // a page that fails says so when it is shown.
         try {
@@ -211,19 +222,6 @@ void TPdfTileRenderer::run()
         lock.lock();
         m_busy = false;
         m_wake.notify_all();
-        if (job.generation != m_generation || turned == -1)
-            continue;
-        m_whole.insert(key.page, turned == 1);
-        if (turned == 1) {
-            // The viewer asks for the page whole; its bands stay shown until that arrives.
-            QMetaObject::invokeMethod(
-                this,
-                [this, page = key.page, generation = job.generation] {
-                    if (generation == m_generation)
-                        emit tileReady(page);
-                },
-                Qt::QueuedConnection);
-        }
     }
 }
 

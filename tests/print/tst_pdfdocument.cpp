@@ -27,9 +27,14 @@ private slots:
     void rotatedPage();
     void drawPage_data();
     void drawPage();
+    void partsOnRules_data();
+    void partsOnRules();
+    void printerBandsOnRules();
+    void pageUnderAPoint();
     void boundedRenderSize_data();
     void boundedRenderSize();
     void text();
+    void textOfMixedScripts();
     void fromFile();
 };
 
@@ -79,6 +84,38 @@ QByteArray threeSizes()
         { QPageSize(QSizeF(200, 100), QPageSize::Point), QPageLayout::Portrait,
             { { QPointF(20, 40), QStringLiteral("Third") } } },
     });
+}
+
+// An A4 page (not whole points) of rules across it, unevenly spaced so that a shift of a few
+// rows cannot land one rule on another.
+constexpr double A4Width = 595.28;
+constexpr double A4Height = 841.89;
+QList<double> ruleTops()
+{
+    QList<double> tops;
+    for (double top = 13.3; top < A4Height - 10; top += 21.7 + tops.size() % 5)
+        tops << top;
+    return tops;
+}
+QByteArray rulesPage()
+{
+    QList<double> heights;
+    for (const double top : ruleTops())
+        heights << A4Height - top;
+    return onePagePdf("/MediaBox [0 0 595.28 841.89]", rulesContent(20, A4Width - 20, heights));
+}
+
+// Every rule found lies within a pixel of a rule of the page, at scale pixels per point.
+void rulesInPlace(const QList<double>& found, double scale)
+{
+    for (const double middle : found) {
+        double nearest = 1e9;
+        for (const double top : ruleTops())
+            if (std::abs(top * scale - 0.5 - middle) < std::abs(nearest))
+                nearest = top * scale - 0.5 - middle;
+        QVERIFY2(std::abs(nearest) <= 1.0,
+            qPrintable(QStringLiteral("rule at row %1 is %2 rows off").arg(middle).arg(nearest)));
+    }
 }
 
 }
@@ -221,6 +258,82 @@ void TestPdfDocument::drawPage()
     QCOMPARE(drawn.pixel(10 + size.width(), 10 + size.height()), qRgb(0, 0, 0));
 }
 
+void TestPdfDocument::partsOnRules_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("band");
+    QTest::addColumn<int>("offset");
+    QTest::newRow("thin parts far down") << 1000 << 40 << 700;
+    QTest::newRow("a screen high") << 1000 << 300 << 0;
+    QTest::newRow("odd height and offset") << 1000 << 157 << 333;
+    QTest::newRow("dense screen") << 2000 << 600 << 11;
+    QTest::newRow("the printer's bands at 600 dpi") << 4961 << int(TPdfDocument::BandPixels / 4961) << 0;
+}
+
+void TestPdfDocument::partsOnRules()
+{
+    // Each part of a page of rules, one after another from an offset, puts the rules on the rows
+    // where the whole page has them.
+    QFETCH(int, width);
+    QFETCH(int, band);
+    QFETCH(int, offset);
+    TPdfDocument document(rulesPage());
+    const double scale = width / A4Width;
+    const QSize size(width, int(std::lround(A4Height * scale)));
+    const QList<double> whole = ruleMiddles(document.render(0, size));
+    QCOMPARE(whole.size(), ruleTops().size());
+    rulesInPlace(whole, scale);
+    for (int top = offset; top < size.height(); top += band) {
+        const QRect part(0, top, width, std::min(band, size.height() - top));
+        QList<double> found
+            = ruleMiddles(document.renderPart(0, size, part, TPdfDocument::RenderMode::Screen));
+        for (double& middle : found)
+            middle += top;
+        rulesInPlace(found, scale);
+        if (QTest::currentTestFailed())
+            QFAIL(qPrintable(QStringLiteral("in the part at row %1").arg(top)));
+    }
+}
+
+void TestPdfDocument::printerBandsOnRules()
+{
+    // An A4 page at 600 dpi, drawn in the printer's bands: every rule where the page has it, none
+    // lost or split at a band's edge.
+    TPdfDocument document(rulesPage());
+    const QSize size(4961, 7016);
+    QImage drawn(size, QImage::Format_RGB32);
+    drawn.fill(Qt::white);
+    {
+        QPainter painter(&drawn);
+        document.drawPage(painter, 0, QRect(QPoint(0, 0), size));
+    }
+    const QList<double> found = ruleMiddles(drawn);
+    QCOMPARE(found.size(), ruleTops().size());
+    rulesInPlace(found, size.width() / A4Width);
+}
+
+void TestPdfDocument::pageUnderAPoint()
+{
+    // The engine's clipped path cannot lay out a page under a point across: such a page is drawn
+    // whole, and its parts are still cut where the whole page has them.
+    TPdfDocument document(onePagePdf("/MediaBox [0 0 0.8 0.8]", "0 0 0 rg 0 0.3 0.8 0.1 re f"));
+    QVERIFY(!document.drawsInBands(0));
+    QVERIFY(TPdfDocument(rulesPage()).drawsInBands(0));
+    const QSize size(400, 400);
+    const QImage whole = document.render(0, size);
+    QVERIFY(hasInk(whole));
+    const QRect part(0, 200, 400, 150);
+    const QImage band = document.renderPart(0, size, part, TPdfDocument::RenderMode::Screen);
+    QCOMPARE(beyondAPixel(band, whole.copy(part)), QPoint(-1, -1));
+    QImage drawn(size, QImage::Format_RGB32);
+    drawn.fill(Qt::black);
+    {
+        QPainter painter(&drawn);
+        document.drawPage(painter, 0, QRect(QPoint(0, 0), size));
+    }
+    QCOMPARE(beyondAPixel(drawn, whole), QPoint(-1, -1));
+}
+
 void TestPdfDocument::boundedRenderSize_data()
 {
     QTest::addColumn<QSize>("size");
@@ -270,6 +383,69 @@ void TestPdfDocument::text()
     QCOMPARE(range.start, 6);
 
     QVERIFY(document.textBetween(0, QPointF(500, 800), QPointF(550, 820)).isEmpty());
+}
+
+void TestPdfDocument::textOfMixedScripts()
+{
+    // Latin, Greek, Cyrillic, Hebrew, Chinese and characters beyond the Basic Multilingual Plane,
+    // drawn with a font whose text map gives them, then a word broken by a hyphen at a line's end.
+    // Hebrew is drawn right to left, so its letters come in the file in the order seen.
+    const QString mixed = QStringLiteral("Ação Ελλάδα Москва שלום 東京 𝐀😀 fim");
+    QString drawn = mixed;
+    const qsizetype hebrew = drawn.indexOf(QStringLiteral("שלום"));
+    std::reverse(drawn.begin() + hebrew, drawn.begin() + hebrew + 4);
+    QByteArray codes;
+    QByteArray map;
+    int mapped = 0;
+    for (int i = 0, code = 0x21; i < drawn.size(); ++i) {
+        const bool pair = drawn[i].isHighSurrogate();
+        const QString character = drawn.mid(i, pair ? 2 : 1);
+        i += pair ? 1 : 0;
+        if (character == u" ") {
+            codes += "20";
+            continue;
+        }
+        const QByteArray hex = QByteArray::number(code, 16);
+        codes += hex;
+        map += '<' + hex + "> <";
+        for (const QChar unit : character)
+            map += QByteArray::number(unit.unicode(), 16).rightJustified(4, '0');
+        map += ">\n";
+        ++code;
+        ++mapped;
+    }
+    const QByteArray cmap = "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
+                            "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+                            "/CMapName /Adobe-Identity-UCS def /CMapType 2 def\n"
+                            "1 begincodespacerange <00> <FF> endcodespacerange\n"
+        + QByteArray::number(mapped) + " beginbfchar\n" + map
+        + "endbfchar\nendcmap CMapName currentdict /CMap defineresource pop end end";
+    const QByteArray content = "BT /F2 14 Tf 72 700 Td <" + codes
+        + "> Tj ET\nBT /F1 14 Tf 72 650 Td (Separa-) Tj 0 -16 Td (cao final) Tj ET";
+    TPdfDocument document(
+        rawPdf({ "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R "
+            "/Resources << /Font << /F1 5 0 R /F2 6 0 R >> >> >>",
+            "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream",
+            "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+            "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /ToUnicode 7 0 R >>",
+            "<< /Length " + QByteArray::number(cmap.size()) + " >>\nstream\n" + cmap + "\nendstream" }));
+
+    const TPdfText page = document.pageText(0);
+    QVERIFY2(page.text.startsWith(mixed), qPrintable(page.text));
+    QVERIFY2(page.text.endsWith(QStringLiteral("cao final")), qPrintable(page.text));
+    // The hyphen the page shows where the word breaks stays, as a soft hyphen.
+    const qsizetype hyphen = page.text.indexOf(QStringLiteral("Separa"));
+    QVERIFY2(hyphen > 0 && page.text.mid(hyphen + 6, 1) == QStringLiteral("\u00ad"), qPrintable(page.text));
+    // Cut anywhere, the two ranges read back the page's text: nothing lost or swapped at a cut,
+    // however the characters before it are written.
+    const int characters = page.end - page.start;
+    QVERIFY(characters > 0);
+    for (int cut = 0; cut <= characters; ++cut) {
+        const QString joined
+            = document.textRange(0, 0, cut).text + document.textRange(0, cut, characters - cut).text;
+        QVERIFY2(joined == page.text, qPrintable(QStringLiteral("cut at %1: %2").arg(cut).arg(joined)));
+    }
 }
 
 void TestPdfDocument::fromFile()

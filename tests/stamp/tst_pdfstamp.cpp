@@ -1,5 +1,9 @@
 // The stamp overlaid on PDFs made here: portrait, landscape, turned, cropped, long and encrypted
-// documents, read back with poppler's tools as a printer's filter would read them.
+// documents, read back with poppler's tools as a printer's filter would read them; pages whose
+// content, annotations or structure are at odds with it, drawn by poppler, Ghostscript and the
+// engine.
+#include "PdfDocument.h"
+#include "PdfEngineModule.h"
 #include "PdfFixtures.h"
 #include "PdfStamp.h"
 #include "ProgramFolder.h"
@@ -21,6 +25,8 @@ private slots:
     void stamped_data();
     void stamped();
     void watermarkOverThePage();
+    void seenOnEveryPage_data();
+    void seenOnEveryPage();
     void refused_data();
     void refused();
     void anyName_data();
@@ -99,6 +105,148 @@ QRect inkIn(const QImage& image, int top, int bottom)
     return ink;
 }
 
+// A Letter page all light grey with a line of text at its top, so that the stamp's white, black
+// and darker grey can only come from the stamp.
+const QByteArray GreyPage = "0.85 g 0 0 612 792 re f 0 g BT /F1 18 Tf 72 740 Td (Page text) Tj ET\n";
+const QByteArray Courier = "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>";
+
+// The grey page with the content after it, its resources given as written; more objects from 6.
+QByteArray greyPage(const QByteArray& pageExtra, const QByteArray& content,
+    const QByteArray& resources = "<< /Font << /F1 4 0 R >> >>", const QList<QByteArray>& more = {},
+    const QByteArray& catalogExtra = {})
+{
+    QList<QByteArray> objects { "<< /Type /Catalog /Pages 2 0 R " + catalogExtra + " >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R " + pageExtra + " /Resources " + resources + " /Contents 5 0 R >>",
+        Courier, stream(GreyPage + content) };
+    return rawPdf(objects + more);
+}
+
+// The grey page with its catalog, page tree, page and font in one object stream together with
+// fillers more objects, and a cross-reference stream.
+QByteArray objectStreamPdf(int fillers)
+{
+    QByteArray out = "%PDF-1.5\n";
+    const qsizetype contentAt = out.size();
+    out += "5 0 obj\n" + stream(GreyPage) + "\nendobj\n";
+    QList<QByteArray> objects { "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 4 0 R >> >> "
+        "/Contents 5 0 R >>",
+        Courier };
+    QList<int> numbers { 1, 2, 3, 4 };
+    for (int i = 0; i < fillers; ++i) {
+        objects << "<< /V " + QByteArray::number(i) + " >>";
+        numbers << 6 + i;
+    }
+    QByteArray header, body;
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        header += QByteArray::number(numbers[i]) + ' ' + QByteArray::number(body.size()) + ' ';
+        body += objects[i] + ' ';
+    }
+    const int objectStream = 6 + fillers, xrefStream = objectStream + 1;
+    const qsizetype streamAt = out.size();
+    out += QByteArray::number(objectStream) + " 0 obj\n<< /Type /ObjStm /N "
+        + QByteArray::number(objects.size()) + " /First " + QByteArray::number(header.size()) + " /Length "
+        + QByteArray::number(header.size() + body.size()) + " >>\nstream\n" + header + body
+        + "\nendstream\nendobj\n";
+    const qsizetype xrefAt = out.size();
+    const auto entry = [](int type, qint64 second, int third) {
+        const char bytes[] { char(type), char(second >> 16), char(second >> 8), char(second),
+            char(third >> 8), char(third) };
+        return QByteArray(bytes, sizeof bytes);
+    };
+    QByteArray table = entry(0, 0, 65535);
+    for (int number = 1; number <= xrefStream; ++number) {
+        if (number == 5)
+            table += entry(1, contentAt, 0);
+        else if (number == objectStream)
+            table += entry(1, streamAt, 0);
+        else if (number == xrefStream)
+            table += entry(1, xrefAt, 0);
+        else
+            table += entry(2, objectStream, number < 5 ? number - 1 : number - 2);
+    }
+    out += QByteArray::number(xrefStream) + " 0 obj\n<< /Type /XRef /Size "
+        + QByteArray::number(xrefStream + 1) + " /W [1 3 2] /Root 1 0 R /Length "
+        + QByteArray::number(table.size()) + " >>\nstream\n" + table + "\nendstream\nendobj\nstartxref\n"
+        + QByteArray::number(xrefAt) + "\n%%EOF\n";
+    return out;
+}
+
+// qpdf --check's verdict on a file: 0 sound, 1 warnings, 2 errors.
+int qpdfVerdict(const QString& path)
+{
+    QProcess check;
+    check.start(QStringLiteral("qpdf"), { QStringLiteral("--check"), path });
+    check.waitForFinished(120000);
+    switch (check.exitCode()) {
+    case 0:
+        return 0;
+    case 3:
+        return 1;
+    default:
+        return 2;
+    }
+}
+
+// The pages as Ghostscript prints them (printable annotations only), one pixel a point, in grey.
+QList<QImage> ghostscriptPages(const QString& path)
+{
+    const QString prefix = path + QStringLiteral(".gs");
+    run(QStringLiteral("gs"),
+        { QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"),
+            QStringLiteral("-dNOPAUSE"), QStringLiteral("-dPrinted"), QStringLiteral("-sDEVICE=pnggray"),
+            QStringLiteral("-r72"), QStringLiteral("-o"), prefix + QStringLiteral("-%03d.png"), path });
+    QList<QImage> pages;
+    const QFileInfo info(prefix);
+    for (const QString& name :
+        QDir(info.path()).entryList({ info.fileName() + QStringLiteral("-*.png") }, QDir::Files, QDir::Name))
+        pages.append(QImage(QDir(info.path()).filePath(name)));
+    return pages;
+}
+
+QList<QImage> enginePages(const QByteArray& pdf)
+{
+    QList<QImage> pages;
+    const TPdfDocument document(pdf);
+    for (int i = 0; i < document.pageCount(); ++i)
+        pages.append(document.render(i, document.pageSize(i).toSize(), TPdfDocument::RenderMode::Print));
+    return pages;
+}
+
+// Pixels in the rectangle (in points from the top left) lighter than light and darker than dark.
+QPair<int, int> lightAndDark(const QImage& image, const QRect& where, int light, int dark)
+{
+    int lighter = 0, darker = 0;
+    const QRect r = where.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const int v = qGray(image.pixel(x, y));
+            lighter += v > light;
+            darker += v < dark;
+        }
+    return { lighter, darker };
+}
+
+// What the stamp leaves on a grey page: the line's white backing and black letters along the
+// bottom, the code's white quiet zone and black modules at the bottom right, the watermark's
+// darker grey outlines across the middle. Empty when all are there.
+QString stampSeen(const QImage& page)
+{
+    const int w = page.width(), h = page.height();
+    QStringList missing;
+    const auto line = lightAndDark(page, QRect(w / 4, h - 20, w / 4, 14), 245, 100);
+    if (line.first < 20 || line.second < 20)
+        missing << QStringLiteral("line (%1 white, %2 black)").arg(line.first).arg(line.second);
+    const auto code = lightAndDark(page, QRect(w - 60, h - 52, 40, 42), 245, 100);
+    if (code.first < 50 || code.second < 50)
+        missing << QStringLiteral("code (%1 white, %2 black)").arg(code.first).arg(code.second);
+    const auto watermark = lightAndDark(page, QRect(w / 3, h / 3, w / 3, h / 3), 255, 205);
+    if (watermark.second < 50)
+        missing << QStringLiteral("watermark (%1 grey)").arg(watermark.second);
+    return missing.join(QStringLiteral(", "));
+}
 }
 
 Q_DECLARE_METATYPE(QList<QSizeF>)
@@ -107,6 +255,8 @@ void TestPdfStamp::initTestCase()
 {
     // The module is loaded from the program's folder.
     setProgramFolder(QStringLiteral(VEXLO_PROGRAM_DIR));
+    setPDFiumDllDir(QStringLiteral(VEXLO_ENGINE_DIR));
+    InitPDFium();
     QVERIFY(m_dir.isValid());
 }
 
@@ -116,7 +266,7 @@ void TestPdfStamp::stamped_data()
     QTest::addColumn<QList<QSizeF>>("printed"); // each page as printed, in points
     QTest::addColumn<QString>("original"); // text of each page; %1 its number
     // The stamp is appended as an update, the document's own bytes kept in front of it; an
-    // encrypted or damaged document is written anew.
+    // encrypted or damaged document, or one with object streams, is written anew.
     QTest::addColumn<bool>("appended");
 
     const QSizeF a4(595, 842);
@@ -161,9 +311,10 @@ void TestPdfStamp::stamped_data()
                { QStringLiteral("--encrypt"), QString(), QStringLiteral("owner-secret"),
                    QStringLiteral("256"), QStringLiteral("--print=low"), QStringLiteral("--") })
         << QList<QSizeF> { a4 } << QStringLiteral("Original portrait text") << false;
+    // A reader may take objects kept in object streams from the original table over an update.
     QTest::newRow("objects and table in streams")
         << runQpdf(portrait, { QStringLiteral("--object-streams=generate") }) << QList<QSizeF> { a4 }
-        << QStringLiteral("Original portrait text") << true;
+        << QStringLiteral("Original portrait text") << false;
     QByteArray damaged = portrait;
     damaged.replace(damaged.lastIndexOf("startxref"), 14, "startxref\n999");
     QTest::newRow("damaged table, rebuilt")
@@ -265,6 +416,79 @@ void TestPdfStamp::watermarkOverThePage()
     QVERIFY(!pdfPageTexts(path).value(0).contains(Id));
 }
 
+void TestPdfStamp::seenOnEveryPage_data()
+{
+    QTest::addColumn<QByteArray>("pdf");
+
+    const QByteArray letter = "/MediaBox [0 0 612 792]";
+    QTest::newRow("one Q too many") << greyPage(letter, "Q 0 g 0 0 612 20 re f");
+    QTest::newRow("Tf short of an operand") << greyPage(letter, "BT /F1 Tf 72 600 Td (More text) Tj ET");
+    QTest::newRow("two q left open, a scale and a clip")
+        << greyPage(letter, "q 0.1 0 0 0.1 0 0 cm q 100 100 50 50 re W n");
+    QTest::newRow("a printable Stamp annotation over the page")
+        << greyPage(letter + " /Annots [6 0 R]", "", "<< /Font << /F1 4 0 R >> >>",
+               { "<< /Type /Annot /Subtype /Stamp /F 4 /Rect [0 0 612 792] /AP << /N 7 0 R >> >>",
+                   "<< /Type /XObject /Subtype /Form /BBox [0 0 612 792] /Length 23 >>\nstream\n"
+                   "0.85 g 0 0 612 792 re f\nendstream" });
+    QTest::newRow("a printable form field over the page")
+        << greyPage(letter + " /Annots [6 0 R]", "", "<< /Font << /F1 4 0 R >> >>",
+               { "<< /Type /Annot /Subtype /Widget /FT /Tx /T (Remarks) /F 4 /P 3 0 R /Rect [0 0 612 792] "
+                 "/AP << /N 7 0 R >> >>",
+                   "<< /Type /XObject /Subtype /Form /BBox [0 0 612 792] /Length 23 >>\nstream\n"
+                   "0.85 g 0 0 612 792 re f\nendstream" },
+               "/AcroForm << /Fields [6 0 R] >>");
+    QTest::newRow("a resource readers reject")
+        << greyPage(letter, "", "<< /Font << /F1 4 0 R >> /Extent " + QByteArray(100000, '7') + ".5 >>");
+    QTest::newRow("a font dictionary readers reject")
+        << greyPage(letter, "", "<< /Font << /F1 4 0 R /Extent " + QByteArray(100000, '7') + ".5 >> >>");
+    QTest::newRow("objects in one large object stream") << objectStreamPdf(40000);
+    QByteArray damaged = greyPage(letter, "");
+    damaged.replace(damaged.lastIndexOf("startxref"), 14, "startxref\n999");
+    QTest::newRow("damaged cross-reference table") << damaged;
+    QTest::newRow("MediaBox [0 0 0 0]") << greyPage("/MediaBox [0 0 0 0]", "");
+    QTest::newRow("MediaBox missing") << greyPage("", "");
+    // Page trees that qpdf's walk finds empty, and readers walk.
+    QTest::newRow("page tree whose top is the page") << rawPdf({ "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Page " + letter + " /Resources << /Font << /F1 3 0 R >> >> /Contents 4 0 R >>", Courier,
+        stream(GreyPage) });
+    QTest::newRow("page tree with its kid outside an array")
+        << rawPdf({ "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids 3 0 R /Count 1 >>",
+               "<< /Type /Page /Parent 2 0 R " + letter
+                   + " /Resources << /Font << /F1 4 0 R >> >> /Contents 5 0 R >>",
+               Courier, stream(GreyPage) });
+    QTest::newRow("resources as a stream")
+        << greyPage(letter, "", "6 0 R", { "<< /Font << /F1 4 0 R >> /Length 0 >>\nstream\n\nendstream" });
+}
+
+// The stamp line, the code and the watermark are seen on the page as poppler, Ghostscript and
+// the engine draw it, whatever the page's content leaves behind or covers it with.
+void TestPdfStamp::seenOnEveryPage()
+{
+    QFETCH(QByteArray, pdf);
+    const PdfStampResult result = StampPdf(pdf,
+        { Line, QStringLiteral("CÓPIA CONTROLADA"),
+            QStringLiteral("https://ged.example/documento/7?copia=") + Id });
+    QVERIFY2(result.ok(), qPrintable(result.error));
+    const QString tag
+        = QString::fromLatin1(QTest::currentDataTag())
+              .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-"));
+    const QString input = m_dir.filePath(tag + QStringLiteral("-in.pdf"));
+    const QString path = m_dir.filePath(tag + QStringLiteral(".pdf"));
+    const QByteArray whole = wholeDocument(pdf, result);
+    writeTestFile(input, pdf);
+    writeTestFile(path, whole);
+    QVERIFY(qpdfVerdict(path) <= qpdfVerdict(input));
+
+    const QList<QPair<const char*, QList<QImage>>> drawn { { "poppler", renderPages(path) },
+        { "Ghostscript", ghostscriptPages(path) }, { "engine", enginePages(whole) } };
+    for (const auto& [reader, pages] : drawn) {
+        QVERIFY2(pages.size() == 1, reader);
+        QCOMPARE(pages[0].size(), QSize(612, 792));
+        const QString missing = stampSeen(pages[0]);
+        QVERIFY2(missing.isEmpty(), qPrintable(QLatin1String(reader) + QStringLiteral(": ") + missing));
+    }
+}
+
 void TestPdfStamp::refused_data()
 {
     QTest::addColumn<QByteArray>("pdf");
@@ -277,9 +501,9 @@ void TestPdfStamp::refused_data()
         { QStringLiteral("--encrypt"), QStringLiteral("user-secret"), QStringLiteral("owner-secret"),
             QStringLiteral("256"), QStringLiteral("--") })
                                       << QStringLiteral("password");
-    QTest::newRow("a page without a size") << rawPdf({ "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", "<< /Type /Page /Parent 2 0 R >>" })
-                                           << QStringLiteral("page 1 has no valid size");
+    QTest::newRow("a page tree without a page") << rawPdf({ "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", "<< /Type /Pages /Parent 2 0 R /Kids [] /Count 0 >>" })
+                                                << QStringLiteral("page tree is broken");
     QTest::newRow("a page far larger than any paper")
         << rawPdf({ "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
                "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 99999999999 842] >>" })

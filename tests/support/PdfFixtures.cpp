@@ -234,3 +234,73 @@ int writeScannedPdf(const QString& path, qint64 megabytes)
         + QByteArray::number(xref) + "\n%%EOF\n");
     return file.flush() ? pages : 0;
 }
+
+QByteArray onePagePdf(const QByteArray& pageEntries, const QByteArray& content)
+{
+    return rawPdf({ "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R " + pageEntries
+            + " /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>",
+        "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>" });
+}
+
+QByteArray rulesContent(double x0, double x1, const QList<double>& heights)
+{
+    QByteArray content = "0 0 0 rg\n";
+    for (const double y : heights)
+        content += QByteArray::number(x0, 'f', 3) + ' ' + QByteArray::number(y - 0.25, 'f', 3) + ' '
+            + QByteArray::number(x1 - x0, 'f', 3) + " 0.5 re f\n";
+    return content;
+}
+
+QList<double> ruleMiddles(const QImage& image)
+{
+    const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
+    QList<double> ink(gray.height());
+    for (int y = 0; y < gray.height(); ++y) {
+        const uchar* row = gray.constScanLine(y);
+        double sum = 0;
+        for (int x = 0; x < gray.width(); ++x)
+            sum += 255 - row[x];
+        ink[y] = sum / (255.0 * std::max(1, gray.width()));
+    }
+    QList<double> middles;
+    for (int y = 0; y < ink.size();) {
+        if (ink[y] < 0.05) {
+            ++y;
+            continue;
+        }
+        const int first = y;
+        double weight = 0;
+        double moment = 0;
+        for (; y < ink.size() && ink[y] >= 0.05; ++y) {
+            weight += ink[y];
+            moment += ink[y] * y;
+        }
+        if (first > 0 && y < ink.size())
+            middles << moment / weight;
+    }
+    return middles;
+}
+
+QPoint beyondAPixel(const QImage& a, const QImage& b, int tolerance)
+{
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    const auto near = [tolerance](QRgb p, QRgb q) {
+        return std::abs(qRed(p) - qRed(q)) <= tolerance && std::abs(qGreen(p) - qGreen(q)) <= tolerance
+            && std::abs(qBlue(p) - qBlue(q)) <= tolerance;
+    };
+    for (int row = 0; row < x.height(); ++row) {
+        for (int col = 0; col < x.width(); ++col) {
+            const QRgb p = x.pixel(col, row);
+            bool found = false;
+            for (int dy = -1; dy <= 1 && !found; ++dy)
+                for (int dx = -1; dx <= 1 && !found; ++dx)
+                    found = y.valid(col + dx, row + dy) && near(p, y.pixel(col + dx, row + dy));
+            if (!found)
+                return QPoint(col, row);
+        }
+    }
+    return QPoint(-1, -1);
+}

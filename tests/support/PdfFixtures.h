@@ -4,10 +4,12 @@
 #include <QList>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 #include <functional>
 
+class QImage;
 class QPainter;
 class QPdfWriter;
 
@@ -49,3 +51,17 @@ QByteArray runQpdf(const QByteArray& pdf, const QStringList& arguments);
 // noisy paper with rows of darker marks (a few distinct pictures taken in turn, each page its
 // own copy). Answers the page count; 0 when the file cannot be written.
 int writeScannedPdf(const QString& path, qint64 megabytes);
+
+// A one-page PDF written by hand: the page's entries (its /MediaBox, and a /Rotate or /CropBox)
+// and its content stream, with Helvetica as /F1.
+QByteArray onePagePdf(const QByteArray& pageEntries, const QByteArray& content);
+// Content drawing black horizontal rules half a point high across x0..x1, their middles at the
+// heights given (points, from the bottom as PDF counts).
+QByteArray rulesContent(double x0, double x1, const QList<double>& heights);
+// The middles of the horizontal rules in the image, in rows from its top, a run of inked rows
+// each (ink weighed by darkness); runs cut by the image's edges are left out.
+QList<double> ruleMiddles(const QImage& image);
+// Where a differs from b by more than tolerance in a channel from every pixel of b within one
+// pixel of the same place, or (-1, -1) when nowhere: the two agree within a pixel. The default
+// tolerance lets glyph edges differ in shade, as the engine's two paths smooth them a little apart.
+QPoint beyondAPixel(const QImage& a, const QImage& b, int tolerance = 96);

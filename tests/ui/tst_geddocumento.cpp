@@ -511,10 +511,11 @@ void TestGEDDocumento::stampThatCannotBeApplied()
 {
     QVERIFY(QFile::link(QStringLiteral(VEXLO_PROGRAM_DIR "/libvexloged-stamp.so"),
         m_dir->filePath(QStringLiteral("libvexloged-stamp.so"))));
-    // The engine shows a page without a size at a default one; the stamp cannot tell where its
-    // bottom edge is.
-    QByteArray pdf = rawPdf({ "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", "<< /Type /Page /Parent 2 0 R >>" });
+    // The engine opens a page far larger than any paper; the stamp cannot tell where its bottom
+    // edge is.
+    QByteArray pdf
+        = rawPdf({ "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 99999999999 842] >>" });
     QBuffer stream(&pdf);
     stream.open(QIODevice::ReadOnly);
     Choice queue;

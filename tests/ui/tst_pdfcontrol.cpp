@@ -33,7 +33,9 @@ private slots:
     void firstScreenRendersBeforeShow();
     void turnedPage_data();
     void turnedPage();
-    void bandsStandInForWholePage();
+    void bandsMatchWholePage_data();
+    void bandsMatchWholePage();
+    void pageDrawnWhole();
     void resizeRendersOnlyShownPage();
     void tileCacheStaysBounded();
     void closeWhileRendering();
@@ -317,55 +319,114 @@ void TestPdfControl::turnedPage()
     QVERIFY(largestDifference(coarse(image), coarse(expected)) <= 48);
 }
 
-void TestPdfControl::bandsStandInForWholePage()
+void TestPdfControl::bandsMatchWholePage_data()
 {
-    // A page found after its first band to need drawing whole keeps that band on screen until
-    // the whole page arrives: the bare page colour never shows in between. A frame and small
-    // lines of text close together fall a little differently in bands, which makes the page be
-    // drawn whole.
-    const QByteArray dense
-        = paintPdf(QPageSize(QPageSize::A4), QPageLayout::Portrait, [](QPdfWriter&, QPainter& painter) {
-              QFont font = painter.font();
-              font.setPixelSize(18);
-              font.setBold(true);
-              painter.setFont(font);
-              painter.drawText(QPointF(56, 70), QStringLiteral("Relatório 1"));
-              font.setPixelSize(10);
-              font.setBold(false);
-              painter.setFont(font);
-              for (int line = 0; line < 60; ++line)
-                  painter.drawText(QPointF(56, 100 + 12 * line),
-                      QStringLiteral(
-                          "Documento liberado para impressão controlada, linha %1 da página 1; texto de "
-                          "preenchimento para dar corpo à página.")
-                          .arg(line + 1));
-              painter.drawRect(QRectF(40, 40, 515, 762));
-              painter.fillRect(QRectF(420, 50, 120, 30), QColor(200, 220, 255));
-          });
-    TPdfControl viewer;
-    const QColor pageColour(255, 255, 200);
-    viewer.setPageColor(pageColour);
-    show(viewer, QSize(500, 200));
-    open(viewer, dense);
-    QVERIFY(!viewer.document()->drawsInBands(0));
-    QVERIFY(QTest::qWaitFor([&] { return viewer.tiles().cachedTiles() > 0; }, 10000));
-    const auto bare = [&](const QImage& image) {
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                if ((image.pixel(x, y) & 0xffffff) == (pageColour.rgb() & 0xffffff))
-                    return true;
-        return false;
+    QTest::addColumn<QByteArray>("pdf");
+    // Rules both ways, a filled box and lines of text on an A4 page of no whole points, placed
+    // from the MediaBox's corner (x, y).
+    const auto content = [](double x, double y, double width, double height) {
+        QList<double> heights;
+        for (double h = 15.5; h < height - 10; h += 23.3 + heights.size() % 4)
+            heights << h;
+        QByteArray c = "1 0 0 1 " + QByteArray::number(x) + ' ' + QByteArray::number(y) + " cm\n"
+            + rulesContent(12, width - 12, heights);
+        for (double across = 20.25; across < width - 10; across += 41.7)
+            c += QByteArray::number(across, 'f', 2) + " 8 0.6 " + QByteArray::number(height - 16) + " re f\n";
+        c += "0.2 0.4 0.8 rg 300 420 140 90 re f 0 0 0 rg\n";
+        for (int line = 0; line < 12; ++line)
+            c += "BT /F1 11 Tf 60 " + QByteArray::number(height - 90 - 47 * line) + " Td (Linha "
+                + QByteArray::number(line + 1) + " de texto da pagina de prova) Tj ET\n";
+        return c;
     };
-    QElapsedTimer waited;
-    waited.start();
-    while (!(viewer.tiles().drawnWhole(0) && viewer.visiblePartReady()) && waited.elapsed() < 10000) {
-        QVERIFY(!bare(shown(viewer)));
-        QCoreApplication::processEvents();
+    const QByteArray a4 = "/MediaBox [0 0 595.28 841.89]";
+    const QByteArray upright = onePagePdf(a4, content(0, 0, 595.28, 841.89));
+    QTest::newRow("upright") << upright;
+    QTest::newRow("/Rotate 90") << runQpdf(upright, { "--rotate=+90" });
+    QTest::newRow("/Rotate 180") << runQpdf(upright, { "--rotate=+180" });
+    QTest::newRow("/Rotate 270") << runQpdf(upright, { "--rotate=+270" });
+    QTest::newRow("offset MediaBox") << onePagePdf(
+        "/MediaBox [100.4 200.7 695.68 1042.59]", content(100.4, 200.7, 595.28, 841.89));
+    QTest::newRow("CropBox") << onePagePdf(
+        a4 + " /CropBox [30.5 40.2 500.3 800.7]", content(0, 0, 595.28, 841.89));
+    QTest::newRow("landscape") << onePagePdf("/MediaBox [0 0 841.89 595.28]", content(0, 0, 841.89, 595.28));
+    QTest::newRow("image") << paintPdf(
+        QPageSize(QPageSize::A4), QPageLayout::Portrait, [](QPdfWriter&, QPainter& painter) {
+            QImage picture(64, 96, QImage::Format_RGB32);
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x)
+                    picture.setPixel(x, y, ((x / 8 + y / 8) % 2) ? qRgb(20, 30, 40) : qRgb(240, 200, 90));
+            painter.drawImage(QRectF(50.3, 60.6, 480, 720), picture);
+        });
+    // A frame, a heading and 60 small lines, as a report's page is.
+    QTest::newRow("dense text and a frame")
+        << paintPdf(QPageSize(QPageSize::A4), QPageLayout::Portrait, [](QPdfWriter&, QPainter& painter) {
+               QFont font = painter.font();
+               font.setPixelSize(18);
+               font.setBold(true);
+               painter.setFont(font);
+               painter.drawText(QPointF(56, 70), QStringLiteral("Relatório 1"));
+               font.setPixelSize(10);
+               font.setBold(false);
+               painter.setFont(font);
+               for (int line = 0; line < 60; ++line)
+                   painter.drawText(QPointF(56, 100 + 12 * line),
+                       QStringLiteral("Documento liberado para impressão controlada, linha %1 da página 1.")
+                           .arg(line + 1));
+               painter.drawRect(QRectF(40, 40, 515, 762));
+               painter.fillRect(QRectF(420, 50, 120, 30), QColor(200, 220, 255));
+           });
+}
+
+void TestPdfControl::bandsMatchWholePage()
+{
+    // Each kind of page is shown in bands only, drawn once, and what shows at the top, in the
+    // middle and at the bottom of the page is the page drawn whole, within a pixel.
+    QFETCH(QByteArray, pdf);
+    TPdfControl viewer;
+    show(viewer, QSize(500, 300));
+    open(viewer, pdf);
+    QScrollBar* bar = viewer.verticalScrollBar();
+    const qreal dpr = viewer.viewport()->devicePixelRatioF();
+    const QSize page = viewer.pagePixelSize();
+    const QSize device(qRound(page.width() * dpr), qRound(page.height() * dpr));
+    const QImage whole = viewer.document()->render(0, device);
+    for (const int at : { bar->minimum(), (bar->minimum() + bar->maximum()) / 2 + 7, bar->maximum() }) {
+        bar->setValue(at);
+        const QImage image = rendered(viewer);
+        QVERIFY(!image.isNull());
+        const QImage expected
+            = whole.copy(QRect(0, qRound(bar->value() * dpr), device.width(), image.height()));
+        const QImage onPage = image.copy(QRect(QPoint(0, 0), expected.size()));
+        QCOMPARE(beyondAPixel(onPage, expected), QPoint(-1, -1));
+        QCOMPARE(beyondAPixel(expected, onPage), QPoint(-1, -1));
     }
+    QVERIFY(!viewer.tiles().drawnWhole(0));
+    QCOMPARE(viewer.renderCount(), 1);
+    TPdfTileKey wholeKey;
+    wholeKey.page = 0;
+    wholeKey.pageSize = device;
+    wholeKey.dprMilli = qRound(dpr * 1000);
+    wholeKey.height = device.height();
+    QVERIFY(!viewer.tiles().contains(wholeKey));
+}
+
+void TestPdfControl::pageDrawnWhole()
+{
+    // A page under a point across cannot be drawn in bands: it is drawn whole once, and shown so.
+    TPdfControl viewer;
+    show(viewer, QSize(300, 200));
+    open(viewer, onePagePdf("/MediaBox [0 0 0.8 0.5]", "0 0 0 rg 0.1 0.2 0.6 0.1 re f"));
+    const QImage image = rendered(viewer);
+    QVERIFY(!image.isNull());
+    const qreal dpr = image.devicePixelRatio();
+    const QSize page = viewer.pagePixelSize();
+    const QSize device(qRound(page.width() * dpr), qRound(page.height() * dpr));
+    const QImage expected = viewer.document()->render(0, device).copy(
+        QRect(0, 0, device.width(), std::min(device.height(), image.height())));
+    QCOMPARE(beyondAPixel(image.copy(QRect(QPoint(0, 0), expected.size())), expected), QPoint(-1, -1));
     QVERIFY(viewer.tiles().drawnWhole(0));
-    QVERIFY(!bare(shown(viewer)));
-    // Once the page has come whole, its bands are gone from the cache.
     QCOMPARE(viewer.tiles().cachedTiles(), 1);
+    QCOMPARE(viewer.renderCount(), 1);
 }
 
 void TestPdfControl::resizeRendersOnlyShownPage()
