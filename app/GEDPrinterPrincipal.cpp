@@ -73,7 +73,7 @@ QWidget* painel(const QString& name, QWidget* parent)
 TfrmGEDPrinterPrincipal::TfrmGEDPrinterPrincipal(QWidget* parent)
     : QMainWindow(parent)
     , FEscala(120.0)
-    , FAbrirDocumento(AbrirPDFDocumento)
+    , FAbrirDocumento([](TPrintSession& sessao, QWidget* parent) { AbrirJanelaDocumento(sessao, parent); })
     , FJournal(std::make_unique<TPrintJournal>())
     , FHistorico(std::make_unique<TPrintHistory>(
           QFileInfo(FJournal->FilePath()).dir().filePath(QLatin1String(PrintHistoryFileName))))
@@ -101,8 +101,11 @@ TfrmGEDPrinterPrincipal::TfrmGEDPrinterPrincipal(QWidget* parent)
     FRelogioEspera = new QTimer(this);
     FRelogioEspera->setInterval(250);
     connect(FRelogioEspera, &QTimer::timeout, this, &TfrmGEDPrinterPrincipal::MostrarEspera);
-    connect(FChamada, &TServiceCall::started, this, &TfrmGEDPrinterPrincipal::MostrarEspera);
-    connect(FChamada, &TServiceCall::finished, this, &TfrmGEDPrinterPrincipal::MostrarEspera);
+    // The actions follow the call's busy state; no handler repeats the guard.
+    connect(FChamada, &TServiceCall::busyChanged, this, [this] {
+        MostrarEspera();
+        AtualizarAcoes();
+    });
 
     CriarLayout();
     CriarTeclado();
@@ -143,13 +146,18 @@ TfrmGEDPrinterPrincipal::TfrmGEDPrinterPrincipal(QWidget* parent)
 
 TfrmGEDPrinterPrincipal::~TfrmGEDPrinterPrincipal()
 {
+    // The call's worker may use the journal and the session: it ends before they go.
+    delete std::exchange(FChamada, nullptr);
+    delete std::exchange(FSessao, nullptr);
     // The grid's model must not outlive the table it reads.
     dbgDocumentos->setTable(nullptr);
 }
 
 void TfrmGEDPrinterPrincipal::setAbrirDocumento(TAbrirDocumento abrir)
 {
-    FAbrirDocumento = abrir ? std::move(abrir) : TAbrirDocumento(AbrirPDFDocumento);
+    FAbrirDocumento = abrir ? std::move(abrir) : TAbrirDocumento([](TPrintSession& sessao, QWidget* parent) {
+        AbrirJanelaDocumento(sessao, parent);
+    });
 }
 
 // Layout: buttons on the left, the title and the grid with the print button beside it, the
@@ -391,7 +399,7 @@ void TfrmGEDPrinterPrincipal::AtualizarAcoes()
 
 bool TfrmGEDPrinterPrincipal::ChamadaEmAndamento() const
 {
-    return FChamada->running() || TServiceCall::anyRunning();
+    return (FChamada && FChamada->running()) || TServiceCall::anyRunning();
 }
 
 // A row whose counts are missing or not whole numbers cannot be weighed against its quota:
@@ -488,38 +496,70 @@ void TfrmGEDPrinterPrincipal::AtualizarLista()
 
 void TfrmGEDPrinterPrincipal::GetDocumentos()
 {
-    if (!FLogado || FFechando)
+    if (!FLogado || FFechando || FChamada->running())
         return;
     SetStatus(tr(kProcessandoPendentes));
-    // The waiting prints go first; a registration is not cancelled, only left by closing.
+    // The waiting prints go first. Leaving the round leaves a print unanswered in the journal,
+    // where its count is checked before it goes again.
     TPrintJournal* journal = FJournal.get();
-    Aguardar(TServiceCall::Kind::Background, tr(kProcessandoPendentes), [journal] {
-        journal->Assumir(TPrintJournal::SharedPathOfEarlierVersions());
-        journal->ReenviarPendentes();
-    });
-    if (FFechando)
+    FChamada->start(
+        TServiceCall::Kind::Cancelable, tr(kProcessandoPendentes),
+        [journal] {
+            journal->Assumir(TPrintJournal::SharedPathOfEarlierVersions());
+            journal->ReenviarPendentes();
+        },
+        this,
+        [this](const TServiceCall::Result& result) {
+            if (FFechando)
+                return;
+            if (result.outcome == TServiceCall::Outcome::Failed)
+                TDialogs::ShowError(this, result.error);
+            if (!result.completed() && result.outcome != TServiceCall::Outcome::Failed) {
+                SetStatus(tr("Atualização cancelada; a lista mostrada é a anterior."));
+                return;
+            }
+            ListarDocumentos();
+        });
+}
+
+void TfrmGEDPrinterPrincipal::ListarDocumentos()
+{
+    if (!FLogado || FFechando)
         return;
     const int empresa = gv().User().ID_Empresa();
     const int usuario = gv().User().id();
-    std::unique_ptr<TFDMemTable> table;
-    const bool lida = Aguardar(TServiceCall::Kind::Cancelable, tr(kProcessandoPendentes), [&] {
-        table = TServiceGED::GetDocumentosPendentesImpressao(empresa, usuario);
-        // Prints still waiting for the service have used their quota all the same.
-        if (table)
-            journal->AjustarPendentes(*table);
-    });
-    if (FFechando)
-        return;
-    if (!lida) {
-        // The rows shown before stay.
-        SetStatus(tr("Atualização cancelada; a lista mostrada é a anterior."));
-        return;
-    }
-    MostrarDocumentos(std::move(table));
-    FAvisos->ListaMostrada(FtbDocumentos.get(), gv().User().name());
-    SetStatus(FJournal->TextoPendentes());
-    FAvisos->RecusasVistas(FJournal->Entradas());
-    MostrarAvisoDiario();
+    TPrintJournal* journal = FJournal.get();
+    using Tabela = std::unique_ptr<TFDMemTable>;
+    FChamada->start<Tabela>(TServiceCall::Kind::Cancelable, tr(kProcessandoPendentes),
+        std::function<Tabela()>([empresa, usuario, journal] {
+            Tabela table = TServiceGED::GetDocumentosPendentesImpressao(empresa, usuario);
+            // Prints still waiting for the service have used their quota all the same.
+            if (table)
+                journal->AjustarPendentes(*table);
+            return table;
+        }),
+        this, [this](const TServiceCall::Result& result, std::optional<Tabela>& table) {
+            if (FFechando)
+                return;
+            if (result.outcome == TServiceCall::Outcome::Failed) {
+                SetStatus(QString());
+                TDialogs::ShowError(this, result.error);
+                return;
+            }
+            if (!result.completed()) {
+                // The rows shown before stay.
+                SetStatus(tr("Atualização cancelada; a lista mostrada é a anterior."));
+                return;
+            }
+            // A sign-off meanwhile shows no rows.
+            if (!FLogado)
+                return;
+            MostrarDocumentos(std::move(*table));
+            FAvisos->ListaMostrada(FtbDocumentos.get(), gv().User().name());
+            SetStatus(FJournal->TextoPendentes());
+            FAvisos->RecusasVistas(FJournal->Entradas());
+            MostrarAvisoDiario();
+        });
 }
 
 void TfrmGEDPrinterPrincipal::MostrarDocumentos(std::unique_ptr<TFDMemTable> table)
@@ -529,32 +569,23 @@ void TfrmGEDPrinterPrincipal::MostrarDocumentos(std::unique_ptr<TFDMemTable> tab
     dbgDocumentos->replaceTable(FtbDocumentos.get());
 }
 
-bool TfrmGEDPrinterPrincipal::Aguardar(
-    TServiceCall::Kind kind, const QString& what, const std::function<void()>& work)
-{
-    if (FFechando)
-        return false;
-    AtualizarAcoes();
-    const bool completed = FChamada->run(kind, what, work);
-    AtualizarAcoes();
-    return completed && !FFechando;
-}
-
 void TfrmGEDPrinterPrincipal::actCancelarExecute()
 {
     if (!FChamada->running())
         return;
-    if (FChamada->cancel())
+    // A print already written down goes on to its end; anything before that is left.
+    if (FSessao && FSessao->Anotada())
+        pnlStatus->setText(tr("O registro da impressão continua em segundo plano ..."));
+    else if (FSessao ? FSessao->Cancelar() : FChamada->cancel())
         pnlStatus->setText(tr("Cancelando ..."));
     else
-        // The print is already written down: its registration goes on.
         pnlStatus->setText(tr("O registro da impressão continua em segundo plano ..."));
 }
 
 // What the wait shows: after two seconds, for how long; the way out while it lasts.
 void TfrmGEDPrinterPrincipal::MostrarEspera()
 {
-    const bool esperando = FChamada->running();
+    const bool esperando = FChamada && FChamada->running();
     // A hidden button would pass the focus along the tab chain, possibly to Fechar.
     if (!esperando && btnCancelar->hasFocus())
         FocarLista();
@@ -587,9 +618,10 @@ void TfrmGEDPrinterPrincipal::closeEvent(QCloseEvent* event)
 void TfrmGEDPrinterPrincipal::SetStatus(const QString& text)
 {
     pnlStatus->setText(text);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+// The print session runs the print; this window starts it, shows where it stands and opens the
+// document window once the download is there.
 void TfrmGEDPrinterPrincipal::Imprimir()
 {
     const int row = dbgDocumentos->focusedRow();
@@ -599,134 +631,76 @@ void TfrmGEDPrinterPrincipal::Imprimir()
     // Read before printing: a print that could not be registered afterwards would be lost.
     const TDocumentoPendente documento = *DocumentoPendente(*table, row);
 
+    auto* sessao = new TPrintSession(documento, *FChamada, FJournal.get(), FHistorico.get(), this);
+    FSessao = sessao;
     FProcessando = true;
-    std::unique_ptr<QIODevice> stream;
-    const auto fim = qScopeGuard([&] {
-        stream.reset();
-        FProcessando = false;
+    connect(sessao, &TPrintSession::etapa, this, [this](TPrintSession::Etapa etapa) {
+        if (etapa == TPrintSession::Etapa::Download)
+            SetStatus(tr(kCarregandoDocumento));
+        else if (etapa == TPrintSession::Etapa::Registro)
+            SetStatus(tr("Registrando a impressão no serviço ..."));
     });
-
-    SetStatus(tr(kCarregandoDocumento));
-    // Heard on the worker, shown on this thread while the call lasts.
-    QElapsedTimer desdeUltimo;
-    const TransferProgress progresso = [&desdeUltimo, this](qint64 recebidos, qint64 total) {
-        if (desdeUltimo.isValid() && desdeUltimo.elapsed() < kIntervaloProgressoMs && recebidos != total)
-            return;
-        desdeUltimo.start();
-        QMetaObject::invokeMethod(
-            this,
-            [this, texto = TextoProgressoDownload(recebidos, total)] {
-                if (FChamada->running() && FChamada->kind() == TServiceCall::Kind::Cancelable)
-                    pnlStatus->setText(texto);
-            },
-            Qt::QueuedConnection);
-    };
-    QThread* gui = thread();
-    const bool baixado = Aguardar(TServiceCall::Kind::Cancelable, tr(kCarregandoDocumento), [&] {
-        stream = TServiceGED::GetArquivoFromFileName(documento.arquivo, progresso);
-        if (stream)
-            stream->moveToThread(gui);
+    connect(sessao, &TPrintSession::progresso, this,
+        [this](TPrintSession::Etapa etapa, qint64 feito, qint64 total) {
+            if (etapa == TPrintSession::Etapa::Download && FChamada->running())
+                pnlStatus->setText(TextoProgressoDownload(feito, total));
+        });
+    connect(sessao, &TPrintSession::baixado, this, [this, sessao] {
+        SetStatus(tr(kAbrindoDocumento));
+        const bool aberta = RunShowingErrors(this, [&] { FAbrirDocumento(*sessao, this); });
+        // Once the window is up the document is no longer being opened; a print may have put
+        // its own text meanwhile.
+        if (pnlStatus->text() == tr(kAbrindoDocumento))
+            pnlStatus->clear();
+        if (!aberta)
+            sessao->Encerrar();
     });
-    if (FFechando)
-        return;
-    if (!baixado) {
-        // Nothing opened, nothing counted.
-        SetStatus(tr("Download cancelado; nada foi impresso nem contado."));
-        return;
-    }
-    SetStatus(tr(kAbrindoDocumento));
-
-    // Each print is stamped, written down before its job and registered right after it; the
-    // rows of its control record count it at once, and the history keeps it.
-    int feitas = 0;
-    QHash<QString, TPrintStamp> carimbos;
-    TAoImprimir aoImprimir;
-    aoImprimir.Carimbo = [&](const TImpressao& impressao) {
-        const TPrintStamp carimbo = Carimbo(documento, impressao, documento.cota.impressas + feitas + 1);
-        carimbos.insert(impressao.id, carimbo);
-        return carimbo;
-    };
-    aoImprimir.Anotar = [&](const TImpressao& impressao) {
-        FJournal->Anotar(documento.idDocCtrlUsr, documento.cota.impressas + feitas++, impressao);
-        ContarImpressao(table, documento.idDocCtrlUsr);
-    };
-    aoImprimir.Registrar = [&](const TImpressao& impressao) {
-        TRegistroImpressao registro = TRegistroImpressao::NaoEnviada;
-        const QString id = impressao.id;
-        TPrintJournal* journal = FJournal.get();
-        SetStatus(tr("Registrando a impressão no serviço ..."));
-        Aguardar(TServiceCall::Kind::Background, pnlStatus->text(),
-            [&registro, journal, id] { registro = journal->Registrar(id); });
-        Historico(
-            documento, impressao, carimbos.value(impressao.id), registro == TRegistroImpressao::Registrada);
+    connect(sessao, &TPrintSession::cancelada, this, [this](TPrintSession::Etapa etapa) {
+        if (etapa == TPrintSession::Etapa::Download)
+            SetStatus(tr("Download cancelado; nada foi impresso nem contado."));
+        else
+            SetStatus(tr("Impressão cancelada; nada foi impresso nem contado."));
+    });
+    connect(sessao, &TPrintSession::falhou, this,
+        [this, sessao](TPrintSession::Etapa etapa, const QString& motivo) {
+            if (etapa != TPrintSession::Etapa::Download)
+                return; // the document window says it
+            SetStatus(QString());
+            TDialogs::ShowError(this, motivo);
+            sessao->Encerrar();
+        });
+    // Each job handed over is followed to its end, and its outcome goes to the history.
+    connect(sessao, &TPrintSession::entregue, this,
+        [this](const TImpressao& impressao, int jobId, const QString& erro) {
+            if (erro.isEmpty())
+                FAcompanhamento->Follow(impressao.id, impressao.impressora, jobId);
+        });
+    // The rows of its control record count it at once.
+    connect(sessao, &TPrintSession::anotada, this,
+        [this, table, id = documento.idDocCtrlUsr] { ContarImpressao(table, id); });
+    connect(sessao, &TPrintSession::concluida, this, [this] {
         if (FFechando)
             return;
         SetStatus(FJournal->TextoPendentes());
         FAvisos->RecusasVistas(FJournal->Entradas());
         MostrarAvisoDiario();
-    };
-    // The print window starts no print while a call is out.
-    aoImprimir.Ocupado = [this] { return ChamadaEmAndamento(); };
-    // Once an event loop runs again (the print window's, or this one's after an opening error),
-    // the document is no longer being opened; a print may have put its own text meanwhile.
-    QTimer::singleShot(0, this, [this] {
-        if (pnlStatus->text() == tr(kAbrindoDocumento))
-            pnlStatus->clear();
     });
-    FAbrirDocumento(documento.cota.impressas, documento.cota.permitidas, documento.permiteVisualizar,
-        documento.permiteSelImpressora, stream.get(), aoImprimir);
+    connect(sessao, &TPrintSession::cancelada, sessao, [sessao](TPrintSession::Etapa etapa) {
+        if (etapa == TPrintSession::Etapa::Download)
+            sessao->Encerrar();
+    });
+    connect(sessao, &TPrintSession::encerrada, this, &TfrmGEDPrinterPrincipal::SessaoEncerrada);
+    if (!sessao->Baixar())
+        sessao->Encerrar();
 }
 
-// The workstation's stamp for this print, numbered as the record's count once it is counted.
-TPrintStamp TfrmGEDPrinterPrincipal::Carimbo(
-    const TDocumentoPendente& documento, const TImpressao& impressao, int numero) const
+void TfrmGEDPrinterPrincipal::SessaoEncerrada()
 {
-    const AppConfig& config = appConfig();
-    TPrintStamp carimbo;
-    carimbo.watermark = config.watermark;
-    if (config.stamp.isEmpty() && config.qr.isEmpty())
-        return carimbo;
-    StampFields campos;
-    campos.documento = documento.assunto;
-    campos.docId = documento.docId;
-    campos.controle = documento.idDocCtrlUsr;
-    campos.impressao = numero;
-    campos.cota = documento.cota.permitidas;
-    campos.usuario = gv().User().name();
-    campos.email = gv().User().email();
-    campos.estacao = QSysInfo::machineHostName();
-    campos.impressora = impressao.impressora;
-    campos.data = impressao.feitaEm.toLocalTime();
-    campos.id = impressao.id;
-    carimbo.line = ExpandStamp(config.stamp, campos);
-    if (!config.qr.isEmpty())
-        carimbo.qr = expandStampAddress(config.qr, campos);
-    return carimbo;
-}
-
-void TfrmGEDPrinterPrincipal::Historico(const TDocumentoPendente& documento, const TImpressao& impressao,
-    const TPrintStamp& carimbo, bool confirmada) const
-{
-    TImpressaoHistorico linha;
-    linha.id = impressao.id;
-    linha.impressaEm = impressao.feitaEm;
-    linha.usuario = gv().User().name();
-    linha.email = gv().User().email();
-    linha.idDocCtrlUsr = documento.idDocCtrlUsr;
-    linha.docId = documento.docId;
-    linha.documento = documento.assunto;
-    linha.paginas = impressao.paginas;
-    linha.copias = impressao.copias;
-    linha.impressora = impressao.impressora;
-    // As printed: a character the stamp's font lacks shows as U+FFFD here too.
-    linha.carimbo = StampPrintableText(carimbo.line);
-    linha.qr = carimbo.qr;
-    linha.confirmada = confirmada;
-    linha.trabalho = impressao.trabalho;
-    const QString erro = FHistorico->Append(linha);
-    if (!erro.isEmpty())
-        qCWarning(lcJournal).noquote() << "print history:" << erro;
-    FAcompanhamento->Follow(impressao.id, impressao.impressora, impressao.trabalho);
+    TPrintSession* sessao = std::exchange(FSessao, nullptr);
+    FProcessando = false;
+    if (sessao)
+        sessao->deleteLater();
+    AtualizarAcoes();
 }
 
 // The local count goes up until the next refresh brings the service's own.
@@ -741,7 +715,9 @@ void TfrmGEDPrinterPrincipal::ContarImpressao(TFDMemTable* table, int AId_doc_ct
 // A journal that was set aside or cannot be written is told once.
 void TfrmGEDPrinterPrincipal::MostrarAvisoDiario()
 {
-    const QString aviso = FJournal->TakeMensagem();
+    const QString aviso = FJournal->TakeMessage();
+    // Over the window in front: a modal print window would hide a box parented here.
+    QWidget* frente = QApplication::activeModalWidget();
     if (!aviso.isEmpty())
-        TDialogs::ShowMessage(this, aviso);
+        TDialogs::ShowMessage(frente ? frente : this, aviso);
 }

@@ -2,6 +2,7 @@
 
 #include "DesignScale.h"
 #include "GEDDocumento.h"
+#include "PrintSession.h"
 #include "ServiceCall.h"
 
 #include <QMainWindow>
@@ -27,11 +28,9 @@ class TfrmGEDPrinterPrincipal : public QMainWindow {
     Q_OBJECT
 
 public:
-    // The document print window, answering how many prints it made; tests may answer it in its
-    // place.
-    using TAbrirDocumento
-        = std::function<int(int AQtde_Impressa, int AQtde_Permitida, bool APermiteVisualizar,
-            bool APermiteSelecionaImpressora, QIODevice* APDFStream, const TAoImprimir& AAoImprimir)>;
+    // Opens the document print window over the session's download without waiting for it; the
+    // session is told Encerrar() once the window has closed. Tests may answer in its place.
+    using TAbrirDocumento = std::function<void(TPrintSession& sessao, QWidget* parent)>;
 
     explicit TfrmGEDPrinterPrincipal(QWidget* parent = nullptr);
     ~TfrmGEDPrinterPrincipal() override;
@@ -52,6 +51,8 @@ public:
     void AtualizarLista();
     // The call the window waits for, if any.
     TServiceCall* Chamada() const { return FChamada; }
+    // The print of the focused document under way, if any.
+    TPrintSession* Sessao() const { return FSessao; }
     // The desktop's notices and tray icon; how prints end is told through it.
     TAvisosDesktop* Avisos() const { return FAvisos; }
     // Shows the window with that control record's row focused, where the list holds it.
@@ -84,16 +85,12 @@ private:
     void Entrar();
     void Imprimir();
     void ContarImpressao(TFDMemTable* table, int AId_doc_ctrl_usr);
-    TPrintStamp Carimbo(const TDocumentoPendente& documento, const TImpressao& impressao, int numero) const;
-    void Historico(const TDocumentoPendente& documento, const TImpressao& impressao,
-        const TPrintStamp& carimbo, bool confirmada) const;
+    void SessaoEncerrada();
     void MostrarAvisoDiario();
     void GetDocumentos();
+    void ListarDocumentos();
     void SetStatus(const QString& text);
     void MostrarDocumentos(std::unique_ptr<TFDMemTable> table);
-    // Runs work off the GUI thread while the window keeps answering; false when it was
-    // cancelled or the window is closing (what it gave is then not used).
-    bool Aguardar(TServiceCall::Kind kind, const QString& what, const std::function<void()>& work);
     void actCancelarExecute();
     void MostrarEspera();
 
@@ -126,6 +123,7 @@ private:
     QTimer* Timer;
     // The wait for the service: how long it lasts and the way out of it, beside the status.
     TServiceCall* FChamada;
+    TPrintSession* FSessao = nullptr;
     QAction* actCancelar = nullptr;
     QLabel* lblEspera = nullptr;
     QPushButton* btnCancelar = nullptr;

@@ -83,7 +83,7 @@ void TPrintFollowUp::LookUpLeftOpen()
     QPointer<TPrintFollowUp> self(this);
     FLookUp = QThread::create([history, self] {
         const QList<TImpressaoAberta> open
-            = ImpressoesAbertas(LerHistorico(history.FilePath(), TPrintHistory::DefaultKeep).linhas);
+            = ImpressoesAbertas(ReadHistory(history.FilePath(), TPrintHistory::DefaultKeep).linhas);
         if (open.isEmpty())
             return;
         QList<TJobLeftOpen> jobs;

@@ -15,8 +15,10 @@
 #include "PdfControl.h"
 #include "PdfFixtures.h"
 #include "PdfStamp.h"
+#include "PrintSession.h"
 #include "ProcStatus.h"
 #include "RestClient.h"
+#include "ServiceCall.h"
 #include "ServiceGED.h"
 #include "UrlEncoding.h"
 
@@ -129,9 +131,6 @@ int run(char** argv)
         }
         if (confirmedNs < 0) {
             auto* action = window->findChild<QAction*>(QStringLiteral("actImprimir"));
-            // Connected after the window's own handler, so it runs once the print action has
-            // returned and the window answers again (its status may repaint meanwhile).
-            QObject::connect(action, &QAction::triggered, &poll, [&] { answeredNs = timer.nsecsElapsed(); });
             action->trigger();
             return;
         }
@@ -142,14 +141,17 @@ int run(char** argv)
     });
     poll.start();
     timer.restart();
-    TAoImprimir aoImprimir;
-    aoImprimir.Carimbo = [](const TImpressao&) {
+    TServiceCall chamada;
+    TPrintSession sessao(TDocumentoPendente {}, chamada, nullptr, nullptr);
+    // The hand-over has ended when the session says the job went.
+    QObject::connect(&sessao, &TPrintSession::entregue, &poll, [&] { answeredNs = timer.nsecsElapsed(); });
+    sessao.setCarimbo([](const TImpressao&, int) {
         return TPrintStamp { QStringLiteral("Cópia controlada nº 1 de sem limite - Contrato digitalizado - "
                                             "impressa por Ana Souza em 01/03/2026 10:05 - "
                                             "6f1c2b9e-1d2a-4c3b-9a8e-0f5d6c7b8a91"),
             QStringLiteral("CÓPIA CONTROLADA") };
-    };
-    AbrirPDFDocumento(0, 0, true, true, stream.get(), aoImprimir);
+    });
+    AbrirPDFDocumento(0, 0, true, true, stream.get(), &sessao);
     stream.reset();
     if (answeredNs < 0 || confirmedNs < 0)
         return fail("the print was not made");

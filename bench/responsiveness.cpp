@@ -19,6 +19,7 @@
 #include "JobFollower.h"
 #include "PdfFixtures.h"
 #include "PdfStamp.h"
+#include "PrintSession.h"
 #include "RepositoryImages.h"
 #include "ServiceCall.h"
 #include "ServiceGED.h"
@@ -160,23 +161,26 @@ int run(char** argv)
             return;
         triggered = true;
         auto* action = printWindow->findChild<QAction*>(QStringLiteral("actImprimir"));
-        QObject::connect(action, &QAction::triggered, &poll, [&, printWindow] {
-            heartbeat.stop();
-            gap = heartbeat.longestGapMs();
-            poll.stop();
-            printWindow->close();
-        });
         action->trigger();
     });
     poll.start();
-    TAoImprimir aoImprimir;
-    aoImprimir.Carimbo = [](const TImpressao&) {
+    TServiceCall chamada;
+    TPrintSession sessao(TDocumentoPendente {}, chamada, nullptr, nullptr);
+    // Measured until the print has ended, then the window closes.
+    QObject::connect(&sessao, &TPrintSession::concluida, &poll, [&] {
+        heartbeat.stop();
+        gap = heartbeat.longestGapMs();
+        poll.stop();
+        if (QWidget* printWindow = QApplication::activeModalWidget())
+            printWindow->close();
+    });
+    sessao.setCarimbo([](const TImpressao&, int) {
         return TPrintStamp { QStringLiteral(
                                  "Cópia controlada nº 1 de sem limite - Documento de 100 páginas - "
                                  "impressa por Ana Souza em 01/03/2026 10:05"),
             QStringLiteral("CÓPIA CONTROLADA") };
-    };
-    AbrirPDFDocumento(0, 0, true, true, &document, aoImprimir);
+    });
+    AbrirPDFDocumento(0, 0, true, true, &document, &sessao);
     if (gap < 0)
         return fail("the print was not made");
     report("print", gap, QStringLiteral("100 pages to %1").arg(queue));

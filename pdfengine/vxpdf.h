@@ -2,7 +2,11 @@
 
 /* The PDF engine module (libpdfium.so): a small C interface so that the program can load it
    at run time and never link the PDF library itself. Every function is safe to call with a
-   null document (it then fails). Coordinates on a page are in points, origin at the top left. */
+   null document (it then fails). Coordinates on a page are in points, origin at the top left.
+   Threads: the viewer's GUI thread, its rendering thread and a print's worker may call any
+   function on one document at once; the PDF library under the module lets one call in at a time
+   across the process, so a long render holds the others up. A document is closed once, after
+   every thread has done with it. */
 
 #include <stddef.h>
 

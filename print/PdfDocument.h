@@ -27,6 +27,7 @@ struct TPdfText {
 
 // One document open in the PDF engine module. The engine reads the bytes in place, so they
 // are owned here for as long as the document is open.
+// Threads: any, at once (see vxpdf.h); opened and destroyed by its owner's.
 class TPdfDocument {
 public:
     enum class RenderMode { Screen, Print };

@@ -21,6 +21,7 @@ QRect FitRect(QSizeF pagePoints, const QRect& box);
 // Prints pages of a document on a printer as one job, each page fitted to the printable area.
 // On a CUPS queue the document's own PDF goes to the queue, so text and vector art reach the
 // printer as they are; any other target (a file) gets the pages drawn one at a time.
+// Threads: one at a time, a print's worker once the print has started.
 class TPdfDocumentPrinter {
 public:
     // A null document has no pages (a download that gave nothing).

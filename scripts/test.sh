@@ -2,14 +2,18 @@
 # Installs what is missing, builds, starts what the tests need and runs every test.
 #   ./scripts/test.sh              the normal build (build/)
 #   ./scripts/test.sh --sanitize   also the AddressSanitizer + UBSan build (build-asan/)
+#   ./scripts/test.sh --tsan       also the ThreadSanitizer build (build-tsan/), over the tests
+#                                  whose work crosses threads
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 sanitize=0
+tsan=0
 for arg in "$@"; do
     case "$arg" in
         --sanitize) sanitize=1 ;;
-        *) echo "usage: $0 [--sanitize]" >&2; exit 2 ;;
+        --tsan) tsan=1 ;;
+        *) echo "usage: $0 [--sanitize] [--tsan]" >&2; exit 2 ;;
     esac
 done
 
@@ -20,7 +24,7 @@ run_suite() {
     local dir=$1
     shift
     BUILD_DIR=$dir ./scripts/build.sh "$@"
-    (cd "$dir" && ctest --output-on-failure -j 2 --timeout 900)
+    (cd "$dir" && ctest --output-on-failure -j 2 --timeout 900 ${CTEST_ARGS:-})
 }
 
 status=0
@@ -30,5 +34,13 @@ if [ $sanitize = 1 ]; then
     export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     run_suite build-asan -DVEXLO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug || status=1
+fi
+if [ $tsan = 1 ]; then
+    # A report fails its test (exit code 66). Qt is not built with ThreadSanitizer: see the
+    # suppressions for what of it is left out.
+    export TSAN_OPTIONS="halt_on_error=0 die_after_fork=0 suppressions=$PWD/tests/tsan.supp"
+    CTEST_ARGS="-R ^(tst_servicecall|tst_serviceged|tst_printjournal|tst_printhistory|tst_printsession|tst_downloadprogress|tst_responsive|tst_pdfcontrol)$" \
+        run_suite build-tsan -DVEXLO_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo || status=1
+    unset TSAN_OPTIONS
 fi
 exit $status

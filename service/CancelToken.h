@@ -7,6 +7,7 @@
 // Asks the requests of one service call to stop. A request checks it between its transfer steps
 // and registers its sockets here, so that a cancel wakes a request that waits on a silent peer
 // at once instead of at its next check.
+// Threads: cancel() and cancelled() from any; the sockets from the request's own.
 class TCancelToken {
 public:
     TCancelToken() = default;

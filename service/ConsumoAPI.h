@@ -20,6 +20,7 @@ enum tpDados : int {
 
 // One request to the document service. An instance serves one request operation;
 // request operations never throw, they answer their plain error value.
+// Threads: one at a time, the call's worker it was made on.
 class TConsumoAPI {
 public:
     TConsumoAPI();

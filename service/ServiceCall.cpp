@@ -1,7 +1,10 @@
 #include "ServiceCall.h"
 
+#include "Log.h"
+#include "VexloError.h"
+
+#include <QCoreApplication>
 #include <QEventLoop>
-#include <QPointer>
 #include <atomic>
 #include <exception>
 #include <thread>
@@ -10,7 +13,30 @@ namespace {
 
 std::atomic<int> g_running { 0 };
 
+QString errorText(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const VexloError& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QString::fromLocal8Bit(e.what());
+    } catch (...) {
+    }
+    return QCoreApplication::translate("TServiceCall", "An unexpected error occurred.");
+}
+
 } // namespace
+
+struct TServiceCall::Flight {
+    TCancelToken token;
+    std::thread worker;
+    std::exception_ptr error; // written by the worker before it posts its end
+    bool abandoned = false;
+    bool hasContext = false;
+    QPointer<QObject> context;
+    Done done;
+};
 
 TServiceCall::TServiceCall(QObject* parent)
     : QObject(parent)
@@ -19,9 +45,14 @@ TServiceCall::TServiceCall(QObject* parent)
 
 TServiceCall::~TServiceCall()
 {
-    // A call still waiting below this object on the stack joins its worker itself, once its
-    // loop returns; the token only has to say stop.
-    abandon();
+    if (!m_flight)
+        return;
+    m_flight->token.cancel();
+    // Bounded: every wait of a call hears its token. The worker's posted end dies with this
+    // object, so its follow-on never runs.
+    if (m_flight->worker.joinable())
+        m_flight->worker.join();
+    --g_running;
 }
 
 bool TServiceCall::anyRunning()
@@ -31,67 +62,122 @@ bool TServiceCall::anyRunning()
 
 bool TServiceCall::cancel()
 {
-    if (!m_running || m_kind != Kind::Cancelable)
+    if (!m_flight || m_kind != Kind::Cancelable)
         return false;
-    m_token->cancel();
+    m_flight->token.cancel();
     return true;
 }
 
 void TServiceCall::abandon()
 {
     m_abandoned = true;
-    if (m_running)
-        m_token->cancel();
+    if (m_flight) {
+        m_flight->abandoned = true;
+        m_flight->token.cancel();
+    }
+}
+
+bool TServiceCall::start(
+    Kind kind, const QString& what, std::function<void()> work, QObject* context, Done done)
+{
+    if (m_flight || m_abandoned)
+        return false;
+    auto flight = std::make_unique<Flight>();
+    flight->hasContext = context != nullptr;
+    flight->context = context;
+    flight->done = std::move(done);
+    Flight* f = flight.get();
+    try {
+        f->worker = std::thread([this, f, work = std::move(work)] {
+            {
+                const TCancelToken::Scope scope(&f->token);
+                try {
+                    work();
+                } catch (...) {
+                    f->error = std::current_exception();
+                }
+            }
+            QMetaObject::invokeMethod(
+                this, [this, f] { finish(f); }, Qt::QueuedConnection);
+        });
+    } catch (const std::system_error& e) {
+        qCWarning(lcService).noquote() << "no thread for a service call:" << e.what();
+        return false;
+    }
+    // Marked only now that the work runs.
+    m_flight = std::move(flight);
+    m_kind = kind;
+    m_what = what;
+    m_clock.start();
+    ++g_running;
+    emit started();
+    emit busyChanged(true);
+    return true;
+}
+
+void TServiceCall::finish(Flight* f)
+{
+    if (m_flight.get() != f)
+        return;
+    f->worker.join();
+    Result result;
+    if (f->token.cancelled())
+        result.outcome = f->abandoned ? Outcome::Abandoned : Outcome::Cancelled;
+    else if (f->error) {
+        result.outcome = Outcome::Failed;
+        result.error = errorText(f->error);
+    }
+    const std::unique_ptr<Flight> ended = std::move(m_flight);
+    m_what.clear();
+    --g_running;
+    emit finished();
+    emit busyChanged(false);
+    if (ended->done && (!ended->hasContext || ended->context)) {
+        try {
+            ended->done(result);
+        } catch (const std::exception& e) {
+            qCCritical(lcService).noquote() << "a call's follow-on failed:" << e.what();
+        }
+    }
 }
 
 bool TServiceCall::run(Kind kind, const QString& what, const std::function<void()>& work)
 {
-    if (m_running)
-        return false;
-    TCancelToken token;
-    std::exception_ptr error;
-    std::atomic<bool> done { false };
     QEventLoop loop;
-
-    m_running = true;
-    m_abandoned = false;
-    m_kind = kind;
-    m_what = what;
-    m_token = &token;
-    m_clock.start();
-    ++g_running;
-    const QPointer<TServiceCall> self(this);
-    emit started();
-
-    std::thread worker([&] {
-        {
-            const TCancelToken::Scope scope(&token);
+    std::optional<Result> ended;
+    std::exception_ptr error;
+    const bool began = start(
+        kind, what,
+        [&work, &error] {
             try {
                 work();
             } catch (...) {
+                // Kept whole, so that the caller gets the very error back.
                 error = std::current_exception();
             }
+        },
+        &loop,
+        [&](const Result& result) {
+            ended = result;
+            loop.quit();
+        });
+    if (!began)
+        return false;
+    loop.exec();
+    if (!ended) {
+        // The application quit under the dialog: the worker reads this frame, so it ends here.
+        abandon();
+        const std::unique_ptr<Flight> left = std::move(m_flight);
+        if (left) {
+            left->worker.join();
+            --g_running;
+            m_what.clear();
+            emit finished();
+            emit busyChanged(false);
         }
-        done.store(true);
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    // Returns when the worker is done, or early when the application quits; the worker is never
-    // left running past this frame, since work reads what the caller's frame holds.
-    if (!done.load())
-        loop.exec();
-    if (!done.load())
-        token.cancel();
-    worker.join();
-
-    --g_running;
-    const bool completed = !token.cancelled();
-    if (self) {
-        m_running = false;
-        m_token = nullptr;
-        m_what.clear();
-        emit finished();
+        return false;
     }
-    if (error && completed)
+    if (ended->completed() && error)
         std::rethrow_exception(error);
-    return completed;
+    return ended->completed();
 }

@@ -43,6 +43,7 @@ struct TLoginResult {
 
 // The operations the windows call. Each runs one request through its own TConsumoAPI with the
 // address and tokens the global state holds at that moment; nothing is kept between calls.
+// Threads: any (a call's worker); the global state is only read, and not written meanwhile.
 class TServiceGED {
 public:
     TServiceGED() = delete;

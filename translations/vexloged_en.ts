@@ -896,6 +896,28 @@
     </message>
 </context>
 <context>
+    <name>TPrintSession</name>
+    <message>
+        <source>The download could not start.</source>
+        <translation>The download could not start.</translation>
+    </message>
+    <message>
+        <source>The print could not start.</source>
+        <translation>The print could not start.</translation>
+    </message>
+    <message>
+        <source>The print could not be handed over.</source>
+        <translation>The print could not be handed over.</translation>
+    </message>
+</context>
+<context>
+    <name>TServiceCall</name>
+    <message>
+        <source>An unexpected error occurred.</source>
+        <translation>An unexpected error occurred.</translation>
+    </message>
+</context>
+<context>
     <name>TSettingsTool</name>
     <message>
         <source>vexloged-settings: %1, linha %2: %3; ignorada</source>
@@ -1299,6 +1321,10 @@ Cancelar o trabalho? A impressão continua contada.</source>
         <translation>The print %1 waits on the printer %2: %3.
 Cancel the job? The print stays counted.</translation>
     </message>
+    <message>
+        <source>Impressão cancelada; nada foi impresso nem contado.</source>
+        <translation>Print cancelled; nothing was printed or counted.</translation>
+    </message>
 </context>
 <context>
     <name>TfrmGED_Documento</name>
@@ -1329,6 +1355,14 @@ Cancel the job? The print stays counted.</translation>
     <message>
         <source>Enviando para a impressora ...</source>
         <translation>Sending to the printer ...</translation>
+    </message>
+    <message>
+        <source>Impressão cancelada; nada foi impresso nem contado.</source>
+        <translation>Print cancelled; nothing was printed or counted.</translation>
+    </message>
+    <message>
+        <source>A impressão já foi anotada e está sendo entregue; a janela fecha quando terminar.</source>
+        <translation>The print is already noted and being handed to the printer; the window closes when it is done.</translation>
     </message>
 </context>
 <context>

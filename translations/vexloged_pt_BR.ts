@@ -896,6 +896,28 @@
     </message>
 </context>
 <context>
+    <name>TPrintSession</name>
+    <message>
+        <source>The download could not start.</source>
+        <translation>O download não pôde começar.</translation>
+    </message>
+    <message>
+        <source>The print could not start.</source>
+        <translation>A impressão não pôde começar.</translation>
+    </message>
+    <message>
+        <source>The print could not be handed over.</source>
+        <translation>A impressão não pôde ser entregue à impressora.</translation>
+    </message>
+</context>
+<context>
+    <name>TServiceCall</name>
+    <message>
+        <source>An unexpected error occurred.</source>
+        <translation>Ocorreu um erro inesperado.</translation>
+    </message>
+</context>
+<context>
     <name>TSettingsTool</name>
     <message>
         <source>vexloged-settings: %1, linha %2: %3; ignorada</source>
@@ -1299,6 +1321,10 @@ Cancelar o trabalho? A impressão continua contada.</source>
         <translation>A impressão %1 aguarda na impressora %2: %3.
 Cancelar o trabalho? A impressão continua contada.</translation>
     </message>
+    <message>
+        <source>Impressão cancelada; nada foi impresso nem contado.</source>
+        <translation>Impressão cancelada; nada foi impresso nem contado.</translation>
+    </message>
 </context>
 <context>
     <name>TfrmGED_Documento</name>
@@ -1329,6 +1355,14 @@ Cancelar o trabalho? A impressão continua contada.</translation>
     <message>
         <source>Enviando para a impressora ...</source>
         <translation>Enviando para a impressora ...</translation>
+    </message>
+    <message>
+        <source>Impressão cancelada; nada foi impresso nem contado.</source>
+        <translation>Impressão cancelada; nada foi impresso nem contado.</translation>
+    </message>
+    <message>
+        <source>A impressão já foi anotada e está sendo entregue; a janela fecha quando terminar.</source>
+        <translation>A impressão já foi anotada e está sendo entregue; a janela fecha quando terminar.</translation>
     </message>
 </context>
 <context>

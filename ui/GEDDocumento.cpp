@@ -13,12 +13,13 @@
 #include "PdfDocumentPrinter.h"
 #include "PrintChoices.h"
 #include "PrintDialog.h"
-#include "QueueState.h"
+#include "PrintSession.h"
 #include "RepositoryImages.h"
 #include "ServiceCall.h"
 
 #include <QAction>
 #include <QActionGroup>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -41,7 +42,6 @@ const char* const TextoSemDocumento = QT_TRANSLATE_NOOP("TfrmGED_Documento",
 
 TfrmGED_Documento::TfrmGED_Documento(QWidget* parent)
     : QDialog(parent)
-    , FTrabalho(new TServiceCall(this))
 {
     FormCreate();
 }
@@ -177,13 +177,13 @@ void TfrmGED_Documento::AplicarRegraImpressora()
 
 void TfrmGED_Documento::actImprimirUpdate()
 {
-    const bool ocupado = FTrabalho->running() || (FAoImprimir.Ocupado && FAoImprimir.Ocupado());
+    const bool ocupado = !FSessao || FSessao->Ocupada() || FSessao->Chamada().running() || FFecharAoTerminar;
     actImprimir->setEnabled(!ocupado && TCotaImpressao { FQtde_Impressa, FQtde_Permitida }.disponivel());
 }
 
 void TfrmGED_Documento::actImprimirExecute()
 {
-    if (FTrabalho->running() || (FAoImprimir.Ocupado && FAoImprimir.Ocupado()))
+    if (!FSessao || FSessao->Ocupada() || FSessao->Chamada().running() || FFecharAoTerminar)
         return;
     // A failed download leaves nothing to print, and nothing may be counted for it.
     if (FPDFCtrl->pageCount() == 0) {
@@ -225,81 +225,103 @@ void TfrmGED_Documento::actImprimirExecute()
 
 void TfrmGED_Documento::Imprimir(QPrinter& printer)
 {
-    TPdfDocumentPrinter impressora(FPDFCtrl->document(), printer);
     const PrintChoices escolha = ReadPrintChoices(printer);
     // Choices that cannot be printed are said before anything reaches the printer or is counted.
-    if (const QString recusa = impressora.Refusal(escolha); !recusa.isEmpty()) {
+    if (const QString recusa = TPdfDocumentPrinter(FPDFCtrl->document(), printer).Refusal(escolha);
+        !recusa.isEmpty()) {
         TDialogs::ShowMessage(this, recusa);
         return;
     }
-    // A stopped queue, or one that takes no jobs, refuses the print before it counts; a warning
-    // (toner or paper low) stays shown and does not block.
-    QString aviso;
-    if (escolha.outputFile.isEmpty()) {
-        TQueueState fila;
-        if (!FTrabalho->run(TServiceCall::Kind::Background, QString(),
-                [&fila, &escolha] { fila = ReadQueueState(escolha.printer); }))
-            return;
-        const TQueueVerdict estado = JudgeQueue(escolha.printer, fila);
-        if (estado.kind == TQueueVerdict::Refused) {
-            TDialogs::ShowMessage(this, estado.message);
-            return;
-        }
-        aviso = estado.message;
-    }
-    TImpressao impressao = TImpressao::Nova();
-    impressao.impressora = escolha.outputFile.isEmpty() ? escolha.printer : escolha.outputFile;
-    impressao.paginas
-        = escolha.pages.isEmpty() ? QString() : escolha.pagesWithin(FPDFCtrl->pageCount()).toString();
-    impressao.copias = escolha.copies;
-    // Cleared however the print ends.
-    const auto fim = qScopeGuard([this, &aviso] { lblEtapa->setText(aviso); });
-    // The stamp and the hand-over of a large document take a while: they run off the GUI thread
-    // and the window answers meanwhile. A stamp that cannot be applied refuses the print here,
-    // before it counts.
-    if (FAoImprimir.Carimbo) {
-        MostrarEtapa(tr("Preparando o carimbo ..."));
-        const TPrintStamp carimbo = FAoImprimir.Carimbo(impressao);
-        if (!FTrabalho->run(TServiceCall::Kind::Background, QString(),
-                [&impressora, &carimbo] { impressora.PrepareStamp(carimbo); }))
-            return; // the program is closing: nothing handed over, nothing counted
-    }
-    MostrarEtapa(tr("Enviando para a impressora ..."));
-    // Heard on the worker, shown here; at most every tenth of a second unless final.
-    QElapsedTimer desdeEtapa;
-    impressora.SetProgress([this, &desdeEtapa](qint64 feito, qint64 total) {
-        if (feito != total && desdeEtapa.isValid() && desdeEtapa.elapsed() < 100)
-            return;
-        desdeEtapa.start();
-        QMetaObject::invokeMethod(
-            lblEtapa,
-            [this, texto = TextoProgressoEnvio(feito, total)] {
-                if (FTrabalho->running())
-                    lblEtapa->setText(texto);
-            },
-            Qt::QueuedConnection);
-    });
-    if (FAoImprimir.Anotar)
-        FAoImprimir.Anotar(impressao);
+    // The stamp and the hand-over of a large document take a while: the session runs them off
+    // the GUI thread and its signals tell this window how far it got.
+    FSessao->Imprimir(printer, escolha);
+}
 
-    // Counted whatever the printer gave: part of the job may have reached the printer. Once
-    // handed over, the job is not cancelled from here.
-    std::exception_ptr erro;
-    FTrabalho->run(TServiceCall::Kind::Background, QString(), [&impressora, &escolha, &erro] {
-        try {
-            impressora.Print(escolha);
-        } catch (...) {
-            erro = std::current_exception();
-        }
+void TfrmGED_Documento::setSessao(TPrintSession* sessao)
+{
+    if (FSessao)
+        disconnect(FSessao, nullptr, this, nullptr);
+    FSessao = sessao;
+    if (!sessao)
+        return;
+    connect(sessao, &TPrintSession::etapa, this, [this](TPrintSession::Etapa etapa) {
+        if (etapa == TPrintSession::Etapa::Carimbo) {
+            FAvisoFila.clear();
+            MostrarEtapa(tr("Preparando o carimbo ..."));
+        } else if (etapa == TPrintSession::Etapa::Entrega)
+            MostrarEtapa(tr("Enviando para a impressora ..."));
     });
-    impressao.trabalho = impressora.JobId();
-    FDocumentoImpresso = true;
-    ++FQtde_Impressa;
-    ++FImpressoes;
-    if (FAoImprimir.Registrar)
-        FAoImprimir.Registrar(impressao);
-    if (erro)
-        std::rethrow_exception(erro);
+    connect(sessao, &TPrintSession::progresso, this,
+        [this](TPrintSession::Etapa etapa, qint64 feito, qint64 total) {
+            if (etapa == TPrintSession::Etapa::Entrega && FSessao->Ocupada())
+                MostrarEtapa(TextoProgressoEnvio(feito, total), feito == total);
+        });
+    // A warning of the queue (toner or paper low) stays shown once the print is over.
+    connect(sessao, &TPrintSession::aviso, this, [this](const QString& texto) { FAvisoFila = texto; });
+    connect(sessao, &TPrintSession::anotada, this, [this] {
+        FDocumentoImpresso = true;
+        ++FQtde_Impressa;
+        ++FImpressoes;
+    });
+    connect(sessao, &TPrintSession::cancelada, this, [this](TPrintSession::Etapa etapa) {
+        if (etapa != TPrintSession::Etapa::Download)
+            MostrarEtapa(tr("Impressão cancelada; nada foi impresso nem contado."));
+    });
+    connect(sessao, &TPrintSession::falhou, this, [this](TPrintSession::Etapa etapa, const QString& motivo) {
+        // A document that did not open has no pages here either; Imprimir says so.
+        if (etapa == TPrintSession::Etapa::Download || etapa == TPrintSession::Etapa::Abertura)
+            return;
+        lblEtapa->clear();
+        TDialogs::ShowError(this, motivo);
+    });
+    connect(sessao, &TPrintSession::ocupadaChanged, this, [this](bool ocupada) {
+        if (ocupada)
+            return;
+        if (!FAvisoFila.isEmpty())
+            lblEtapa->setText(FAvisoFila);
+        else if (lblEtapa->text() != tr("Impressão cancelada; nada foi impresso nem contado."))
+            lblEtapa->clear();
+        actImprimirUpdate();
+        if (FFecharAoTerminar)
+            QMetaObject::invokeMethod(
+                this, [this] { done(QDialog::Rejected); }, Qt::QueuedConnection);
+    });
+}
+
+bool TfrmGED_Documento::Imprimindo() const
+{
+    return FSessao && FSessao->Ocupada();
+}
+
+// Before the print is written down, closing leaves it: nothing is counted or printed. After,
+// the window stays until the hand-over and the registration have ended, and says why.
+bool TfrmGED_Documento::PodeFechar()
+{
+    if (!Imprimindo())
+        return true;
+    if (!FSessao->Anotada()) {
+        FSessao->Cancelar();
+        return true;
+    }
+    FFecharAoTerminar = true;
+    MostrarEtapa(tr("A impressão já foi anotada e está sendo entregue; a janela fecha quando terminar."));
+    actImprimirUpdate();
+    return false;
+}
+
+void TfrmGED_Documento::closeEvent(QCloseEvent* event)
+{
+    if (!PodeFechar()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void TfrmGED_Documento::reject()
+{
+    if (PodeFechar())
+        QDialog::reject();
 }
 
 void TfrmGED_Documento::MostrarEtapa(const QString& texto, bool final)
@@ -308,8 +330,6 @@ void TfrmGED_Documento::MostrarEtapa(const QString& texto, bool final)
         return;
     FDesdeEtapa.start();
     lblEtapa->setText(texto);
-    // Only painting: a click or key waits until the print is handed over.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 bool TfrmGED_Documento::ImpressoraLembradaAtual() const
@@ -331,22 +351,66 @@ void TfrmGED_Documento::DefinirImpressoraPadrao(const QString& xNome)
     ::DefinirImpressoraPadrao(xNome);
 }
 
-int AbrirPDFDocumento(int AQtde_Impressa, int AQtde_Permitida, bool APermiteVisualizar,
-    bool APermiteSelecionaImpressora, QIODevice* APDFStream, const TAoImprimir& AAoImprimir)
+namespace {
+
+// The window's rules and document, before it shows.
+void Preparar(TfrmGED_Documento* form, int AQtde_Impressa, int AQtde_Permitida, bool APermiteVisualizar,
+    bool APermiteSelecionaImpressora, QIODevice* APDFStream, TPrintSession& sessao)
 {
-    std::unique_ptr<TfrmGED_Documento> form;
-    // A window whose engine did not load shows its error and neither opens nor prints.
-    if (!RunShowingErrors(nullptr, [&] { form = std::make_unique<TfrmGED_Documento>(); }))
-        return 0;
     form->setQtde_Impressa(AQtde_Impressa);
     form->setQtde_Permitida(AQtde_Permitida);
     form->setPermiteVisualizar(APermiteVisualizar);
     form->setPermiteSelecionaImpressora(APermiteSelecionaImpressora);
-    form->setAoImprimir(AAoImprimir);
+    form->setSessao(&sessao);
     if (APDFStream)
         form->OpenPdfFromStream(*APDFStream);
     // An error of the printer rule goes to the caller, before the window shows.
     form->AplicarRegraImpressora();
+}
+
+} // namespace
+
+int AbrirPDFDocumento(int AQtde_Impressa, int AQtde_Permitida, bool APermiteVisualizar,
+    bool APermiteSelecionaImpressora, QIODevice* APDFStream, TPrintSession* ASessao)
+{
+    // A window whose engine did not load shows its error and neither opens nor prints.
+    std::unique_ptr<TfrmGED_Documento> form;
+    if (!RunShowingErrors(nullptr, [&] { form = std::make_unique<TfrmGED_Documento>(); }))
+        return 0;
+    // The session goes after the call, whose end waits for its worker.
+    std::unique_ptr<TPrintSession> propria;
+    TServiceCall chamada;
+    if (!ASessao) {
+        TDocumentoPendente documento;
+        documento.cota = { AQtde_Impressa, AQtde_Permitida };
+        documento.permiteVisualizar = APermiteVisualizar;
+        documento.permiteSelImpressora = APermiteSelecionaImpressora;
+        propria = std::make_unique<TPrintSession>(documento, chamada, nullptr, nullptr);
+        propria->setCarimbo({});
+        ASessao = propria.get();
+    }
+    Preparar(form.get(), AQtde_Impressa, AQtde_Permitida, APermiteVisualizar, APermiteSelecionaImpressora,
+        APDFStream, *ASessao);
+    // Opened for printing too: the session's own, so that the viewer's threads and the print's
+    // never share one document.
+    ASessao->Abrir(APDFStream);
     form->exec();
+    ASessao->Encerrar();
     return form->Impressoes();
+}
+
+TfrmGED_Documento* AbrirJanelaDocumento(TPrintSession& sessao, QWidget* parent)
+{
+    const TDocumentoPendente& documento = sessao.Documento();
+    auto form = std::make_unique<TfrmGED_Documento>(parent);
+    Preparar(form.get(), sessao.QtdeImpressa(), documento.cota.permitidas, documento.permiteVisualizar,
+        documento.permiteSelImpressora, sessao.Stream(), sessao);
+    sessao.Abrir(sessao.Stream());
+    TfrmGED_Documento* janela = form.release();
+    janela->setAttribute(Qt::WA_DeleteOnClose);
+    // As modal as a dialog run on its own: nothing of the program is reached behind it.
+    janela->setWindowModality(Qt::ApplicationModal);
+    QObject::connect(janela, &QDialog::finished, &sessao, &TPrintSession::Encerrar);
+    janela->open();
+    return janela;
 }

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "DesignScale.h"
-#include "JournalFile.h"
-#include "PrintStamp.h"
+#include "Impressao.h"
 
 #include <QDialog>
 #include <QElapsedTimer>
@@ -17,27 +16,21 @@ class QPrinter;
 class QPushButton;
 class TPdfControl;
 class TPrintDialog;
-class TServiceCall;
-
-// What the print window tells its caller of each print it makes.
-struct TAoImprimir {
-    // The stamp of the print about to be made; none leaves the pages as they are.
-    std::function<TPrintStamp(const TImpressao&)> Carimbo;
-    // Before the job is handed to the printer: from then on the print counts, whatever the
-    // printer does with it, so the caller writes it down where no crash can lose it.
-    std::function<void(const TImpressao&)> Anotar;
-    // After the job was handed over, or failed: the caller registers the print.
-    std::function<void(const TImpressao&)> Registrar;
-    // True while the caller waits for the service: no print starts meanwhile.
-    std::function<bool()> Ocupado;
-};
+class TPrintSession;
 
 // Runs the document print window for one downloaded document, modally, and answers how many
 // prints were made. APDFStream stays the caller's; null when the download gave no stream at all
-// (the window then prints nothing). Errors of opening the document and of the printer rule reach
-// the caller as VexloError, and the window does not show.
+// (the window then prints nothing). The prints go through ASessao, or, without one, through a
+// session of the window's own that writes nothing down. Errors of opening the document and of
+// the printer rule reach the caller as VexloError, and the window does not show.
 int AbrirPDFDocumento(int AQtde_Impressa, int AQtde_Permitida, bool APermiteVisualizar,
-    bool APermiteSelecionaImpressora, QIODevice* APDFStream, const TAoImprimir& AAoImprimir = {});
+    bool APermiteSelecionaImpressora, QIODevice* APDFStream, TPrintSession* ASessao = nullptr);
+
+// The print window for the session's downloaded document, opened modal over parent
+// without waiting: the session is told Encerrar() when the window has closed. Errors of opening
+// the document and of the printer rule throw VexloError before the window shows.
+class TfrmGED_Documento;
+TfrmGED_Documento* AbrirJanelaDocumento(TPrintSession& sessao, QWidget* parent);
 
 // Shows a downloaded document, when its rules allow a preview, and prints it under its quota
 // and printer rule.
@@ -52,7 +45,11 @@ public:
     bool DocumentoImpresso() const { return FDocumentoImpresso; }
     // Prints made in this opening.
     int Impressoes() const { return FImpressoes; }
-    void setAoImprimir(TAoImprimir value) { FAoImprimir = std::move(value); }
+    // The session the window prints through; it must outlive the window.
+    void setSessao(TPrintSession* sessao);
+    TPrintSession* Sessao() const { return FSessao; }
+    // A print is under way.
+    bool Imprimindo() const;
     int Qtde_Impressa() const { return FQtde_Impressa; }
     void setQtde_Impressa(int value) { FQtde_Impressa = value; }
     int Qtde_Permitida() const { return FQtde_Permitida; }
@@ -71,6 +68,13 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+public:
+    // Escape: as closing the window.
+    void reject() override;
+
+protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -83,6 +87,8 @@ private:
     // Says what the print is doing and paints it at once; at most every tenth of a second
     // unless final.
     void MostrarEtapa(const QString& texto, bool final = true);
+    // Whether the window may close now; a print not yet written down is left.
+    bool PodeFechar();
     bool ImpressoraLembradaAtual() const;
     QString ImpressoraPadrao() const;
     void DefinirImpressoraPadrao(const QString& xNome);
@@ -100,13 +106,14 @@ private:
     TPdfControl* FPDFCtrl = nullptr;
     bool FDocumentoImpresso = false;
     int FImpressoes = 0;
-    TAoImprimir FAoImprimir;
+    TPrintSession* FSessao = nullptr;
+    // Closed once the print under way has ended.
+    QString FAvisoFila;
+    bool FFecharAoTerminar = false;
     int FQtde_Permitida = 0;
     int FQtde_Impressa = 0;
     bool FPermiteVisualizar = false;
     bool FPermiteSelecionaImpressora = false;
     bool FShown = false;
     QElapsedTimer FDesdeEtapa;
-    // The stamp and the hand-over of a print run off the GUI thread.
-    TServiceCall* FTrabalho;
 };

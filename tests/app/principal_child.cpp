@@ -3,7 +3,7 @@
 // registering it) and says "esperando" once the window waits for the service in the phase asked
 // for. With "fechar" a line on its standard input then closes the window as Fechar does; with
 // "sinal" the test sends SIGTERM.
-// Arguments: fechar|sinal download|registro folder base-url company-token email password id
+// Arguments: fechar|sinal download|registro|bloqueio folder base-url company-token email password id
 
 #include "AppConfig.h"
 #include "DocumentosGrid.h"
@@ -14,6 +14,7 @@
 #include "ModalDriver.h"
 #include "ProgramFolder.h"
 #include "RepositoryImages.h"
+#include "SessionDriver.h"
 #include "TerminationSignal.h"
 
 #include <QAction>
@@ -37,7 +38,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const bool fechar = args[1] == QLatin1String("fechar");
-    const bool noRegistro = args[2] == QLatin1String("registro");
+    const bool noRegistro = args[2] != QLatin1String("download");
     const int id = args[8].toInt();
     setProgramFolder(args[3]);
     AppConfig config;
@@ -48,12 +49,7 @@ int main(int argc, char** argv)
 
     TdmRepository repository;
     auto window = std::make_unique<TfrmGEDPrinterPrincipal>();
-    window->setAbrirDocumento([](int, int, bool, bool, QIODevice*, const TAoImprimir& aoImprimir) {
-        const TImpressao impressao = TImpressao::Nova();
-        aoImprimir.Anotar(impressao);
-        aoImprimir.Registrar(impressao);
-        return 1;
-    });
+    window->setAbrirDocumento([](TPrintSession& sessao, QWidget*) { imprimirSemJanela(sessao, 1); });
     const TTerminationSignal termination([&] {
         window->close();
         QCoreApplication::quit();

@@ -17,6 +17,7 @@
 #include "QueueJobs.h"
 #include "RawHttpPeer.h"
 #include "RepositoryImages.h"
+#include "SessionDriver.h"
 #include "TrayIcon.h"
 
 #include <QAction>
@@ -212,6 +213,7 @@ void TestAvisos::startSignedIn()
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
     QTRY_VERIFY(m_window->Logado());
     QTRY_VERIFY(m_window->tbDocumentos());
+    QTRY_VERIFY(!m_window->ChamadaEmAndamento());
     // Back from the sign-in dialog, the window is the one looked at.
     m_window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
@@ -246,7 +248,8 @@ void TestAvisos::release(int id, const QString& assunto)
 void TestAvisos::refresh()
 {
     m_window->TimerTimer();
-    QVERIFY(!m_window->ChamadaEmAndamento());
+    // The round and the list follow on without blocking the window.
+    QTRY_VERIFY(!m_window->ChamadaEmAndamento());
 }
 
 int TestAvisos::focusedId() const
@@ -407,12 +410,7 @@ void TestAvisos::refusedPrintToldOnce()
     RawHttpPeer peer;
     peer.setUpstream(QUrl(m_service->baseUrl()).port());
     gv().setBaseURL(peer.baseUrl());
-    m_window->setAbrirDocumento([](int, int, bool, bool, QIODevice*, const TAoImprimir& aoImprimir) {
-        const TImpressao impressao = TImpressao::Nova();
-        aoImprimir.Anotar(impressao);
-        aoImprimir.Registrar(impressao);
-        return 1;
-    });
+    m_window->setAbrirDocumento([](TPrintSession& sessao, QWidget*) { imprimirSemJanela(sessao, 1); });
     release(9401, QStringLiteral("Sem limite de impressões"));
     startSignedIn();
     QTableView* view = m_window->grid()->view();
@@ -469,12 +467,7 @@ void TestAvisos::noNotificationServer()
     const QRegularExpression missing(QStringLiteral("no notification service"));
     QTest::ignoreMessage(QtWarningMsg, missing);
     QTest::failOnWarning(missing);
-    m_window->setAbrirDocumento([](int, int, bool, bool, QIODevice*, const TAoImprimir& aoImprimir) {
-        const TImpressao impressao = TImpressao::Nova();
-        aoImprimir.Anotar(impressao);
-        aoImprimir.Registrar(impressao);
-        return 1;
-    });
+    m_window->setAbrirDocumento([](TPrintSession& sessao, QWidget*) { imprimirSemJanela(sessao, 1); });
     startSignedIn();
     release(9301, QStringLiteral("Sem ninguém para avisar"));
     refresh();

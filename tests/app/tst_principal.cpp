@@ -16,6 +16,7 @@
 #include "RawHttpPeer.h"
 #include "RepositoryImages.h"
 #include "ServiceGED.h"
+#include "SessionDriver.h"
 #include "TestFolder.h"
 #include "VexloError.h"
 
@@ -95,6 +96,10 @@ private:
     bool focus(int idDocCtrlUsr);
     QString cell(int idDocCtrlUsr, int column);
     void print(bool printed = true);
+    // Waits until no call is out, then once more for the idle update.
+    void settle();
+    // The timer's round, to its end.
+    void refresh();
 
     TdmRepository m_repository;
     std::unique_ptr<DocServiceProcess> m_service;
@@ -140,21 +145,15 @@ void TestPrincipal::init()
     m_duringPrint = nullptr;
     m_window = std::make_unique<TfrmGEDPrinterPrincipal>();
     m_printsPerOpening = 1;
-    m_window->setAbrirDocumento([this](int impressas, int permitidas, bool visualizar, bool sel,
-                                    QIODevice* stream, const TAoImprimir& aoImprimir) {
-        m_aberturas.append({ impressas, permitidas, visualizar, sel,
-            stream ? stream->readAll() : QByteArray(), stream != nullptr });
+    m_window->setAbrirDocumento([this](TPrintSession& sessao, QWidget*) {
+        const TDocumentoPendente& documento = sessao.Documento();
+        QIODevice* stream = sessao.Stream();
+        m_aberturas.append({ sessao.QtdeImpressa(), documento.cota.permitidas, documento.permiteVisualizar,
+            documento.permiteSelImpressora, stream ? stream->readAll() : QByteArray(), stream != nullptr });
         if (m_duringPrint)
             m_duringPrint();
-        if (!m_aberturas.last().bytes.startsWith("%PDF"))
-            return 0;
         // As the print window does: each print written down before its job, registered after.
-        for (int i = 0; i < m_printsPerOpening; ++i) {
-            const TImpressao impressao = TImpressao::Nova();
-            aoImprimir.Anotar(impressao);
-            aoImprimir.Registrar(impressao);
-        }
-        return m_printsPerOpening;
+        imprimirSemJanela(sessao, m_aberturas.last().bytes.startsWith("%PDF") ? m_printsPerOpening : 0);
     });
 }
 
@@ -176,7 +175,7 @@ void TestPrincipal::startSignedIn(const QString& email)
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
     QTRY_VERIFY(m_window->Logado());
     QTRY_VERIFY(m_window->tbDocumentos());
-    idle();
+    settle();
 }
 
 void TestPrincipal::startCancelled()
@@ -212,7 +211,20 @@ QString TestPrincipal::cell(int idDocCtrlUsr, int column)
 void TestPrincipal::print(bool)
 {
     QTest::mouseClick(m_window->findChild<QPushButton*>(QStringLiteral("btnImprimir")), Qt::LeftButton);
+    QTRY_VERIFY(!m_window->Processando());
+    settle();
+}
+
+void TestPrincipal::settle()
+{
+    QTRY_VERIFY(!m_window->ChamadaEmAndamento());
     idle();
+}
+
+void TestPrincipal::refresh()
+{
+    m_window->TimerTimer();
+    settle();
 }
 
 // A sign-in answer of 200 KB of "[" (a broken service, or anything between on plain http) is
@@ -237,6 +249,7 @@ void TestPrincipal::deepSignInAnswer()
     m_window->show();
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
     QTRY_VERIFY(m_window->Logado());
+    settle();
     QVERIFY(openAfterFirst);
     QCOMPARE(m_messages,
         QStringList { QStringLiteral(
@@ -255,7 +268,7 @@ void TestPrincipal::cancelAtStartUp()
     QVERIFY(!action("actLogOff")->isEnabled());
     QVERIFY(!action("actImprimir")->isEnabled());
     QCOMPARE(m_window->findChild<QTimer*>(QStringLiteral("Timer"))->interval(), 120000);
-    m_window->TimerTimer();
+    refresh();
     QVERIFY(!m_window->tbDocumentos());
 
     // Leaving the window and coming back does not bring the dialog back.
@@ -276,6 +289,7 @@ void TestPrincipal::cancelAtStartUp()
     });
     QTest::mouseClick(m_window->findChild<QPushButton*>(QStringLiteral("btnLogin")), Qt::LeftButton);
     QVERIFY(m_window->Logado());
+    settle();
     QCOMPARE(m_window->grid()->view()->model()->rowCount(), 3);
 }
 
@@ -402,7 +416,7 @@ void TestPrincipal::everyPrintOfOneOpeningCounted()
 void TestPrincipal::printWindowError()
 {
     startSignedIn(QString::fromLatin1(DocServiceProcess::kAna));
-    m_window->setAbrirDocumento([](int, int, bool, bool, QIODevice*, const TAoImprimir&) -> int {
+    m_window->setAbrirDocumento([](TPrintSession&, QWidget*) {
         throw VexloError(QStringLiteral("O documento não pôde ser aberto"));
     });
     QVERIFY(focus(107));
@@ -433,8 +447,8 @@ void TestPrincipal::timerTickDuringPrint()
     QCOMPARE(cell(107, TDocumentosModel::QtdeImpressao), QStringLiteral("1"));
 
     // Once the print is done, a tick refreshes.
-    m_window->TimerTimer();
-    QCOMPARE(resets.size(), 1);
+    refresh();
+    QTRY_COMPARE(resets.size(), 1);
 }
 
 void TestPrincipal::logOffThenOtherUser()
@@ -462,7 +476,7 @@ void TestPrincipal::logOffThenOtherUser()
         QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
     });
     QTest::mouseClick(m_window->findChild<QPushButton*>(QStringLiteral("btnLogin")), Qt::LeftButton);
-    idle();
+    settle();
     QVERIFY(m_window->Logado());
     QStringList ids;
     QAbstractItemModel* model = m_window->grid()->view()->model();
@@ -581,7 +595,7 @@ void TestPrincipal::refreshReplacesLocalCount()
     TServiceGED::PostAdicionaImpressaoDocumento(105);
     TServiceGED::PostAdicionaImpressaoDocumento(105);
     QCOMPARE(cell(105, TDocumentosModel::QtdeImpressao), QStringLiteral("6"));
-    m_window->TimerTimer();
+    refresh();
     QCOMPARE(cell(105, TDocumentosModel::QtdeImpressao), QStringLiteral("8"));
     QCOMPARE(m_window->findChild<QLabel*>(QStringLiteral("pnlStatus"))->text(), QString());
 }
@@ -608,17 +622,17 @@ void TestPrincipal::unconfirmedPrintKeepsQuotaUsed()
     QCOMPARE(status->text(), esperando);
 
     peer.enqueue(erro); // sent again at the refresh, failing again
-    m_window->TimerTimer();
+    refresh();
     QCOMPARE(cell(107, TDocumentosModel::QtdeImpressao), QStringLiteral("1"));
     QVERIFY(!action("actImprimir")->isEnabled());
     QCOMPARE(status->text(), esperando);
     QCOMPARE(TServiceGED::GetQtdeImpressao(1, 1, 107), std::optional<int>(0));
 
-    m_window->TimerTimer();
+    refresh();
     QCOMPARE(TServiceGED::GetQtdeImpressao(1, 1, 107), std::optional<int>(1));
     QCOMPARE(status->text(), QString());
     QVERIFY(!action("actImprimir")->isEnabled());
-    m_window->TimerTimer();
+    refresh();
     QCOMPARE(TServiceGED::GetQtdeImpressao(1, 1, 107), std::optional<int>(1));
     QVERIFY(m_messages.isEmpty());
 }
@@ -651,8 +665,8 @@ void TestPrincipal::refusedPrintToldOnce()
     QVERIFY2(
         m_messages.first().contains(QStringLiteral("avise o administrador")), qPrintable(m_messages.first()));
 
-    m_window->TimerTimer();
-    m_window->TimerTimer();
+    refresh();
+    refresh();
     QCOMPARE(registrations(), 1);
     QCOMPARE(status->text(), QStringLiteral("1 impressão recusada pelo serviço"));
     QCOMPARE(m_messages.size(), 1);
@@ -664,7 +678,7 @@ void TestPrincipal::refusedPrintToldOnce()
         QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
     });
     QTest::mouseClick(m_window->findChild<QPushButton*>(QStringLiteral("btnLogin")), Qt::LeftButton);
-    idle();
+    settle();
     QVERIFY(m_window->Logado());
     QCOMPARE(registrations(), 2);
     QCOMPARE(status->text(), QString());
@@ -677,7 +691,7 @@ void TestPrincipal::unreadableJournalSetAside()
     const QString path = m_folder->filePath(QStringLiteral("VexloGED.journal"));
     writeTestFile(path, "{\"formato\":\"VexloGED.journal\",\"versao\":1,\"impressoes\":[{\"id");
     m_window = std::make_unique<TfrmGEDPrinterPrincipal>();
-    m_window->setAbrirDocumento([](int, int, bool, bool, QIODevice*, const TAoImprimir&) { return 0; });
+    m_window->setAbrirDocumento([](TPrintSession& sessao, QWidget*) { imprimirSemJanela(sessao, 0); });
     startCancelled();
     QCOMPARE(m_messages.size(), 1);
     QVERIFY(m_messages.first().contains(QStringLiteral("não pôde ser lido")));
@@ -729,8 +743,8 @@ void TestPrincipal::keyboardAndAccessibility()
     auto* imprimir = m_window->findChild<QPushButton*>(QStringLiteral("btnImprimir"));
     imprimir->setFocus();
     QTest::keyClick(imprimir, Qt::Key_Space);
-    idle();
-    QCOMPARE(m_aberturas.size(), 1);
+    QTRY_COMPARE(m_aberturas.size(), 1);
+    QTRY_VERIFY(!m_window->Processando());
 }
 
 // Without a mouse, through the real windows: the sign-in typed, the list in focus, a row opened
@@ -767,6 +781,7 @@ void TestPrincipal::keyboardOnly()
     // The window's focus (the offscreen platform does not give the window back its activation
     // when a dialog closes; a desktop's window manager does).
     QTRY_COMPARE(m_window->focusWidget(), view);
+    settle();
     QCOMPARE(view->currentIndex().row(), 0);
     m_window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
@@ -781,7 +796,7 @@ void TestPrincipal::keyboardOnly()
     // F5 refreshes now.
     QSignalSpy resets(m_window->grid()->model(), &QAbstractItemModel::modelReset);
     key(Qt::Key_F5);
-    QCOMPARE(resets.size(), 1);
+    QTRY_COMPARE(resets.size(), 1);
     QCOMPARE(QApplication::focusWidget(), view);
 
     // Down to Tabela de preços (one print allowed), Enter opens it, Enter prints it through the
@@ -813,10 +828,18 @@ void TestPrincipal::keyboardOnly()
         });
         // A failed step leaves no modal window behind.
         const auto done = qScopeGuard([&window] { window.reject(); });
-        window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTRY_VERIFY(window.findChild<QAction*>(QStringLiteral("actImprimir"))->isEnabled());
+        // The offscreen platform may hand the activation back to the main window once more
+        // after the window shows; a desktop's window manager keeps it on the modal window.
+        QTRY_VERIFY([&window] {
+            if (QApplication::activeWindow() != &window)
+                window.activateWindow();
+            return QApplication::activeWindow() == &window
+                && window.isAncestorOf(QApplication::focusWidget());
+        }());
         key(Qt::Key_Return);
-        QCOMPARE(window.Impressoes(), 1);
+        QTRY_COMPARE(window.Impressoes(), 1);
+        QTRY_VERIFY(!window.Imprimindo());
         // To the window itself: the offscreen platform does not hand the activation back from
         // the closed print dialog.
         QTest::keyClick(&window, Qt::Key_Escape);
@@ -824,8 +847,10 @@ void TestPrincipal::keyboardOnly()
         Q_UNUSED(done);
     });
     key(Qt::Key_Return);
+    QTRY_VERIFY(closed);
+    QTRY_VERIFY(!m_window->Processando());
+    settle();
     QCOMPARE(dialogs, 1);
-    QVERIFY(closed);
     QCOMPARE(TServiceGED::GetQtdeImpressao(1, 1, 107), std::optional<int>(1));
     QTRY_COMPARE(m_window->focusWidget(), view);
     m_window->activateWindow();
@@ -900,7 +925,8 @@ void TestPrincipal::layoutRememberedPerAccount()
             QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
         });
         QTest::mouseClick(m_window->findChild<QPushButton*>(QStringLiteral("btnLogin")), Qt::LeftButton);
-        idle();
+        // The list comes after the sign-in, without blocking the window.
+        settle();
         QVERIFY(m_window->Logado());
     };
     logOff();

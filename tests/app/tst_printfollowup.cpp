@@ -22,7 +22,7 @@ int submit(const QString& queue)
 
 QString outcomeOf(const TPrintHistory& history, const QString& id)
 {
-    const QHash<QString, QJsonObject> desfechos = DesfechosPorId(LerHistorico(history.FilePath(), 3).linhas);
+    const QHash<QString, QJsonObject> desfechos = DesfechosPorId(ReadHistory(history.FilePath(), 3).linhas);
     return desfechos.value(id).value(QLatin1String("desfecho")).toString();
 }
 

@@ -3,6 +3,7 @@
 #include "DocService.h"
 #include "DocumentosGrid.h"
 #include "DocumentosModel.h"
+#include "FileLock.h"
 #include "FilterHeader.h"
 #include "GEDPrinterPrincipal.h"
 #include "GV.h"
@@ -14,6 +15,7 @@
 #include "RawHttpPeer.h"
 #include "RepositoryImages.h"
 #include "ServiceGED.h"
+#include "SessionDriver.h"
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -46,6 +48,7 @@ private slots:
     void leaveDownload_data();
     void leaveDownload();
     void refreshKeepsPlace();
+    void leaveJournalRound();
     void endDuringWait_data();
     void endDuringWait();
 
@@ -114,12 +117,9 @@ void TestResponsive::init()
     m_messages.clear();
     m_aberturas = 0;
     m_window = std::make_unique<TfrmGEDPrinterPrincipal>();
-    m_window->setAbrirDocumento([this](int, int, bool, bool, QIODevice*, const TAoImprimir& aoImprimir) {
+    m_window->setAbrirDocumento([this](TPrintSession& sessao, QWidget*) {
         ++m_aberturas;
-        const TImpressao impressao = TImpressao::Nova();
-        aoImprimir.Anotar(impressao);
-        aoImprimir.Registrar(impressao);
-        return 1;
+        imprimirSemJanela(sessao, 1);
     });
 }
 
@@ -212,6 +212,7 @@ void TestResponsive::answersDuringWait()
         QTimer::singleShot(100, m_window.get(), [this] { m_window->Chamada()->cancel(); });
     });
     imprimir(107);
+    QTRY_VERIFY(!m_window->Processando());
     QVERIFY(receiver.deliveredAfterMs >= 0);
     QVERIFY(receiver.deliveredDuringWait);
     QVERIFY(guarded);
@@ -244,6 +245,7 @@ void TestResponsive::leaveDownload()
                 m_window->findChild<QPushButton*>(QStringLiteral("btnCancelar")), Qt::LeftButton);
     });
     imprimir(107);
+    QTRY_VERIFY(!m_window->Processando());
     QVERIFY(leaving.isValid());
     QVERIFY2(leaving.elapsed() < 1000, qPrintable(QString::number(leaving.elapsed())));
     QCOMPARE(m_aberturas, 0);
@@ -294,6 +296,33 @@ void TestResponsive::refreshKeepsPlace()
         QCOMPARE(index.siblingAtColumn(TDocumentosModel::ID).data().toString(), id);
 }
 
+// Cancelar during a refresh's round of waiting prints leaves it: the print stays in the journal,
+// unanswered, and the next round finds it uncounted and counts it once.
+void TestResponsive::leaveJournalRound()
+{
+    startSignedIn();
+    const QString journalPath = m_folder->filePath(QStringLiteral("VexloGED.journal"));
+    TPrintJournal(journalPath).Anotar(107, 0, TImpressao::Nova());
+    m_peer->enqueue(silent()); // the round's registration
+    QElapsedTimer leaving;
+    duringWait([&] {
+        leaving.start();
+        QTest::mouseClick(m_window->findChild<QPushButton*>(QStringLiteral("btnCancelar")), Qt::LeftButton);
+    });
+    m_window->AtualizarLista();
+    QTRY_VERIFY(leaving.isValid());
+    QTRY_VERIFY(!m_window->ChamadaEmAndamento());
+    QVERIFY2(leaving.elapsed() < 1000, qPrintable(QString::number(leaving.elapsed())));
+    QCOMPARE(m_window->findChild<QLabel*>(QStringLiteral("pnlStatus"))->text(),
+        QStringLiteral("Atualização cancelada; a lista mostrada é a anterior."));
+    QCOMPARE(TJournalFile(journalPath).Ler().size(), 1);
+
+    m_window->AtualizarLista();
+    QTRY_VERIFY(TJournalFile(journalPath).Ler().isEmpty());
+    QTRY_VERIFY(!m_window->ChamadaEmAndamento());
+    QCOMPARE(TServiceGED::GetQtdeImpressao(1, 1, 107), std::optional<int>(1));
+}
+
 void TestResponsive::endDuringWait_data()
 {
     QTest::addColumn<QString>("how");
@@ -304,6 +333,10 @@ void TestResponsive::endDuringWait_data()
                                                << "download";
     QTest::newRow("SIGTERM during a registration") << "sinal"
                                                    << "registro";
+    // Another copy of the program holds the journal's sending lock, as its round does while its
+    // request is slow.
+    QTest::newRow("SIGTERM while another process holds the sending lock") << "sinal"
+                                                                          << "bloqueio";
 }
 
 // Closing or the session's end during a wait ends the program within 2 s; a print whose
@@ -314,9 +347,16 @@ void TestResponsive::endDuringWait()
     QFETCH(QString, phase);
     m_peer->enqueue(forward()); // the sign-in
     m_peer->enqueue(forward()); // the list
-    if (phase == u"registro")
+    if (phase != u"download")
         m_peer->enqueue(forward()); // the download comes; the registration does not
-    m_peer->enqueue(silent());
+    if (phase != u"bloqueio")
+        m_peer->enqueue(silent());
+    const QString journalPath = m_folder->filePath(QStringLiteral("VexloGED.journal"));
+    std::unique_ptr<TFileLock> sending;
+    if (phase == u"bloqueio") {
+        sending = TFileLock::TryExclusive(journalPath + QStringLiteral(".envio.lock"), 0600);
+        QVERIFY(sending);
+    }
     m_window.reset(); // its journal must be read again after the child wrote to it
 
     QProcess child;
@@ -346,11 +386,11 @@ void TestResponsive::endDuringWait()
     QVERIFY2(ending.elapsed() < 2000, qPrintable(QString::number(ending.elapsed())));
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
 
-    const QString journalPath = m_folder->filePath(QStringLiteral("VexloGED.journal"));
-    const int written = phase == u"registro" ? 1 : 0;
+    const int written = phase == u"download" ? 0 : 1;
     QCOMPARE(TJournalFile(journalPath).Ler().size(), written);
 
-    // The next sign-in sends what waits, once.
+    // The other copy has ended its round; the next sign-in sends what waits, once.
+    sending.reset();
     m_window = std::make_unique<TfrmGEDPrinterPrincipal>();
     startSignedIn();
     QCOMPARE(TServiceGED::GetQtdeImpressao(1, 1, 107), std::optional<int>(written));

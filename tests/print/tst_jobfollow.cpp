@@ -33,7 +33,7 @@ int submit(const QString& queue, int pages = 1)
 // The outcome as the history keeps it, read back from the file.
 QJsonObject recorded(const QString& historyPath, const QString& id)
 {
-    const THistoricoLido lido = LerHistorico(historyPath, TPrintHistory::DefaultKeep);
+    const THistoryRead lido = ReadHistory(historyPath, TPrintHistory::DefaultKeep);
     return DesfechosPorId(lido.linhas).value(id.toLower());
 }
 
@@ -248,7 +248,7 @@ void TestJobFollow::leftOpenAtExit()
                 QStringLiteral("cancelada"), QString(), QDateTime::currentDateTime()))
             .isEmpty());
 
-    const QList<TImpressaoAberta> open = ImpressoesAbertas(LerHistorico(history.FilePath(), 3).linhas);
+    const QList<TImpressaoAberta> open = ImpressoesAbertas(ReadHistory(history.FilePath(), 3).linhas);
     QCOMPARE(open.size(), 3);
     QList<TJobLeftOpen> jobs;
     for (const TImpressaoAberta& a : open)
@@ -270,7 +270,7 @@ void TestJobFollow::leftOpenAtExit()
     QCOMPARE(recorded(history.FilePath(), open[1].id).value(QLatin1String("desfecho")).toString(),
         QStringLiteral("impressa"));
     // The print lines themselves are as they were: the outcome is a line of its own.
-    const THistoricoLido lido = LerHistorico(history.FilePath(), 3);
+    const THistoryRead lido = ReadHistory(history.FilePath(), 3);
     QCOMPARE(lido.danos.size(), 0);
     QCOMPARE(ImpressoesAbertas(lido.linhas).size(), 1);
 }

@@ -387,9 +387,9 @@ void TestPrintJournal::refusedUntilSignIn()
     QCOMPARE(entries[0].tentativas, 1);
     QVERIFY(entries[0].ultimaTentativaEm.isValid());
     QCOMPARE(journal.TextoPendentes(), texto);
-    const QString message = journal.TakeMensagem();
+    const QString message = journal.TakeMessage();
     QCOMPARE(message.contains(QStringLiteral("avise o administrador")), told);
-    QCOMPARE(journal.TakeMensagem(), QString());
+    QCOMPARE(journal.TakeMessage(), QString());
 
     // Rounds of the same sign-in leave it alone; the peer refuses it again when it comes.
     refuse();
@@ -402,7 +402,7 @@ void TestPrintJournal::refusedUntilSignIn()
     journal.NovoLogin();
     journal.ReenviarPendentes();
     journal.ReenviarPendentes();
-    QCOMPARE(journal.TakeMensagem(), QString());
+    QCOMPARE(journal.TakeMessage(), QString());
     QCOMPARE(peer.requests().size(), 2);
     entries = journal.Entradas();
     QCOMPARE(entries.size(), 1);
@@ -447,13 +447,13 @@ void TestPrintJournal::unreadableJournal()
     pointAt(peer.baseUrl(), QStringLiteral("tok"), 1);
 
     TPrintJournal journal(journalPath());
-    const QString message = journal.TakeMensagem();
+    const QString message = journal.TakeMessage();
     const QStringList aside
         = QDir(m_folder->path()).entryList({ QStringLiteral("VexloGED.journal.ilegivel-*") }, QDir::Files);
     QCOMPARE(aside.size(), 1);
     QVERIFY2(message.contains(aside.first()) && message.contains(QStringLiteral("não pôde ser lido")),
         qPrintable(message));
-    QCOMPARE(journal.TakeMensagem(), QString());
+    QCOMPARE(journal.TakeMessage(), QString());
     QVERIFY(!QFile::exists(journalPath()));
     QFile kept(QDir(m_folder->path()).filePath(aside.first()));
     QVERIFY(kept.open(QIODevice::ReadOnly));
@@ -462,7 +462,7 @@ void TestPrintJournal::unreadableJournal()
     // The program goes on with a new journal; the one set aside is not reported again.
     QCOMPARE(journal.Registrar(101, 0), TRegistroImpressao::ErroServidor);
     TPrintJournal reopened(journalPath());
-    QCOMPARE(reopened.TakeMensagem(), QString());
+    QCOMPARE(reopened.TakeMessage(), QString());
     QCOMPARE(reopened.Pendentes(), 1);
 }
 
@@ -476,11 +476,11 @@ void TestPrintJournal::journalCannotBeWritten()
     const int before = serviceCount(105);
     TPrintJournal journal(QDir(m_folder->path()).filePath(QStringLiteral("no-such-folder/VexloGED.journal")));
     QCOMPARE(journal.Registrar(105, before), TRegistroImpressao::ErroServidor);
-    const QString message = journal.TakeMensagem();
+    const QString message = journal.TakeMessage();
     QVERIFY2(message.startsWith(QStringLiteral("Não foi possível gravar")), qPrintable(message));
     QCOMPARE(journal.Pendentes(), 1);
     QCOMPARE(journal.Registrar(105, before + 1), TRegistroImpressao::Registrada);
-    QCOMPARE(journal.TakeMensagem(), QString());
+    QCOMPARE(journal.TakeMessage(), QString());
     journal.ReenviarPendentes();
     QCOMPARE(journal.Pendentes(), 0);
     QCOMPARE(serviceCount(105), before + 2);
@@ -560,7 +560,7 @@ void TestPrintJournal::clientsShareOneJournal()
 
     TJournalFile file(journalPath());
     const TJournalFile::Entries entries = file.Ler();
-    QCOMPARE(file.TakeMensagem(), QString());
+    QCOMPARE(file.TakeMessage(), QString());
     QSet<QString> inFile;
     for (const TJournalFile::Entry& e : entries)
         inFile.insert(e.data.impressao.id);
@@ -595,7 +595,7 @@ void TestPrintJournal::writerKilledMidWrite()
         QSet<QString> inFile;
         for (const TJournalFile::Entry& e : file.Ler())
             inFile.insert(e.data.impressao.id);
-        QCOMPARE(file.TakeMensagem(), QString());
+        QCOMPARE(file.TakeMessage(), QString());
         QVERIFY2(inFile.contains(written), qPrintable(QStringLiteral("round %1").arg(round)));
     }
 }

@@ -9,6 +9,7 @@
 #include "PdfControl.h"
 #include "PdfEngineModule.h"
 #include "PdfFixtures.h"
+#include "PrintSession.h"
 #include "ProgramFolder.h"
 
 #include <QAction>
@@ -23,7 +24,9 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+#include <atomic>
 #include <cups/cups.h>
 #include <functional>
 #include <optional>
@@ -88,6 +91,8 @@ private slots:
     void drawnChoices();
     void pagesNotInDocument();
     void stampThatCannotBeApplied();
+    void closedDuringPrint_data();
+    void closedDuringPrint();
 
 private:
     using Step = std::function<void(QDialog&)>;
@@ -95,7 +100,7 @@ private:
     // other, with the window's event loop going idle in between (when actions update), and
     // then it is closed. Returns the window's answer.
     bool run(int impressa, int permitida, bool visualizar, bool seleciona, QIODevice* stream,
-        const QList<Step>& steps, const TAoImprimir& aoImprimir = {});
+        const QList<Step>& steps, TPrintSession* sessao = nullptr);
     void print(QDialog& window);
 
     std::optional<QTemporaryDir> m_dir;
@@ -166,7 +171,7 @@ void TestGEDDocumento::cleanup()
 }
 
 bool TestGEDDocumento::run(int impressa, int permitida, bool visualizar, bool seleciona, QIODevice* stream,
-    const QList<Step>& steps, const TAoImprimir& aoImprimir)
+    const QList<Step>& steps, TPrintSession* sessao)
 {
     QTimer poll;
     poll.setInterval(20);
@@ -176,6 +181,9 @@ bool TestGEDDocumento::run(int impressa, int permitida, bool visualizar, bool se
         if (!window || !window->isVisible())
             return;
         m_shown = true;
+        // A print under way ends before the next step.
+        if (auto* documento = qobject_cast<TfrmGED_Documento*>(window); documento && documento->Imprimindo())
+            return;
         if (next < steps.size()) {
             steps[next++](*window);
             return;
@@ -184,7 +192,7 @@ bool TestGEDDocumento::run(int impressa, int permitida, bool visualizar, bool se
         window->close();
     });
     poll.start();
-    return AbrirPDFDocumento(impressa, permitida, visualizar, seleciona, stream, aoImprimir) > 0;
+    return AbrirPDFDocumento(impressa, permitida, visualizar, seleciona, stream, sessao) > 0;
 }
 
 void TestGEDDocumento::print(QDialog& window)
@@ -515,22 +523,103 @@ void TestGEDDocumento::stampThatCannotBeApplied()
     m_choices.append(queue);
     int carimbos = 0;
     int anotadas = 0;
-    int registradas = 0;
-    TAoImprimir aoImprimir;
-    aoImprimir.Carimbo = [&](const TImpressao&) {
+    int entregues = 0;
+    TServiceCall chamada;
+    TPrintSession sessao(TDocumentoPendente {}, chamada, nullptr, nullptr);
+    sessao.setCarimbo([&](const TImpressao&, int) {
         ++carimbos;
         return TPrintStamp { QStringLiteral("Cópia controlada nº 1"), QString() };
-    };
-    aoImprimir.Anotar = [&](const TImpressao&) { ++anotadas; };
-    aoImprimir.Registrar = [&](const TImpressao&) { ++registradas; };
-    QVERIFY(!run(0, 0, true, true, &stream, { [&](QDialog& window) { print(window); } }, aoImprimir));
+    });
+    connect(&sessao, &TPrintSession::anotada, this, [&] { ++anotadas; });
+    connect(&sessao, &TPrintSession::entregue, this, [&] { ++entregues; });
+    QVERIFY(!run(0, 0, true, true, &stream, { [&](QDialog& window) { print(window); } }, &sessao));
     QCOMPARE(m_dialogs, 1);
     QCOMPARE(carimbos, 1);
     QCOMPARE(anotadas, 0);
-    QCOMPARE(registradas, 0);
+    QCOMPARE(entregues, 0);
     QCOMPARE(m_errors.size(), 1);
     QVERIFY2(
         m_errors.first().contains(QStringLiteral("stamp cannot be added")), qPrintable(m_errors.first()));
+}
+
+void TestGEDDocumento::closedDuringPrint_data()
+{
+    QTest::addColumn<bool>("escape"); // else the window's close
+    QTest::addColumn<bool>("writtenDown"); // closed once the print is written down, else before
+    QTest::newRow("Escape while the stamp is made") << true << false;
+    QTest::newRow("close while the stamp is made") << false << false;
+    QTest::newRow("Escape during the hand-over") << true << true;
+    QTest::newRow("close during the hand-over") << false << true;
+}
+
+// Closing the window before the print is written down leaves it: nothing counted or printed.
+// Once written down the window stays until the hand-over has ended, says why, then closes.
+void TestGEDDocumento::closedDuringPrint()
+{
+    QFETCH(bool, escape);
+    QFETCH(bool, writtenDown);
+    QByteArray pdf = makeNumberedPdf(60);
+    QBuffer stream(&pdf);
+    stream.open(QIODevice::ReadOnly);
+    Choice queue;
+    queue.printer = Printer2;
+    m_choices.append(queue);
+    TServiceCall chamada;
+    TPrintSession sessao(TDocumentoPendente {}, chamada, nullptr, nullptr);
+    // Holds the print in its stage before the write-down, as a slow stamp of a large document
+    // does, until the window was closed.
+    std::atomic<bool> closed { false };
+    sessao.setVerificacaoFila([&closed, writtenDown](const TImpressao&) {
+        while (!writtenDown && !closed)
+            QThread::msleep(5);
+        return QString();
+    });
+    int anotadas = 0;
+    int entregues = 0;
+    int canceladas = 0;
+    bool stayed = false;
+    QString why;
+    QDialog* shown = nullptr;
+    auto close = [&] {
+        if (escape)
+            QTest::keyClick(shown, Qt::Key_Escape);
+        else
+            shown->close();
+    };
+    connect(&sessao, &TPrintSession::etapa, this, [&](TPrintSession::Etapa etapa) {
+        if (etapa == TPrintSession::Etapa::Carimbo && !writtenDown)
+            QTimer::singleShot(0, shown, [&] {
+                close();
+                closed = true;
+            });
+    });
+    connect(&sessao, &TPrintSession::anotada, this, [&] {
+        ++anotadas;
+        if (!writtenDown)
+            return;
+        close();
+        stayed = shown->isVisible();
+        why = shown->findChild<QLabel*>(QStringLiteral("lblEtapa"))->text();
+    });
+    connect(&sessao, &TPrintSession::entregue, this, [&] { ++entregues; });
+    connect(&sessao, &TPrintSession::cancelada, this, [&] { ++canceladas; });
+    QTimer::singleShot(0, this, [&] {
+        QTRY_VERIFY(QApplication::activeModalWidget());
+        shown = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        print(*shown);
+    });
+    const int impressoes = AbrirPDFDocumento(0, 0, true, true, &stream, &sessao);
+    QTRY_VERIFY(!sessao.Ocupada());
+    QCOMPARE(impressoes, writtenDown ? 1 : 0);
+    QCOMPARE(anotadas, writtenDown ? 1 : 0);
+    QCOMPARE(entregues, writtenDown ? 1 : 0);
+    QCOMPARE(canceladas, writtenDown ? 0 : 1);
+    QCOMPARE(stayed, writtenDown);
+    if (writtenDown)
+        QCOMPARE(why,
+            QStringLiteral(
+                "A impressão já foi anotada e está sendo entregue; a janela fecha quando terminar."));
+    QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(u'\n')));
 }
 
 QTEST_MAIN(TestGEDDocumento)

@@ -8,8 +8,10 @@
 #include "GV.h"
 #include "PdfEngineModule.h"
 #include "PdfFixtures.h"
+#include "PrintSession.h"
 #include "ProgramFolder.h"
 #include "QueueJobs.h"
+#include "ServiceCall.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -116,8 +118,7 @@ private slots:
 private:
     // Opens the print window on the document and presses Imprimir once per dialog step; each
     // step acts on the real dialog that then opens. Returns the window's answer.
-    bool printWith(
-        QIODevice* stream, const QList<DialogStep>& dialogSteps, const TAoImprimir& aoImprimir = {});
+    bool printWith(QIODevice* stream, const QList<DialogStep>& dialogSteps, TPrintSession* sessao = nullptr);
     // The output of the one job with these attributes that reached the queue after job `after`.
     QList<int> printedPages(int after, const Attributes& attributes);
 
@@ -159,7 +160,7 @@ void TestPrintDialog::cleanup()
 }
 
 bool TestPrintDialog::printWith(
-    QIODevice* stream, const QList<DialogStep>& dialogSteps, const TAoImprimir& aoImprimir)
+    QIODevice* stream, const QList<DialogStep>& dialogSteps, TPrintSession* sessao)
 {
     qsizetype prints = 0;
     QPrintDialog* handled = nullptr;
@@ -190,7 +191,9 @@ bool TestPrintDialog::printWith(
             QTimer::singleShot(0, dialog, [&, dialog, step = m_dialogs - 1] { dialogSteps[step](*dialog); });
             return;
         }
-        if (modal->objectName() != QLatin1String("frmGED_Documento") || busy)
+        auto* documento = qobject_cast<TfrmGED_Documento*>(modal);
+        // A print under way ends first.
+        if (!documento || busy || documento->Imprimindo())
             return;
         handled = nullptr;
         if (prints < dialogSteps.size()) {
@@ -207,7 +210,7 @@ bool TestPrintDialog::printWith(
         modal->close();
     });
     poll.start();
-    return AbrirPDFDocumento(0, 0, true, true, stream, aoImprimir);
+    return AbrirPDFDocumento(0, 0, true, true, stream, sessao);
 }
 
 QList<int> TestPrintDialog::printedPages(int after, const Attributes& attributes)
@@ -361,19 +364,21 @@ void TestPrintDialog::queueStateBeforeCount()
     QByteArray pdf = makeMarkedPdf(1);
     QBuffer stream(&pdf);
     stream.open(QIODevice::ReadOnly);
+    TServiceCall chamada;
+    TPrintSession sessao(TDocumentoPendente {}, chamada, nullptr, nullptr);
     int anotadas = 0;
-    int registradas = 0;
+    int entregues = 0;
     int trabalho = 0;
-    TAoImprimir aoImprimir;
-    aoImprimir.Anotar = [&](const TImpressao&) { ++anotadas; };
-    aoImprimir.Registrar = [&](const TImpressao& impressao) {
-        ++registradas;
-        trabalho = impressao.trabalho;
-    };
+    connect(&sessao, &TPrintSession::anotada, this, [&] { ++anotadas; });
+    connect(&sessao, &TPrintSession::entregue, this, [&](const TImpressao& impressao, int jobId) {
+        ++entregues;
+        trabalho = jobId;
+        QCOMPARE(impressao.trabalho, jobId);
+    });
     const int before = lastJobId(queue);
-    QCOMPARE(printWith(&stream, { [](QPrintDialog& dialog) { printButton(dialog); } }, aoImprimir), counted);
+    QCOMPARE(printWith(&stream, { [](QPrintDialog& dialog) { printButton(dialog); } }, &sessao), counted);
     QCOMPARE(anotadas, counted ? 1 : 0);
-    QCOMPARE(registradas, counted ? 1 : 0);
+    QCOMPARE(entregues, counted ? 1 : 0);
     QCOMPARE(m_messages, message.isEmpty() ? QStringList() : QStringList { message });
     if (counted) {
         // Other programs may print on the same queue: the job is the one the print window made.

@@ -9,6 +9,7 @@
 #include "PdfEngineModule.h"
 #include "PdfFixtures.h"
 #include "PdfStamp.h"
+#include "PrintSession.h"
 #include "ProgramFolder.h"
 #include "QueueJobs.h"
 #include "ServiceGED.h"
@@ -138,18 +139,21 @@ void TestPrintLarge::scannedDocumentPrintsWhole()
             window->findChild<QAction*>(QStringLiteral("actImprimir"))->trigger();
             return;
         }
+        if (auto* documento = qobject_cast<TfrmGED_Documento*>(window); documento && documento->Imprimindo())
+            return;
         poll.stop();
         window->close();
     });
     poll.start();
     const QString id = QStringLiteral("6f1c2b9e-1d2a-4c3b-9a8e-0f5d6c7b8a91");
-    TAoImprimir aoImprimir;
-    aoImprimir.Carimbo = [&](const TImpressao&) {
+    TServiceCall chamada;
+    TPrintSession sessao(TDocumentoPendente {}, chamada, nullptr, nullptr);
+    sessao.setCarimbo([&](const TImpressao&, int) {
         return TPrintStamp { QStringLiteral("Cópia controlada nº 1 - Contrato - ") + id,
             QStringLiteral("CÓPIA CONTROLADA"),
             QStringLiteral("https://ged.example/documento/7?copia=") + id };
-    };
-    const int impressoes = AbrirPDFDocumento(0, 0, true, true, stream.get(), aoImprimir);
+    });
+    const int impressoes = AbrirPDFDocumento(0, 0, true, true, stream.get(), &sessao);
     TDialogs::setPrintDialogAnswerer({});
     TDialogs::setMessageAnswerer({});
     QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'\n')));

@@ -174,7 +174,7 @@ QString FieldText(const QJsonObject& o, const char* key)
 
 THistorico ReadHistory(const QString& path)
 {
-    const THistoricoLido lido = LerHistorico(path, TPrintHistory::DefaultKeep);
+    const THistoryRead lido = ReadHistory(path, TPrintHistory::DefaultKeep);
     ReportDamage(lido.danos);
     for (const QString& erro : lido.erros)
         err() << "vexloged-settings: " << erro << "\n";

@@ -10,7 +10,7 @@
 namespace {
 
 // What is known of whether the service counted the print.
-QString historySituation(const QString& id, const QJsonObject& linha, const TDiarioLido& diario,
+QString historySituation(const QString& id, const QJsonObject& linha, const TJournalRead& diario,
     const QHash<QString, QJsonObject>& removidas)
 {
     if (linha.value(QLatin1String("confirmada")).toBool())
@@ -117,7 +117,7 @@ int history(const TToolContext& context, const TArguments& arguments)
     if (!files)
         return status;
     const THistorico historico = ReadHistory(files->history);
-    const TDiarioLido diario = LerDiario(files->journal);
+    const TJournalRead diario = ReadJournal(files->journal);
     ReportDamage(diario.danos);
 
     QList<QStringList> rows;

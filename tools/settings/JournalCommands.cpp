@@ -71,9 +71,9 @@ QJsonObject journalJson(const TImpressaoPendente& e, const QString& documento)
     return o;
 }
 
-std::optional<TDiarioLido> readJournal(const TAccountFiles& files, int& status)
+std::optional<TJournalRead> readJournal(const TAccountFiles& files, int& status)
 {
-    TDiarioLido diario = LerDiario(files.journal);
+    TJournalRead diario = ReadJournal(files.journal);
     ReportDamage(diario.danos);
     if (!diario.erro.isEmpty()) {
         status = AccountFailure(
@@ -90,7 +90,7 @@ int listJournal(const TToolContext& context, const TArguments& arguments)
     const std::optional<TAccountFiles> files = OpenAccount(context, status);
     if (!files)
         return status;
-    const std::optional<TDiarioLido> diario = readJournal(*files, status);
+    const std::optional<TJournalRead> diario = readJournal(*files, status);
     if (!diario)
         return status;
     const THistorico historico = ReadHistory(files->history);
@@ -157,7 +157,7 @@ int forget(const TToolContext& context, const TArguments& arguments)
     const std::optional<TAccountFiles> files = OpenAccount(context, status);
     if (!files)
         return status;
-    const std::optional<TDiarioLido> diario = readJournal(*files, status);
+    const std::optional<TJournalRead> diario = readJournal(*files, status);
     if (!diario)
         return status;
     // The program sets a damaged journal aside when it changes it: that is its own to do.
@@ -204,7 +204,7 @@ int forget(const TToolContext& context, const TArguments& arguments)
         return false;
     });
     if (!written || !removed) {
-        const QString why = file.TakeMensagem();
+        const QString why = file.TakeMessage();
         return AccountFailure(removed
                 ? AccountText(QT_TRANSLATE_NOOP("TSettingsTool", "o diário não pôde ser gravado: %1"))
                       .arg(why)

@@ -17,20 +17,20 @@ struct TTrechoDanificado {
     QString motivo;
 };
 
-struct TDiarioLido {
+struct TJournalRead {
     QList<TImpressaoPendente> impressoes;
     QList<TTrechoDanificado> danos;
     QString erro; // the file as a whole could not be read; empty otherwise
 };
 
 // The journal at path; no file reads as an empty journal.
-TDiarioLido LerDiario(const QString& path);
+TJournalRead ReadJournal(const QString& path);
 
-struct THistoricoLido {
+struct THistoryRead {
     QList<QJsonObject> linhas; // oldest first
     QList<TTrechoDanificado> danos;
     QStringList erros; // files that could not be read
 };
 
 // The history at path and its rotated files (path.1 .. path.keep), oldest first.
-THistoricoLido LerHistorico(const QString& path, int keep);
+THistoryRead ReadHistory(const QString& path, int keep);

@@ -14,7 +14,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSet>
-#include <QUuid>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -193,14 +192,6 @@ TDonoImpressao TDonoImpressao::Atual()
     return { gv().BaseURL(), gv().User().ID_Empresa(), gv().User().id() };
 }
 
-TImpressao TImpressao::Nova()
-{
-    TImpressao impressao;
-    impressao.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    impressao.feitaEm = QDateTime::currentDateTimeUtc();
-    return impressao;
-}
-
 TJournalFile::TJournalFile(QString path)
     : FPath(std::move(path))
 {
@@ -235,7 +226,7 @@ TJournalFile::Entries TJournalFile::Ler()
 bool TJournalFile::Alterar(const std::function<bool(Entries&)>& change)
 {
     const JournalLock lock(lockPath(), FPath);
-    Entries entries = read();
+    Entries entries = lerArquivo();
     const QSet<QString> onDisk = idsOf(entries);
     for (const Entry& e : std::as_const(FSoNaMemoria)) {
         if (!onDisk.contains(e.data.impressao.id))
@@ -264,7 +255,7 @@ bool TJournalFile::SoNaMemoria(const QString& id) const
     return false;
 }
 
-TJournalFile::Entries TJournalFile::read()
+TJournalFile::Entries TJournalFile::lerArquivo()
 {
     if (FFileLocked)
         return {};
@@ -329,7 +320,7 @@ void TJournalFile::setMensagem(const QString& text)
     FMensagem = FMensagem.isEmpty() ? text : FMensagem + u'\n' + text;
 }
 
-QString TJournalFile::TakeMensagem()
+QString TJournalFile::TakeMessage()
 {
     return std::exchange(FMensagem, QString());
 }

@@ -74,9 +74,9 @@ QList<int> arrayElementLines(const QByteArray& bytes)
 
 } // namespace
 
-TDiarioLido LerDiario(const QString& path)
+TJournalRead ReadJournal(const QString& path)
 {
-    TDiarioLido lido;
+    TJournalRead lido;
     std::optional<QByteArray> bytes;
     try {
         bytes = readWholeFile(path);
@@ -116,9 +116,9 @@ TDiarioLido LerDiario(const QString& path)
     return lido;
 }
 
-THistoricoLido LerHistorico(const QString& path, int keep)
+THistoryRead ReadHistory(const QString& path, int keep)
 {
-    THistoricoLido lido;
+    THistoryRead lido;
     for (int n = keep; n >= 0; --n) {
         const QString file = n == 0 ? path : path + u'.' + QString::number(n);
         std::optional<QByteArray> bytes;

@@ -1,5 +1,6 @@
 #include "PrintJournal.h"
 
+#include "CancelToken.h"
 #include "DocumentoPendente.h"
 #include "FileLock.h"
 #include "Log.h"
@@ -7,11 +8,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
 #include <QStringList>
 #include <memory>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -96,9 +99,9 @@ QString TPrintJournal::SharedPathOfEarlierVersions()
     return keptBesideProgram() ? QString() : besideProgram();
 }
 
-QString TPrintJournal::TakeMensagem()
+QString TPrintJournal::TakeMessage()
 {
-    const QString file = FFile.TakeMensagem();
+    const QString file = FFile.TakeMessage();
     const QString own = std::exchange(FMensagem, QString());
     return file.isEmpty() || own.isEmpty() ? file + own : file + u'\n' + own;
 }
@@ -124,11 +127,33 @@ void TPrintJournal::Anotar(int AId_doc_ctrl_usr, int AQtdeImpressao, const TImpr
 
 TRegistroImpressao TPrintJournal::Registrar(const QString& AIdImpressao)
 {
-    // Another client of the account may be sending this very print in a round of its own.
-    const TFileLock envio(FFile.envioLockPath(), TFileLock::Exclusive, 0600);
+    // Another client of the account may be sending this very print in a round of its own, and
+    // its request may be slow: the lock is tried for a while, hearing the call's cancel, and a
+    // print whose lock stays busy waits in the journal for the next round.
+    const std::unique_ptr<TFileLock> envio = tentarEnvio();
+    if (!envio) {
+        qCInfo(lcJournal).noquote() << QStringLiteral(
+            "print %1 waits for the next round: another client is sending")
+                                           .arg(AIdImpressao);
+        return TRegistroImpressao::NaoEnviada;
+    }
     TRegistroImpressao outcome = TRegistroImpressao::NaoEnviada;
     enviar(AIdImpressao, outcome);
     return outcome;
+}
+
+std::unique_ptr<TFileLock> TPrintJournal::tentarEnvio() const
+{
+    const TCancelToken* token = TCancelToken::current();
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        if (std::unique_ptr<TFileLock> lock = TFileLock::TryExclusive(FFile.envioLockPath(), 0600))
+            return lock;
+        if ((token && token->cancelled()) || clock.elapsed() >= FEsperaEnvioMs)
+            return nullptr;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 TRegistroImpressao TPrintJournal::Registrar(int AId_doc_ctrl_usr, int AQtdeImpressao)

@@ -30,6 +30,7 @@ inline constexpr char PrintHistoryFileName[] = "VexloGED.history";
 // beyond Keep removed) and a new one started. Appends from several processes at once land whole
 // and in order: each takes an exclusive lock (NAME.lock) and writes its line with one append.
 // The files are readable by the account alone.
+// Threads: any; it holds nothing that changes after it is made.
 class TPrintHistory {
 public:
     static constexpr qint64 DefaultMaxBytes = 4 * 1024 * 1024;

@@ -5,20 +5,26 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <memory>
 
 class TFDMemTable;
+class TFileLock;
 
 // The prints that the service has not yet confirmed, so that none goes uncounted: each print is
 // written down before its job is handed to the printer and leaves only when the service answered
-// 200 or 201 (or its count shows the print). Entries of other owners are kept as they are. Installed, each account keeps its own
-// journal; clients of one account in two sessions share it under a lock.
+// 200 or 201 (or its count shows the print). Entries of other owners are kept as they are. Installed, each
+// account keeps its own journal; clients of one account in two sessions share it under a lock. Threads: one
+// at a time, the GUI thread or the worker of the one call it waits for.
 class TPrintJournal {
 public:
-    // Reads the file at once; one that cannot be read is moved aside (see TakeMensagem).
+    // Reads the file at once; one that cannot be read is moved aside (see TakeMessage).
     TPrintJournal();
     explicit TPrintJournal(const QString& filePath);
 
     const QString& FilePath() const { return FFile.path(); }
+    // How long a registration tries the sending lock.
+    void setEsperaEnvioMs(int ms) { FEsperaEnvioMs = ms; }
+    static constexpr int EsperaEnvioMs = 1500;
     TPrintJournal(const TPrintJournal&) = delete;
     TPrintJournal& operator=(const TPrintJournal&) = delete;
 
@@ -33,7 +39,9 @@ public:
     // Writes a print of the current owner down, before its job is handed to the printer.
     void Anotar(int AId_doc_ctrl_usr, int AQtdeImpressao, const TImpressao& AImpressao);
     // Registers a print written down with Anotar. A print another client of the account has
-    // already registered is not sent again.
+    // already registered is not sent again. The sending lock is tried for at most
+    // EsperaEnvioMs, hearing the call's cancel: while another client holds it the print stays
+    // for the next round (NaoEnviada).
     TRegistroImpressao Registrar(const QString& AIdImpressao);
     // Both at once, for a print made now.
     TRegistroImpressao Registrar(int AId_doc_ctrl_usr, int AQtdeImpressao);
@@ -61,7 +69,7 @@ public:
 
     // A message for the user about the journal file (set aside, cannot be written) or a print the
     // service refused, given once; empty when there is none.
-    QString TakeMensagem();
+    QString TakeMessage();
 
 private:
     enum class Envio { Continuar, Parar };
@@ -69,9 +77,11 @@ private:
     void setTentativa(const QString& id, TRegistroImpressao outcome, const TRespostaServico& resposta);
     void remove(const QString& id);
     void avisarRecusa(const TImpressaoPendente& data, const TRespostaServico& resposta);
+    std::unique_ptr<TFileLock> tentarEnvio() const;
 
     TJournalFile FFile;
     // Sent since the last sign-in: the refused ones and those waiting for a sign-in wait for the next.
     QSet<QString> FEnviadasNesteLogin;
     QString FMensagem;
+    int FEsperaEnvioMs = EsperaEnvioMs;
 };

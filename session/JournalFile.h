@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Impressao.h"
 #include "ServiceGED.h"
 
 #include <QDateTime>
@@ -18,19 +19,6 @@ struct TDonoImpressao {
     bool operator==(const TDonoImpressao&) const = default;
     // The one the global state holds now.
     static TDonoImpressao Atual();
-};
-
-// One print as the print window makes it, written down before the job is handed over.
-struct TImpressao {
-    QString id; // its own, so that a sheet, the journal and the history name the same print
-    QDateTime feitaEm;
-    QString impressora;
-    QString paginas; // as chosen ("2-3", "1,3"); empty for all pages
-    int copias = 1;
-    int trabalho = 0; // the print system's job, once handed over; not kept in the journal
-
-    // A print made now, with a new id.
-    static TImpressao Nova();
 };
 
 // One print the service has not yet confirmed.
@@ -61,6 +49,7 @@ struct TImpressaoPendente {
 // before, so two clients of one account never lose each other's entries. The file is replaced
 // whole, so a crash leaves the old or the new journal. What cannot be written stays in memory
 // for this process.
+// Threads: one at a time (the journal's owner's); other processes are kept out by the file lock.
 class TJournalFile {
 public:
     // What the file says of itself at its root ("formato", "versao").
@@ -76,7 +65,7 @@ public:
     // An entry as the file holds it; none when a field is missing or of the wrong kind.
     static std::optional<TImpressaoPendente> FromJson(const QJsonObject& o);
 
-    // Reads the file at once, setting an unreadable one aside (see TakeMensagem).
+    // Reads the file at once, setting an unreadable one aside (see TakeMessage).
     explicit TJournalFile(QString path);
     TJournalFile(const TJournalFile&) = delete;
     TJournalFile& operator=(const TJournalFile&) = delete;
@@ -90,13 +79,13 @@ public:
     // Whether the entry is kept only in this process's memory.
     bool SoNaMemoria(const QString& id) const;
     // A message for the user about the file (set aside, cannot be written), given once.
-    QString TakeMensagem();
+    QString TakeMessage();
 
     // The lock a registration holds while its request is under way, beside the file.
     QString envioLockPath() const { return FPath + QStringLiteral(".envio.lock"); }
 
 private:
-    Entries read();
+    Entries lerArquivo();
     bool write(const Entries& entries);
     void setAside(const QString& why);
     void setMensagem(const QString& text);

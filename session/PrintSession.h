@@ -1,0 +1,155 @@
+#pragma once
+
+#include "CupsJob.h"
+#include "DocumentoPendente.h"
+#include "Impressao.h"
+#include "PrintHistory.h"
+#include "PrintStamp.h"
+#include "QueueState.h"
+#include "ServiceCall.h"
+#include "ServiceGED.h"
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QIODevice;
+class QPrinter;
+class TPdfDocument;
+class TPdfDocumentPrinter;
+class TPrintJournal;
+struct PrintChoices;
+
+// The workstation's stamp for a print of the document, numbered numero (the record's count once
+// this print is counted), from the configuration's templates and the signed-in user.
+TPrintStamp CarimboDaImpressao(const TDocumentoPendente& documento, const TImpressao& impressao, int numero);
+// The history's line for the print.
+TImpressaoHistorico LinhaDoHistorico(const TDocumentoPendente& documento, const TImpressao& impressao,
+    const TPrintStamp& carimbo, bool confirmada);
+
+// How one print reaches its printer, all run on the call's worker: preparar gets the stamp
+// before anything is counted (and throws VexloError to refuse the print), entregar hands the
+// job over after it was written down and answers its CUPS job (0 elsewhere). Empty ones do
+// nothing.
+struct TEntregaImpressao {
+    std::function<void(const TPrintStamp&)> preparar;
+    // The queue's state, read after the stamp and before the write-down: refused, nothing counts.
+    std::function<TQueueVerdict()> fila;
+    std::function<int(const JobProgress&)> entregar;
+};
+
+// One opening of a pending document, from its download to the history lines of its prints,
+// without a window: the windows start its stages and show its signals.
+//   1. download       Baixar()
+//   2. open           Abrir()
+//   3. the stamp      Imprimir(): numbered as the record's count + this opening's prints + 1;
+//                     then the queue's check, if set (see setVerificacaoFila)
+//   4. write down     the journal, before the job: from here on the print counts
+//   5. hand over      entregue() says how it went (a follower of the job starts there)
+//   6. register       the service counts it; a busy sending lock leaves it in the journal
+//   7. history        concluida(): the print is over
+// Until it is written down a print can be left (Cancelar): nothing counted, nothing printed.
+// After that it goes on to its end. The slow stages run through the call given, whose busy
+// state the windows' actions follow. GUI thread only.
+class TPrintSession : public QObject {
+    Q_OBJECT
+
+public:
+    enum class Etapa { Download, Abertura, Carimbo, Anotacao, Entrega, Registro, Historico };
+    Q_ENUM(Etapa)
+
+    using Carimbo = std::function<TPrintStamp(const TImpressao&, int numero)>;
+    // Off the GUI thread, between the stamp and the write-down: a text refuses the print.
+    using VerificacaoFila = std::function<QString(const TImpressao&)>;
+
+    // Without a journal or a history the prints are neither written down, registered nor kept:
+    // a print window opened on its own.
+    TPrintSession(TDocumentoPendente documento, TServiceCall& chamada, TPrintJournal* journal,
+        TPrintHistory* history, QObject* parent = nullptr);
+    ~TPrintSession() override;
+
+    const TDocumentoPendente& Documento() const { return FDocumento; }
+    // Prints counted in this opening.
+    int Impressoes() const { return FImpressoes; }
+    // The record's count with this opening's prints.
+    int QtdeImpressa() const { return FDocumento.cota.impressas + FImpressoes; }
+    bool CotaDisponivel() const;
+    QIODevice* Stream() const { return FStream.get(); }
+    // A print is under way (from its stamp to its history line).
+    bool Ocupada() const { return FOcupada; }
+    // The print under way is written down: it can no longer be left.
+    bool Anotada() const { return FAnotada; }
+    TServiceCall& Chamada() const { return FChamada; }
+
+    void setCarimbo(Carimbo carimbo) { FCarimbo = std::move(carimbo); }
+    void setVerificacaoFila(VerificacaoFila verificacao) { FVerificacaoFila = std::move(verificacao); }
+
+    // 1. Downloads the document's file: baixado(), or cancelada()/falhou().
+    bool Baixar();
+    // A document the caller already has, in place of the download.
+    void setStream(std::unique_ptr<QIODevice> stream) { FStream = std::move(stream); }
+    // 2. Opens the document of stream (the download's, or the caller's, which stays theirs) for
+    // printing; falhou() and false when it cannot be opened, false without a stream.
+    bool Abrir(QIODevice* stream);
+    // 3 to 7 on the printer, with the choices made in its dialog. False, with nothing started,
+    // while a print or a call is under way, with nothing open or no quota left.
+    bool Imprimir(QPrinter& printer, const PrintChoices& escolha);
+    // The same for a print that reaches its printer another way.
+    bool Imprimir(const TImpressao& impressao, TEntregaImpressao entrega);
+    // Leaves the download, or the print before it is written down. False once written down.
+    bool Cancelar();
+    // The opening is over: encerrada() comes once nothing of it runs.
+    void Encerrar();
+
+signals:
+    void etapa(TPrintSession::Etapa etapa);
+    // The bytes of the download or of the hand-over, at most every tenth of a second but the last.
+    void progresso(TPrintSession::Etapa etapa, qint64 feito, qint64 total);
+    void baixado();
+    // The queue warns (toner or paper low) and the print goes on.
+    void aviso(const QString& texto);
+    void anotada(const TImpressao& impressao);
+    // The hand-over ended (impressao.trabalho is its job); erro empty when it was handed over.
+    void entregue(const TImpressao& impressao, int jobId, const QString& erro);
+    void registrada(const TImpressao& impressao, TRegistroImpressao registro);
+    void concluida(const TImpressao& impressao, bool confirmada);
+    // Left before anything was counted.
+    void cancelada(TPrintSession::Etapa etapa);
+    void falhou(TPrintSession::Etapa etapa, const QString& motivo);
+    void ocupadaChanged(bool ocupada);
+    void encerrada();
+
+private:
+    void anotar();
+    void entregar();
+    void registrar();
+    void historico(bool confirmada);
+    void terminar();
+    void setOcupada(bool ocupada);
+    // Told from a worker; emitted here.
+    std::function<void(qint64, qint64)> progressoDe(Etapa etapa);
+
+    TDocumentoPendente FDocumento;
+    TServiceCall& FChamada;
+    TPrintJournal* FJournal;
+    TPrintHistory* FHistory;
+    Carimbo FCarimbo;
+    VerificacaoFila FVerificacaoFila;
+    std::unique_ptr<QIODevice> FStream;
+    // Shared with the workers that use them, so that neither outlives the other.
+    std::shared_ptr<TPdfDocument> FPdf;
+    int FImpressoes = 0;
+    bool FOcupada = false;
+    bool FAnotada = false;
+    bool FEncerrando = false;
+    bool FEncerrada = false;
+    bool FEmVoo = false; // a call of this session is out
+
+    // The print under way.
+    TImpressao FImpressao;
+    TPrintStamp FCarimboAtual;
+    TEntregaImpressao FEntrega;
+    std::shared_ptr<TPdfDocumentPrinter> FImpressora;
+    QString FErroEntrega;
+};
