@@ -40,20 +40,7 @@ mkdir -p "$work/data/storage/bench"
 "$bin/bench_large" make "$work/data/storage/bench/large.pdf" "$size" >/dev/null
 
 # A session bus of its own that starts nothing on demand: no notification service answers there.
-cat >"$work/bus.conf" <<CONF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir=$work</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-CONF
+scripts/private-bus.sh "$work"
 out=$(dbus-run-session --config-file="$work/bus.conf" -- "$bin/bench_responsiveness" run "$url" "$company" ana@vexlo.example vexlo-demo 'bench\large.pdf' "$queue" \
     2>"$work/client.log") || { cat "$work/client.log" >&2; exit 1; }
 # The print's job is not needed once handed over.

@@ -8,20 +8,7 @@ set -euo pipefail
 if [ -z "${VEXLO_DESKTOP_BUS_INNER:-}" ]; then
     work=$(mktemp -d)
     trap 'rm -rf "$work"' EXIT
-    cat >"$work/bus.conf" <<CONF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir=$work</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-CONF
+    "$(dirname "$0")/../../scripts/private-bus.sh" "$work"
     status=0
     VEXLO_DESKTOP_BUS_INNER=1 dbus-run-session --config-file="$work/bus.conf" -- "$0" "$@" || status=$?
     exit $status
