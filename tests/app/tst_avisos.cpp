@@ -18,6 +18,7 @@
 #include "RawHttpPeer.h"
 #include "RepositoryImages.h"
 #include "SessionDriver.h"
+#include "SignedInWindow.h"
 #include "TrayIcon.h"
 
 #include <QAction>
@@ -204,19 +205,7 @@ QList<TestAvisos::Recebida> TestAvisos::received()
 
 void TestAvisos::startSignedIn()
 {
-    whenModal<TfrmLogin>([](TfrmLogin& dialog) {
-        dialog.edtUsuario->setText(QString::fromLatin1(DocServiceProcess::kAna));
-        dialog.edtSenha->setText(QString::fromLatin1(DocServiceProcess::kDemoPassword));
-        QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
-    });
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-    QTRY_VERIFY(m_window->Logado());
-    QTRY_VERIFY(m_window->tbDocumentos());
-    QTRY_VERIFY(!m_window->ChamadaEmAndamento());
-    // Back from the sign-in dialog, the window is the one looked at.
-    m_window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    showSignedInAsAna(*m_window);
 }
 
 void TestAvisos::release(int id, const QString& assunto)

@@ -16,6 +16,7 @@
 #include "RepositoryImages.h"
 #include "ServiceGED.h"
 #include "SessionDriver.h"
+#include "SignedInWindow.h"
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -132,19 +133,7 @@ void TestResponsive::cleanup()
 
 void TestResponsive::startSignedIn()
 {
-    whenModal<TfrmLogin>([](TfrmLogin& dialog) {
-        dialog.edtUsuario->setText(QString::fromLatin1(DocServiceProcess::kAna));
-        dialog.edtSenha->setText(QString::fromLatin1(DocServiceProcess::kDemoPassword));
-        QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
-    });
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-    QTRY_VERIFY(m_window->Logado());
-    QTRY_VERIFY(m_window->tbDocumentos());
-    QTRY_VERIFY(!m_window->ChamadaEmAndamento());
-    // Back from the sign-in dialog, as the window manager gives it back.
-    m_window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    showSignedInAsAna(*m_window);
 }
 
 void TestResponsive::duringWait(std::function<void()> steps)
