@@ -44,7 +44,8 @@ struct TEntregaImpressao {
 //   1. download       Baixar()
 //   2. open           Abrir()
 //   3. the stamp      Imprimir(): numbered as the record's count + this opening's prints + 1;
-//                     then the queue's check, if set (see setVerificacaoFila)
+//                     then the queue's state (TEntregaImpressao::fila) and any further check
+//                     (setVerificacaoFila)
 //   4. write down     the journal, before the job: from here on the print counts
 //   5. hand over      entregue() says how it went (a follower of the job starts there)
 //   6. register       the service counts it; a busy sending lock leaves it in the journal
@@ -60,7 +61,8 @@ public:
     Q_ENUM(Etapa)
 
     using Carimbo = std::function<TPrintStamp(const TImpressao&, int numero)>;
-    // Off the GUI thread, between the stamp and the write-down: a text refuses the print.
+    // A further check off the GUI thread, after the queue's and before the write-down: a text
+    // refuses the print.
     using VerificacaoFila = std::function<QString(const TImpressao&)>;
 
     // Without a journal or a history the prints are neither written down, registered nor kept:

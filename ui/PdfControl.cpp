@@ -280,7 +280,7 @@ void TPdfControl::invalidateCache()
     m_linesPage = -1;
 }
 
-TPdfControl::Bands TPdfControl::bands(bool inParts) const
+TPdfControl::Bands TPdfControl::bands() const
 {
     Bands result;
     const QSize page = pagePixelSize();
@@ -293,7 +293,7 @@ TPdfControl::Bands TPdfControl::bands(bool inParts) const
     result.base.page = m_page;
     result.base.pageSize = device;
     result.base.dprMilli = int(std::lround(dpr * 1000));
-    if (!inParts && m_tiles->drawnWhole(m_page)) {
+    if (m_tiles->drawnWhole(m_page)) {
         result.base.height = device.height();
         result.visible.append(result.base);
         return result;
@@ -373,12 +373,6 @@ void TPdfControl::paintEvent(QPaintEvent* event)
         } else {
             painter.drawImage(QPointF(0, pageRect.top() + key.top / dpr), band);
         }
-    }
-    // A page found to need drawing whole shows the bands it had until the whole page arrives.
-    if (!missing.isEmpty() && m_tiles->drawnWhole(m_page)) {
-        for (const TPdfTileKey& key : bands(true).visible)
-            if (const QImage band = m_tiles->tile(key); !band.isNull())
-                painter.drawImage(QPointF(0, pageRect.top() + key.top / dpr), band);
     }
     const QString error = m_tiles->pageError(m_page);
     if (!error.isEmpty())

@@ -85,13 +85,13 @@ private:
     QRectF toViewport(const QRectF& points) const;
     void invalidateCache();
     // The bands of the shown page at its current size: those in view, then the others; or the
-    // page whole, once found to need that, unless inParts.
+    // page whole, for a page drawn that way.
     struct Bands {
         TPdfTileKey base;
         QList<TPdfTileKey> visible;
         QList<TPdfTileKey> rest;
     };
-    Bands bands(bool inParts = false) const;
+    Bands bands() const;
     // Sends the bands not rendered yet to the rendering thread, those in view first.
     void askForBands(const Bands& wanted);
 
