@@ -77,27 +77,33 @@ fi
 queue VexloTest-Raw -v "socket://127.0.0.1:$raw_port" -m raw
 cupsenable VexloTest-Raw && cupsaccept VexloTest-Raw
 
-# A driverless printer taking only PWG raster, and a queue made for it from what it says of
-# itself. It announces itself over Avahi, which needs the system bus.
-if [ ! -S /run/dbus/system_bus_socket ]; then
-    mkdir -p /run/dbus
-    dbus-daemon --system --fork
-fi
-avahi-daemon --check 2>/dev/null || avahi-daemon --daemonize --no-chroot 2>/dev/null || true
+# A driverless printer taking only PWG raster, kept up by a watcher of its own (see there why),
+# and a queue made for it from what it says of itself.
 eve_port=18631
-if ! ss -ltn 2>/dev/null | grep -q ":$eve_port "; then
-    eve_spool=/var/tmp/vexlo-ippeveprinter
-    mkdir -p "$eve_spool"
-    setsid nohup ippeveprinter -p "$eve_port" -n localhost -f image/pwg-raster -F image/pwg-raster \
-        -d "$eve_spool" -m "Vexlo Eve" "VexloTest-IppEve" >/var/tmp/vexlo-ippeveprinter.log 2>&1 </dev/null &
-    for _ in $(seq 50); do
-        ss -ltn 2>/dev/null | grep -q ":$eve_port " && break
-        sleep 0.1
-    done
+eve_watcher=/var/tmp/vexlo-ippeveprinter.pid
+if ! { [ -f "$eve_watcher" ] && kill -0 "$(cat "$eve_watcher")" 2>/dev/null; }; then
+    pkill -x ippeveprinter 2>/dev/null || true
+    setsid nohup "$(dirname "$0")/printer/driverless-printer.sh" "$eve_port" /var/tmp/vexlo-ippeveprinter \
+        >/var/tmp/vexlo-ippeveprinter.log 2>&1 </dev/null &
+    echo $! >"$eve_watcher"
 fi
-# The printer answers a moment after it listens.
+for _ in $(seq 100); do
+    ss -ltn 2>/dev/null | grep -q ":$eve_port " && break
+    sleep 0.1
+done
+# A queue left from an earlier boot would take jobs that never end.
+if ! ss -ltn 2>/dev/null | grep -q ":$eve_port "; then
+    echo "start-printer: the driverless test printer did not start:" >&2
+    tail -20 /var/tmp/vexlo-ippeveprinter.log >&2
+    exit 1
+fi
+# The printer answers a moment after it listens. Should it go away for a moment, its jobs wait
+# for it rather than stopping the queue.
 for _ in $(seq 30); do
     lpstat -p VexloTest-Driverless >/dev/null 2>&1 && break
     lpadmin -p VexloTest-Driverless -E -v "ipp://localhost:$eve_port/ipp/print" -m everywhere 2>/dev/null || sleep 0.5
 done
+lpadmin -p VexloTest-Driverless -o printer-error-policy=retry-current-job
+# Jobs a run against a printer that was not there left behind go.
+cancel -a VexloTest-Driverless 2>/dev/null || true
 cupsenable VexloTest-Driverless && cupsaccept VexloTest-Driverless

@@ -60,7 +60,8 @@ void TestPrintFollowUp::badNewsIsToldAndKept()
 void TestPrintFollowUp::leftOpenIsLookedUp()
 {
     const int job = submit(QStringLiteral("VexloTest-Driverless"));
-    QTRY_VERIFY_WITH_TIMEOUT(queueJob(job).state >= IPP_JSTATE_CANCELED, 60000);
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        queueJob(job).state >= IPP_JSTATE_CANCELED, queueJob(job).Told().constData(), 60000);
     QTemporaryDir dir;
     const TPrintHistory history(dir.filePath(QStringLiteral("VexloGED.history")));
     TImpressaoHistorico entry;

@@ -194,7 +194,7 @@ void TestJobFollow::jobEndings()
         QCOMPARE(follower.StatusLine(), QStringLiteral("Printer stopped: sem papel na bandeja 2"));
         follower.Cancel();
     }
-    QTRY_VERIFY_WITH_TIMEOUT(follower.HasEnded(), 120000);
+    QTRY_VERIFY2_WITH_TIMEOUT(follower.HasEnded(), queueJob(job).Told().constData(), 60000);
     QCOMPARE(follower.StatusLine(), told);
     const QJsonObject line = recorded(history.FilePath(), id);
     QCOMPARE(line.value(QLatin1String("desfecho")).toString(), desfecho);
@@ -211,7 +211,7 @@ void TestJobFollow::slowDevice()
     TJobFollower follower(QStringLiteral("VexloTest-Slow"), job, settings);
     QStringList lines;
     connect(&follower, &TJobFollower::statusChanged, this, [&](const QString& line) { lines.append(line); });
-    QTRY_VERIFY_WITH_TIMEOUT(follower.HasEnded(), 120000);
+    QTRY_VERIFY2_WITH_TIMEOUT(follower.HasEnded(), queueJob(job).Told().constData(), 60000);
     QVERIFY2(lines.filter(QRegularExpression(QStringLiteral("^Printing page [1-3] of 3$"))).size() >= 1,
         qPrintable(lines.join(u'|')));
     QCOMPARE(lines.last(), QStringLiteral("Print printed"));
@@ -223,8 +223,10 @@ void TestJobFollow::leftOpenAtExit()
 {
     const int aborted = submit(QStringLiteral("VexloTest-Failing"));
     const int printed = submit(QStringLiteral("VexloTest-Driverless"));
-    QTRY_VERIFY_WITH_TIMEOUT(queueJob(aborted).state >= IPP_JSTATE_CANCELED, 60000);
-    QTRY_VERIFY_WITH_TIMEOUT(queueJob(printed).state >= IPP_JSTATE_CANCELED, 60000);
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        queueJob(aborted).state >= IPP_JSTATE_CANCELED, queueJob(aborted).Told().constData(), 40000);
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        queueJob(printed).state >= IPP_JSTATE_CANCELED, queueJob(printed).Told().constData(), 40000);
 
     QTemporaryDir dir;
     const TPrintHistory history(dir.filePath(QStringLiteral("VexloGED.history")));

@@ -50,6 +50,14 @@ QueueJob queueJob(int id)
     return job;
 }
 
+QByteArray QueueJob::Told() const
+{
+    return QStringLiteral("job-state %1, %2, \"%3\"")
+        .arg(state)
+        .arg(attributes.value("job-state-reasons"), attributes.value("job-printer-state-message"))
+        .toUtf8();
+}
+
 int lastJobId(const QString& queue)
 {
     const QList<int> ids = jobIds(queue);

@@ -10,6 +10,8 @@ struct QueueJob {
     int state = 0;
     QMap<QByteArray, QString> attributes;
     QString operator[](const char* name) const { return attributes.value(name); }
+    // Its state, reasons and the printer's last word, for a test that waited for it in vain.
+    QByteArray Told() const;
 };
 
 QueueJob queueJob(int id);
