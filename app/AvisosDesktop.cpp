@@ -28,11 +28,11 @@ QString curto(const QString& text, int max)
 
 } // namespace
 
-TAvisosDesktop::TAvisosDesktop(QWidget* window, bool notificacoes, const QIcon& icon)
+TAvisosDesktop::TAvisosDesktop(QWidget* window, bool notificacoes, std::function<QIcon()> icon)
     : QObject(window)
     , FJanela(window)
     , FNotifier(new TDesktopNotifier(this))
-    , FTray(new TTrayIcon(icon, this))
+    , FTray(new TTrayIcon(std::move(icon), this))
 {
     FNotifier->setEnabled(notificacoes);
     connect(FNotifier, &TDesktopNotifier::activated, this, &TAvisosDesktop::ativado);

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <functional>
 
 class QIcon;
 class QWidget;
@@ -19,8 +20,9 @@ class TAvisosDesktop : public QObject {
     Q_OBJECT
 
 public:
-    // window: the one raised on activation and asked whether it is looked at.
-    TAvisosDesktop(QWidget* window, bool notificacoes, const QIcon& icon);
+    // window: the one raised on activation and asked whether it is looked at; icon makes the
+    // tray's icon, when the desktop has a tray.
+    TAvisosDesktop(QWidget* window, bool notificacoes, std::function<QIcon()> icon);
     ~TAvisosDesktop() override;
 
     TDesktopNotifier* notifier() const { return FNotifier; }

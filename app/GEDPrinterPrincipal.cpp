@@ -109,8 +109,9 @@ TfrmGEDPrinterPrincipal::TfrmGEDPrinterPrincipal(QWidget* parent)
 
     CriarLayout();
     CriarTeclado();
-    FAvisos = new TAvisosDesktop(this, appConfig().notificacoes,
-        QIcon::fromTheme(QStringLiteral("vexloged-printer"), ImagemAtiva(kImgImprimir)));
+    FAvisos = new TAvisosDesktop(this, appConfig().notificacoes, [] {
+        return QIcon::fromTheme(QStringLiteral("vexloged-printer"), ImagemAtiva(kImgImprimir));
+    });
     connect(FAvisos, &TAvisosDesktop::documentoEscolhido, this, &TfrmGEDPrinterPrincipal::MostrarDocumento);
     connect(FAvisos, &TAvisosDesktop::mostrar, this, [this] { MostrarDocumento(0); });
     connect(FAvisos, &TAvisosDesktop::atualizar, this, &TfrmGEDPrinterPrincipal::TimerTimer);

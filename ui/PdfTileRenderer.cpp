@@ -7,8 +7,6 @@
 #include <cstdlib>
 #include <exception>
 #include <sys/mman.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 namespace {
 
@@ -145,8 +143,9 @@ void TPdfTileRenderer::setCacheLimit(qint64 bytes)
 
 void TPdfTileRenderer::run()
 {
-    // Below the window's thread, so that on a busy machine the window answers first.
-    ::setpriority(PRIO_PROCESS, ::gettid(), ::getpriority(PRIO_PROCESS, ::gettid()) + 5);
+    // At the window's own priority: the band in view is what the user waits for, and a thread
+    // set below it could never come back up for it (only a privileged one may raise its
+    // priority). On a busy machine a lowered thread took twice as long over the first screen.
     std::unique_lock lock(m_mutex);
     qint64 prepared = 0; // bytes of the largest tile the heap was made ready for
     for (;;) {

@@ -7,8 +7,9 @@
 #include <QIcon>
 #include <QMenu>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
-TTrayIcon::TTrayIcon(const QIcon& icon, QObject* parent)
+TTrayIcon::TTrayIcon(std::function<QIcon()> icon, QObject* parent)
     : QObject(parent)
     , FMenu(new QMenu)
 {
@@ -28,10 +29,17 @@ TTrayIcon::TTrayIcon(const QIcon& icon, QObject* parent)
         = acao("actBandejaFechar", QCoreApplication::translate("TTrayIcon", "Fechar"), &TTrayIcon::fechar);
     setEstado(QString(), 0);
 
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
-        qCInfo(lcDesktop) << "the desktop has no tray; no tray icon";
-        return;
-    }
+    QTimer::singleShot(0, this, [this, icon = std::move(icon)] {
+        if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+            qCInfo(lcDesktop) << "the desktop has no tray; no tray icon";
+            return;
+        }
+        showInTray(icon());
+    });
+}
+
+void TTrayIcon::showInTray(const QIcon& icon)
+{
     FIcon = new QSystemTrayIcon(icon, this);
     FIcon->setContextMenu(FMenu);
     FIcon->setToolTip(FToolTip);

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 
 class QAction;
 class QIcon;
@@ -11,11 +12,13 @@ class QSystemTrayIcon;
 // The program's icon in the desktop's tray, where the desktop has one: a tooltip that says who
 // is signed in and how many documents wait, and a menu to show the window, refresh the list or
 // end the program. Without a tray nothing shows and the menu still answers. GUI thread only.
+// The tray is looked for, and the icon made, once the event loop runs: reading an icon theme
+// takes about as long as showing the window, which should not wait for it.
 class TTrayIcon : public QObject {
     Q_OBJECT
 
 public:
-    TTrayIcon(const QIcon& icon, QObject* parent = nullptr);
+    TTrayIcon(std::function<QIcon()> icon, QObject* parent = nullptr);
     ~TTrayIcon() override;
 
     // user empty: nobody is signed in.
@@ -31,6 +34,8 @@ signals:
     void fechar();
 
 private:
+    void showInTray(const QIcon& icon);
+
     QMenu* FMenu;
     QAction* actMostrar;
     QAction* actAtualizar;
