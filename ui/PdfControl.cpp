@@ -350,28 +350,53 @@ void TPdfControl::showEvent(QShowEvent* event)
 void TPdfControl::paintEvent(QPaintEvent* event)
 {
     QPainter painter(viewport());
-    painter.fillRect(event->rect(), m_backgroundColor);
     const QSize page = pagePixelSize();
-    if (page.isEmpty())
+    if (page.isEmpty()) {
+        painter.fillRect(event->rect(), m_backgroundColor);
         return;
+    }
 
-    // The page colour first: it is all that shows of a band not rendered yet.
     const QRect pageRect(0, -scrollOffset(), page.width(), page.height());
-    painter.fillRect(pageRect, m_pageColor);
-
     const Bands wanted = bands();
     const qreal dpr = wanted.base.dprMilli / 1000.0;
     QList<TPdfTileKey> missing;
+    struct Drawn {
+        QRectF target;
+        QImage band;
+        bool scaled;
+    };
+    QList<Drawn> drawn;
+    // Bands are opaque: only what they leave uncovered is filled first, with the page colour
+    // where a band is not rendered yet and the background beside and below the page.
+    QRegion uncovered(event->rect());
     for (const TPdfTileKey& key : wanted.visible) {
         const QImage band = m_tiles->tile(key);
         if (band.isNull()) {
             missing.append(key);
-        } else if (key.height == key.pageSize.height() && band.size() != key.pageSize) {
-            // Drawn whole, at less than full size for a page beyond the engine's pixel limit.
+            continue;
+        }
+        // Drawn whole, at less than full size for a page beyond the engine's pixel limit, it
+        // is scaled to the page.
+        const bool scaled = key.height == key.pageSize.height() && band.size() != key.pageSize;
+        const QRectF target = scaled
+            ? QRectF(pageRect)
+            : QRectF(QPointF(0, pageRect.top() + key.top / dpr), QSizeF(band.size()) / dpr);
+        drawn.append({ target, band, scaled });
+        // The whole pixels inside it only: an edge row it covers in part is filled beneath it.
+        uncovered -= QRect(QPoint(int(std::ceil(target.left())), int(std::ceil(target.top()))),
+            QPoint(int(std::floor(target.right())) - 1, int(std::floor(target.bottom())) - 1));
+    }
+    for (const QRect& r : uncovered) {
+        painter.fillRect(r.intersected(pageRect), m_pageColor);
+        for (const QRect& beside : QRegion(r).subtracted(pageRect))
+            painter.fillRect(beside, m_backgroundColor);
+    }
+    for (const Drawn& d : std::as_const(drawn)) {
+        if (d.scaled) {
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            painter.drawImage(QRectF(pageRect), band);
+            painter.drawImage(d.target, d.band);
         } else {
-            painter.drawImage(QPointF(0, pageRect.top() + key.top / dpr), band);
+            painter.drawImage(d.target.topLeft(), d.band);
         }
     }
     const QString error = m_tiles->pageError(m_page);
