@@ -9,7 +9,10 @@
 # memory below 4 x file size + 200 MB.
 # Then a running program: a document shown, ten more copies of the benchmark's document opened
 # from memory one after another, each timed from its bytes to its first painted screen, at 1000 px
-# and at QT_SCALE_FACTOR=2. Goal: median <= 16 ms (one frame at 60 Hz) at 1000 px.
+# and at QT_SCALE_FACTOR=2. Goal: median <= 16 ms (one frame at 60 Hz) at 1000 px. Beside it,
+# running_engine_band_ms: that screen's band drawn by the engine alone in the same runs, the
+# floor under the figure at the machine's pace of the moment (a shared machine changes pace by
+# nearly twice, for minutes at a time).
 # Beside it, the same page rendered whole at 1000 px by our engine and by the reference engines,
 # poppler's C++ library and MuPDF's library (installed here, built into a helper of this benchmark
 # only), each loaded once and opening the bytes afresh each run; their ratios.
