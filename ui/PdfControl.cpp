@@ -70,7 +70,8 @@ TPdfControl::~TPdfControl()
 
 void TPdfControl::OpenPdfFromStream(QIODevice& stream)
 {
-    Close();
+    // Closed when the new one's first band is drawn, or here if the new one fails.
+    std::unique_ptr<TPdfDocument> replaced = takeDocument();
     const qint64 size = stream.size();
     if (size >= 1) {
         try {
@@ -80,6 +81,7 @@ void TPdfControl::OpenPdfFromStream(QIODevice& stream)
             goToPage(0, false);
             throw;
         }
+        m_tiles->retire(std::move(replaced));
     }
     goToPage(0, false);
     renderAhead();
@@ -89,7 +91,7 @@ void TPdfControl::OpenPdfFromFile(const QString& fileName)
 {
     if (!QFileInfo(fileName).isFile())
         return;
-    Close();
+    std::unique_ptr<TPdfDocument> replaced = takeDocument();
     try {
         m_document = TPdfDocument::fromFile(fileName);
         m_tiles->setDocument(m_document.get());
@@ -97,6 +99,7 @@ void TPdfControl::OpenPdfFromFile(const QString& fileName)
         goToPage(0, false);
         throw;
     }
+    m_tiles->retire(std::move(replaced));
     goToPage(0, false);
     renderAhead();
 }
@@ -112,8 +115,13 @@ void TPdfControl::renderAhead()
 
 void TPdfControl::Close()
 {
+    takeDocument();
+}
+
+std::unique_ptr<TPdfDocument> TPdfControl::takeDocument()
+{
     m_tiles->setDocument(nullptr);
-    m_document.reset();
+    std::unique_ptr<TPdfDocument> taken = std::move(m_document);
     m_page = 0;
     m_pagePoints = QSizeF();
     m_selecting = false;
@@ -121,6 +129,7 @@ void TPdfControl::Close()
     invalidateCache();
     updateLayout();
     viewport()->update();
+    return taken;
 }
 
 int TPdfControl::pageCount() const

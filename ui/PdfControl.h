@@ -92,6 +92,8 @@ private:
         QList<TPdfTileKey> rest;
     };
     Bands bands() const;
+    // Close, but the document is handed back rather than closed.
+    std::unique_ptr<TPdfDocument> takeDocument();
     // Sends the bands not rendered yet to the rendering thread, those in view first.
     void askForBands(const Bands& wanted);
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <exception>
 #include <sys/mman.h>
+#include <utility>
 
 namespace {
 
@@ -96,6 +97,18 @@ void TPdfTileRenderer::setDocument(const TPdfDocument* document)
     m_order.clear();
     m_errors.clear();
     m_cacheBytes = 0;
+}
+
+void TPdfTileRenderer::retire(std::unique_ptr<const TPdfDocument> document)
+{
+    std::unique_ptr<const TPdfDocument> closeNow;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_thread.joinable() && !m_stopping)
+            closeNow = std::exchange(m_retired, std::move(document));
+        else
+            closeNow = std::move(document);
+    }
 }
 
 bool TPdfTileRenderer::drawnWhole(int page) const
@@ -221,6 +234,12 @@ void TPdfTileRenderer::run()
         lock.lock();
         m_busy = false;
         m_wake.notify_all();
+        if (m_retired) {
+            std::unique_ptr<const TPdfDocument> closing = std::move(m_retired);
+            lock.unlock();
+            closing.reset();
+            lock.lock();
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <deque>
 #include <list>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -40,6 +41,11 @@ public:
 
     // The document to render from, or null; empties the cache and the queue.
     void setDocument(const TPdfDocument* document);
+    // A document no longer rendered from, to be closed by the thread once it has drawn its next
+    // tile: closing takes the engine for a while, which the next document's first screen should
+    // not wait for. One not closed yet when the next comes is closed at once, as is one given
+    // while no thread runs; the rest go with the renderer.
+    void retire(std::unique_ptr<const TPdfDocument> document);
 
     // The tiles wanted now, most urgent first; replaces what was still waiting. Tiles already
     // cached or under way are not rendered again. Returns how many went to the queue.
@@ -84,6 +90,7 @@ private:
     bool m_busy = false;
     TPdfTileKey m_underWay;
     QHash<int, bool> m_whole; // page -> drawn whole
+    std::unique_ptr<const TPdfDocument> m_retired;
     std::thread m_thread;
 
     // GUI thread only.

@@ -496,9 +496,15 @@ void TestPdfControl::closeWhileRendering()
     }
     open(*viewer, bytes);
     QVERIFY(!rendered(*viewer).isNull());
-    shown(*viewer);
+    // Replaced again and again before anything is drawn: each document replaced is closed, by
+    // the thread after its next band or at once, and the last one shows.
+    for (int pages = 2; pages <= 4; ++pages)
+        open(*viewer, makeNumberedPdf(pages));
+    QCOMPARE(viewer->pageCount(), 4);
+    QVERIFY(!rendered(*viewer).isNull());
     open(*viewer, makeNumberedPdf(2));
     shown(*viewer);
+    // Gone with one replaced document still to close.
     viewer.reset();
 }
 
