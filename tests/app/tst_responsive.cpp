@@ -34,6 +34,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <csignal>
 #include <optional>
 
@@ -57,7 +58,8 @@ private:
     void startSignedIn();
     // Runs steps once the window waits for the service; the wait blocks the caller of the
     // action, so they run inside it.
-    void duringWait(std::function<void()> steps);
+    // steps once a call is out and, when given, ready() holds.
+    void duringWait(std::function<void()> steps, std::function<bool()> ready = {});
     void imprimir(int idDocCtrlUsr);
     bool focus(int idDocCtrlUsr);
     QString cell(int idDocCtrlUsr, int column);
@@ -136,12 +138,12 @@ void TestResponsive::startSignedIn()
     showSignedInAsAna(*m_window);
 }
 
-void TestResponsive::duringWait(std::function<void()> steps)
+void TestResponsive::duringWait(std::function<void()> steps, std::function<bool()> ready)
 {
     auto* timer = new QTimer(m_window.get());
     timer->setInterval(10);
-    connect(timer, &QTimer::timeout, timer, [this, timer, steps] {
-        if (!m_window->Chamada()->running())
+    connect(timer, &QTimer::timeout, timer, [this, timer, steps, ready] {
+        if (!m_window->Chamada()->running() || (ready && !ready()))
             return;
         timer->stop();
         timer->deleteLater();
@@ -294,10 +296,19 @@ void TestResponsive::leaveJournalRound()
     TPrintJournal(journalPath).Anotar(107, 0, TImpressao::Nova());
     m_peer->enqueue(silent()); // the round's registration
     QElapsedTimer leaving;
-    duringWait([&] {
-        leaving.start();
-        QTest::mouseClick(m_window->findChild<QPushButton*>(QStringLiteral("btnCancelar")), Qt::LeftButton);
-    });
+    // Once the registration is out: left before it, the silent answer would wait for the next.
+    const auto registrationOut = [&] {
+        const QList<QByteArray> requests = m_peer->requests();
+        return std::any_of(requests.cbegin(), requests.cend(),
+            [](const QByteArray& raw) { return requestLine(raw).contains("adicionaimpressaodocumento"); });
+    };
+    duringWait(
+        [&] {
+            leaving.start();
+            QTest::mouseClick(
+                m_window->findChild<QPushButton*>(QStringLiteral("btnCancelar")), Qt::LeftButton);
+        },
+        registrationOut);
     m_window->AtualizarLista();
     QTRY_VERIFY(leaving.isValid());
     QTRY_VERIFY(!m_window->ChamadaEmAndamento());
