@@ -70,7 +70,7 @@ TPdfControl::~TPdfControl()
 
 void TPdfControl::OpenPdfFromStream(QIODevice& stream)
 {
-    // Closed when the new one's first band is drawn, or here if the new one fails.
+    // Closed by the rendering thread after the new one's first band, or here when none opens.
     std::unique_ptr<TPdfDocument> replaced = takeDocument();
     const qint64 size = stream.size();
     if (size >= 1) {
