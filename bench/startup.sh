@@ -7,7 +7,7 @@
 # to it at the first widget that announces itself. Without one, each start forks dbus-launch to
 # make one, which the minimal program does only after its window is mapped (it announces nothing
 # before); NO_SESSION_BUS=1 measures that case.
-# Last line: ratio=<ours / minimal>; goal <= 2.0.
+# Last line: ratio=<ours / minimal>; goal <= 1.3.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ -z "${NO_SESSION_BUS:-}" ] && [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
@@ -83,5 +83,5 @@ echo "runs=$runs display=Xvfb session_bus=$([ -n "${DBUS_SESSION_BUS_ADDRESS:-}"
     "shown=window mapped (observed from outside)"
 echo "ours_runs_ms=$(for v in "${a[@]}"; do ms "$v"; echo -n ' '; done)"
 echo "minimal_runs_ms=$(for v in "${b[@]}"; do ms "$v"; echo -n ' '; done)"
-echo "ours_ms=$(ms "$ours_us") minimal_ms=$(ms "$minimal_us") goal: ratio <= 2.0"
+echo "ours_ms=$(ms "$ours_us") minimal_ms=$(ms "$minimal_us") goal: ratio <= 1.3"
 awk -v a="$ours_us" -v b="$minimal_us" 'BEGIN { printf "ratio=%.2f\n", a / b }'
