@@ -70,7 +70,7 @@ TPdfControl::~TPdfControl()
 
 void TPdfControl::OpenPdfFromStream(QIODevice& stream)
 {
-    // Closed by the rendering thread after the new one's first band, or here when none opens.
+    // Closed by the rendering thread after the new one's first band, or here when no band comes.
     std::unique_ptr<TPdfDocument> replaced = takeDocument();
     const qint64 size = stream.size();
     if (size >= 1) {
@@ -81,10 +81,10 @@ void TPdfControl::OpenPdfFromStream(QIODevice& stream)
             goToPage(0, false);
             throw;
         }
-        m_tiles->retire(std::move(replaced));
     }
     goToPage(0, false);
     renderAhead();
+    m_tiles->retire(std::move(replaced));
 }
 
 void TPdfControl::OpenPdfFromFile(const QString& fileName)
@@ -99,9 +99,9 @@ void TPdfControl::OpenPdfFromFile(const QString& fileName)
         goToPage(0, false);
         throw;
     }
-    m_tiles->retire(std::move(replaced));
     goToPage(0, false);
     renderAhead();
+    m_tiles->retire(std::move(replaced));
 }
 
 void TPdfControl::renderAhead()

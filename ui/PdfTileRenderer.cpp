@@ -104,7 +104,8 @@ void TPdfTileRenderer::retire(std::unique_ptr<const TPdfDocument> document)
     std::unique_ptr<const TPdfDocument> closeNow;
     {
         std::lock_guard lock(m_mutex);
-        if (m_thread.joinable() && !m_stopping)
+        // Only while a tile is coming, after which the thread closes it.
+        if (m_thread.joinable() && !m_stopping && (m_busy || !m_queue.empty()))
             closeNow = std::exchange(m_retired, std::move(document));
         else
             closeNow = std::move(document);

@@ -41,10 +41,10 @@ public:
 
     // The document to render from, or null; empties the cache and the queue.
     void setDocument(const TPdfDocument* document);
-    // A document no longer rendered from, to be closed by the thread once it has drawn its next
-    // tile: closing takes the engine for a while, which the next document's first screen should
-    // not wait for. One not closed yet when the next comes is closed at once, as is one given
-    // while no thread runs; the rest go with the renderer.
+    // A document no longer rendered from, to be closed by the thread once it has drawn the tile
+    // it is on or the next: closing takes the engine for a while, which the next document's
+    // first screen should not wait for. Given while no tile is coming, it is closed at once, as
+    // is one given before that is still open; one left at the end goes with the renderer.
     void retire(std::unique_ptr<const TPdfDocument> document);
 
     // The tiles wanted now, most urgent first; replaces what was still waiting. Tiles already
