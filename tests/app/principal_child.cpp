@@ -5,17 +5,16 @@
 // "sinal" the test sends SIGTERM.
 // Arguments: fechar|sinal download|registro|bloqueio folder base-url company-token email password id
 
-#include "AppConfig.h"
 #include "DocumentosGrid.h"
 #include "DocumentosModel.h"
 #include "GEDPrinterPrincipal.h"
 #include "GV.h"
 #include "LoginAcesso.h"
 #include "ModalDriver.h"
-#include "ProgramFolder.h"
 #include "RepositoryImages.h"
 #include "SessionDriver.h"
 #include "TerminationSignal.h"
+#include "TestFolder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -40,10 +39,7 @@ int main(int argc, char** argv)
     const bool fechar = args[1] == QLatin1String("fechar");
     const bool noRegistro = args[2] != QLatin1String("download");
     const int id = args[8].toInt();
-    setProgramFolder(args[3]);
-    AppConfig config;
-    config.passphrase = QStringLiteral("teste-12345");
-    setAppConfig(config);
+    useTestProgramFolder(args[3]);
     gv().setBaseURL(args[4]);
     gv().setTokenCompany(args[5]);
 

@@ -1,4 +1,3 @@
-#include "AppConfig.h"
 #include "AvisosDesktop.h"
 #include "CupsJob.h"
 #include "DesktopNotifier.h"
@@ -13,12 +12,12 @@
 #include "LoginAcesso.h"
 #include "ModalDriver.h"
 #include "PdfFixtures.h"
-#include "ProgramFolder.h"
 #include "QueueJobs.h"
 #include "RawHttpPeer.h"
 #include "RepositoryImages.h"
 #include "SessionDriver.h"
 #include "SignedInWindow.h"
+#include "TestFolder.h"
 #include "TrayIcon.h"
 
 #include <QAction>
@@ -136,10 +135,7 @@ void TestAvisos::init()
     m_service = std::make_unique<DocServiceProcess>();
     QVERIFY2(m_service->start(), qPrintable(m_service->errorString()));
     m_folder = std::make_unique<QTemporaryDir>();
-    setProgramFolder(m_folder->path());
-    AppConfig config;
-    config.passphrase = QStringLiteral("teste-12345");
-    setAppConfig(config);
+    useTestProgramFolder(m_folder->path());
     gv().setBaseURL(m_service->baseUrl());
     gv().setTokenCompany(m_service->companyToken());
     m_window = std::make_unique<TfrmGEDPrinterPrincipal>();

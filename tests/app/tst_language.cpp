@@ -59,10 +59,7 @@ void TestLanguage::initTestCase()
             "Qtde Impressão", "Print", { "Print", "Cancel", "Options >>" }, "The configuration file" };
     }
     QVERIFY(m_folder.isValid());
-    setProgramFolder(m_folder.path());
-    AppConfig config;
-    config.passphrase = QStringLiteral("teste-12345");
-    setAppConfig(config);
+    useTestProgramFolder(m_folder.path());
 }
 
 void TestLanguage::mainWindow()

@@ -1,5 +1,4 @@
 #include "AccountLayout.h"
-#include "AppConfig.h"
 #include "Dialogs.h"
 #include "DocService.h"
 #include "DocumentosGrid.h"
@@ -12,7 +11,6 @@
 #include "LoginAcesso.h"
 #include "ModalDriver.h"
 #include "PdfEngineModule.h"
-#include "ProgramFolder.h"
 #include "RawHttpPeer.h"
 #include "RepositoryImages.h"
 #include "ServiceGED.h"
@@ -134,10 +132,7 @@ void TestPrincipal::init()
     QVERIFY2(m_service->start(), qPrintable(m_service->errorString()));
     m_folder = std::make_unique<QTemporaryDir>();
     QFile::remove(TAccountLayout::settingsFile());
-    setProgramFolder(m_folder->path());
-    AppConfig config;
-    config.passphrase = QStringLiteral("teste-12345");
-    setAppConfig(config);
+    useTestProgramFolder(m_folder->path());
     gv().setBaseURL(m_service->baseUrl());
     gv().setTokenCompany(m_service->companyToken());
     m_messages.clear();

@@ -1,4 +1,3 @@
-#include "AppConfig.h"
 #include "Dialogs.h"
 #include "DocService.h"
 #include "DocumentosGrid.h"
@@ -11,12 +10,12 @@
 #include "LoginAcesso.h"
 #include "ModalDriver.h"
 #include "PrintJournal.h"
-#include "ProgramFolder.h"
 #include "RawHttpPeer.h"
 #include "RepositoryImages.h"
 #include "ServiceGED.h"
 #include "SessionDriver.h"
 #include "SignedInWindow.h"
+#include "TestFolder.h"
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -111,10 +110,7 @@ void TestResponsive::init()
     m_peer = std::make_unique<RawHttpPeer>();
     m_peer->setUpstream(m_service->port());
     m_folder = std::make_unique<QTemporaryDir>();
-    setProgramFolder(m_folder->path());
-    AppConfig config;
-    config.passphrase = QStringLiteral("teste-12345");
-    setAppConfig(config);
+    useTestProgramFolder(m_folder->path());
     gv().setBaseURL(m_peer->baseUrl());
     gv().setTokenCompany(m_service->companyToken());
     m_messages.clear();

@@ -9,10 +9,10 @@
 #include "PrintJournal.h"
 #include "PrintRecords.h"
 #include "PrintSession.h"
-#include "ProgramFolder.h"
 #include "RawHttpPeer.h"
 #include "ServiceGED.h"
 #include "SignInToken.h"
+#include "TestFolder.h"
 
 #include <QApplication>
 #include <QDir>
@@ -92,13 +92,10 @@ void TestPrintSession::initTestCase()
 void TestPrintSession::init()
 {
     m_folder = std::make_unique<QTemporaryDir>();
-    setProgramFolder(m_folder->path());
+    useTestProgramFolder(m_folder->path());
     // The stamp's module beside the program, as installed.
     QVERIFY(QFile::link(QStringLiteral(VEXLO_PROGRAM_DIR "/libvexloged-stamp.so"),
         m_folder->filePath(QStringLiteral("libvexloged-stamp.so"))));
-    AppConfig config;
-    config.passphrase = QStringLiteral("teste-12345");
-    setAppConfig(config);
     m_peer = std::make_unique<RawHttpPeer>();
     m_peer->setUpstream(m_service.port());
     gv().setBaseURL(m_peer->baseUrl());

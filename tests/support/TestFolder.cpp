@@ -1,5 +1,8 @@
 #include "TestFolder.h"
 
+#include "AppConfig.h"
+#include "ProgramFolder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,4 +26,12 @@ void writeTestConfig(const QString& folder, const QString& baseUrl, const QStrin
                                         "[settings]\r\nPassphrase=%3\r\nCodePage=%4\r\n")
                              .arg(baseUrl, tokenCompany, passphrase, codePage);
     writeTestFile(QDir(folder).filePath(QStringLiteral("VexloGED.ini")), text.toUtf8());
+}
+
+void useTestProgramFolder(const QString& folder)
+{
+    setProgramFolder(folder);
+    AppConfig config;
+    config.passphrase = QStringLiteral("teste-12345");
+    setAppConfig(config);
 }

@@ -1,4 +1,3 @@
-#include "AppConfig.h"
 #include "Dialogs.h"
 #include "DocService.h"
 #include "GV.h"
@@ -7,6 +6,7 @@
 #include "ProgramFolder.h"
 #include "RawHttpPeer.h"
 #include "ServiceGED.h"
+#include "TestFolder.h"
 
 #include <QAccessible>
 #include <QDir>
@@ -77,10 +77,7 @@ void TestLoginAcesso::initTestCase()
 void TestLoginAcesso::init()
 {
     m_folder = std::make_unique<QTemporaryDir>();
-    setProgramFolder(m_folder->path());
-    AppConfig config;
-    config.passphrase = QStringLiteral("teste-12345");
-    setAppConfig(config);
+    useTestProgramFolder(m_folder->path());
     pointAt(m_service.baseUrl());
     gv().setTokenAuth(QString());
     gv().setUser_Name_UltimoAcesso(QString());
