@@ -79,6 +79,17 @@ QString run(const QString& program, const QStringList& arguments)
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
+// The pictures a converter wrote as PREFIX-<page>.png, in page order.
+QList<QImage> pagesWritten(const QString& prefix)
+{
+    QList<QImage> pages;
+    const QFileInfo info(prefix);
+    for (const QString& name :
+        QDir(info.path()).entryList({ info.fileName() + QStringLiteral("-*.png") }, QDir::Files, QDir::Name))
+        pages.append(QImage(QDir(info.path()).filePath(name)));
+    return pages;
+}
+
 // The pages as printed (turned, cropped) at one pixel a point, in grey.
 QList<QImage> renderPages(const QString& path)
 {
@@ -86,12 +97,7 @@ QList<QImage> renderPages(const QString& path)
     run(QStringLiteral("pdftoppm"),
         { QStringLiteral("-gray"), QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-cropbox"),
             QStringLiteral("-png"), path, prefix });
-    QList<QImage> pages;
-    const QFileInfo info(prefix);
-    for (const QString& name :
-        QDir(info.path()).entryList({ info.fileName() + QStringLiteral("-*.png") }, QDir::Files, QDir::Name))
-        pages.append(QImage(QDir(info.path()).filePath(name)));
-    return pages;
+    return pagesWritten(prefix);
 }
 
 // The box of the text pixels in the rows from top to bottom (both included).
@@ -198,12 +204,7 @@ QList<QImage> ghostscriptPages(const QString& path)
         { QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"),
             QStringLiteral("-dNOPAUSE"), QStringLiteral("-dPrinted"), QStringLiteral("-sDEVICE=pnggray"),
             QStringLiteral("-r72"), QStringLiteral("-o"), prefix + QStringLiteral("-%03d.png"), path });
-    QList<QImage> pages;
-    const QFileInfo info(prefix);
-    for (const QString& name :
-        QDir(info.path()).entryList({ info.fileName() + QStringLiteral("-*.png") }, QDir::Files, QDir::Name))
-        pages.append(QImage(QDir(info.path()).filePath(name)));
-    return pages;
+    return pagesWritten(prefix);
 }
 
 QList<QImage> enginePages(const QByteArray& pdf)
