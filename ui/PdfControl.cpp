@@ -70,35 +70,45 @@ TPdfControl::~TPdfControl()
 
 void TPdfControl::OpenPdfFromStream(QIODevice& stream)
 {
-    // Closed by the rendering thread after the new one's first band, or here when no band comes.
-    std::unique_ptr<TPdfDocument> replaced = takeDocument();
-    const qint64 size = stream.size();
-    if (size >= 1) {
+    // No new bands of the shown document while the next one opens: the engine draws one thing
+    // at a time.
+    m_tiles->request({});
+    std::unique_ptr<TPdfDocument> opened;
+    if (stream.size() >= 1) {
         try {
-            m_document = TPdfDocument::fromStream(stream);
-            m_tiles->setDocument(m_document.get());
+            opened = TPdfDocument::fromStream(stream);
         } catch (...) {
-            goToPage(0, false);
+            Close();
             throw;
         }
     }
-    goToPage(0, false);
-    renderAhead();
-    m_tiles->retire(std::move(replaced));
+    showDocument(std::move(opened));
 }
 
 void TPdfControl::OpenPdfFromFile(const QString& fileName)
 {
     if (!QFileInfo(fileName).isFile())
         return;
-    std::unique_ptr<TPdfDocument> replaced = takeDocument();
+    m_tiles->request({});
+    std::unique_ptr<TPdfDocument> opened;
     try {
-        m_document = TPdfDocument::fromFile(fileName);
-        m_tiles->setDocument(m_document.get());
+        opened = TPdfDocument::fromFile(fileName);
     } catch (...) {
-        goToPage(0, false);
+        Close();
         throw;
     }
+    showDocument(std::move(opened));
+}
+
+void TPdfControl::showDocument(std::unique_ptr<TPdfDocument> opened)
+{
+    // What the last document leaves (its bands, the document itself) goes once the new one's
+    // first band is under way: the bands here, the document on the rendering thread after that
+    // band, or at once when none comes.
+    const QList<QImage> leftOver = m_tiles->takeTiles();
+    std::unique_ptr<TPdfDocument> replaced = std::exchange(m_document, std::move(opened));
+    m_tiles->setDocument(m_document.get());
+    m_page = 0;
     goToPage(0, false);
     renderAhead();
     m_tiles->retire(std::move(replaced));

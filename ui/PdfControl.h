@@ -94,6 +94,8 @@ private:
     Bands bands() const;
     // Close, but the document is handed back rather than closed.
     std::unique_ptr<TPdfDocument> takeDocument();
+    // Shows the document opened (or nothing, for null) in place of the one shown.
+    void showDocument(std::unique_ptr<TPdfDocument> opened);
     // Sends the bands not rendered yet to the rendering thread, those in view first.
     void askForBands(const Bands& wanted);
 

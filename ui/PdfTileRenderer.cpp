@@ -112,6 +112,18 @@ void TPdfTileRenderer::retire(std::unique_ptr<const TPdfDocument> document)
     }
 }
 
+QList<QImage> TPdfTileRenderer::takeTiles()
+{
+    QList<QImage> images;
+    images.reserve(m_cache.size());
+    for (Entry& entry : m_cache)
+        images.append(std::move(entry.image));
+    m_cache.clear();
+    m_order.clear();
+    m_cacheBytes = 0;
+    return images;
+}
+
 bool TPdfTileRenderer::drawnWhole(int page) const
 {
     std::lock_guard lock(m_mutex);

@@ -47,6 +47,9 @@ public:
     // is one given before that is still open; one left at the end goes with the renderer.
     void retire(std::unique_ptr<const TPdfDocument> document);
 
+    // Empties the cache, handing its images over to be dropped when it suits the caller.
+    QList<QImage> takeTiles();
+
     // The tiles wanted now, most urgent first; replaces what was still waiting. Tiles already
     // cached or under way are not rendered again. Returns how many went to the queue.
     int request(const QList<TPdfTileKey>& tiles);
