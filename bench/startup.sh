@@ -7,6 +7,9 @@
 # to it at the first widget that announces itself. Without one, each start forks dbus-launch to
 # make one, which the minimal program does only after its window is mapped (it announces nothing
 # before); NO_SESSION_BUS=1 measures that case.
+# Beside them, the minimal window showing one line of text: the fonts it loads first (the font
+# database read, a face opened, the text shaped) are a cost of any window with text, which the
+# minimal window without text does not have.
 # Last line: ratio=<ours / minimal>; goal <= 1.3.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -58,30 +61,38 @@ export DISPLAY=:$(head -1 "$work/display")
 export QT_QPA_PLATFORM=xcb
 unset QT_LINUX_ACCESSIBILITY_ALWAYS_ON
 
-shown() { "$bin/bench_startup_watch" "$1" "$2" | sed -n 's/^shown_us=//p'; }
+shown() { "$bin/bench_startup_watch" "$@" | sed -n 's/^shown_us=//p'; }
 ours() { shown "$title_ours" "$prog/vexloged-printer"; }
 minimal() { shown "$title_minimal" "$bin/bench_minimal_window"; }
+minimal_text() { shown "$title_minimal" "$bin/bench_minimal_window" text; }
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 ms() { awk -v u="$1" 'BEGIN { printf "%.1f", u / 1000 }'; }
 
-# One untimed run each, so both start from a warm file and font cache.
+# One untimed run each, so all start from a warm file and font cache.
 ours >/dev/null
 minimal >/dev/null
+minimal_text >/dev/null
 a=()
 b=()
+c=()
 for _ in $(seq "$runs"); do
     a+=("$(ours)")
     b+=("$(minimal)")
+    c+=("$(minimal_text)")
 done
-for v in "${a[@]}" "${b[@]}"; do
+for v in "${a[@]}" "${b[@]}" "${c[@]}"; do
     [ -n "$v" ] || { echo "startup: a run did not show its window" >&2; exit 1; }
 done
 
 ours_us=$(printf '%s\n' "${a[@]}" | median)
 minimal_us=$(printf '%s\n' "${b[@]}" | median)
+text_us=$(printf '%s\n' "${c[@]}" | median)
 echo "runs=$runs display=Xvfb session_bus=$([ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] && echo yes || echo no)" \
     "shown=window mapped (observed from outside)"
 echo "ours_runs_ms=$(for v in "${a[@]}"; do ms "$v"; echo -n ' '; done)"
 echo "minimal_runs_ms=$(for v in "${b[@]}"; do ms "$v"; echo -n ' '; done)"
+echo "minimal_text_runs_ms=$(for v in "${c[@]}"; do ms "$v"; echo -n ' '; done)"
 echo "ours_ms=$(ms "$ours_us") minimal_ms=$(ms "$minimal_us") goal: ratio <= 1.3"
+echo "minimal_text_ms=$(ms "$text_us")" \
+    "$(awk -v a="$ours_us" -v c="$text_us" 'BEGIN { printf "ratio_to_text=%.2f", a / c }')"
 awk -v a="$ours_us" -v b="$minimal_us" 'BEGIN { printf "ratio=%.2f\n", a / b }'
