@@ -6,8 +6,9 @@
 //   bench_preview running FILE WIDTH shows FILE, then ten times opens another copy of it from
 //                                   memory, as the print window does after a download; prints
 //                                   the time of each from the bytes to the first painted
-//                                   screen, and their median; beside it, the engine's own time
-//                                   for that screen's band, the machine's pace at the time
+//                                   screen, and their median; beside it, the engine alone
+//                                   doing the same from a copy of the same bytes (opening it
+//                                   and drawing that screen's band), in turns with the viewer
 //   bench_preview whole FILE WIDTH RUNS renders the first page of FILE whole at WIDTH pixels,
 //                                   opening its bytes (in memory) afresh each run, the engine
 //                                   loaded once; prints the median
@@ -139,18 +140,22 @@ int running(const QString& path, int width)
     const QByteArray original = file.readAll();
     std::vector<double> times;
     std::vector<double> opens;
-    std::vector<double> bands;
+    std::vector<double> engine;
     for (int run = 0; run < 10; ++run) {
         idle(300);
-        // The machine's pace at the time: the same first band drawn by the engine alone, from
-        // the document on show, once what it renders ahead is done.
+        // The engine alone, at the machine's pace of the moment: a copy of the same bytes opened
+        // and the same first screen's band drawn, once what the viewer renders ahead is done.
         const QSize page = viewer.pagePixelSize() * viewer.devicePixelRatioF();
         const QSize shown = viewer.viewport()->size() * viewer.devicePixelRatioF();
-        QElapsedTimer band;
-        band.start();
-        viewer.document()->renderPart(
-            0, page, QRect(QPoint(0, 0), shown.boundedTo(page)), TPdfDocument::RenderMode::Screen);
-        bands.push_back(band.nsecsElapsed() / 1e6);
+        {
+            QByteArray copy(original.constData(), original.size());
+            QElapsedTimer alone;
+            alone.start();
+            const TPdfDocument document(std::move(copy));
+            document.renderPart(
+                0, page, QRect(QPoint(0, 0), shown.boundedTo(page)), TPdfDocument::RenderMode::Screen);
+            engine.push_back(alone.nsecsElapsed() / 1e6);
+        }
         idle(300);
         // Bytes of their own, as a download's are: nothing shared with the last document.
         QByteArray bytes(original.constData(), original.size());
@@ -173,8 +178,8 @@ int running(const QString& path, int width)
         std::sort(values.begin(), values.end());
         return (values[4] + values[5]) / 2;
     };
-    std::printf("\nrunning_open_ms=%.1f\nrunning_engine_band_ms=%.1f\nrunning_first_screen_ms=%.1f\n",
-        median(opens), median(bands), median(times));
+    std::printf("\nrunning_open_ms=%.1f\nrunning_engine_ms=%.1f\nrunning_first_screen_ms=%.1f\n",
+        median(opens), median(engine), median(times));
     return 0;
 }
 

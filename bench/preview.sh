@@ -10,9 +10,10 @@
 # Then a running program: a document shown, ten more copies of the benchmark's document opened
 # from memory one after another, each timed from its bytes to its first painted screen, at 1000 px
 # and at QT_SCALE_FACTOR=2. Goal: median <= 16 ms (one frame at 60 Hz) at 1000 px. Beside it,
-# running_engine_band_ms: that screen's band drawn by the engine alone in the same runs, the
-# floor under the figure at the machine's pace of the moment (a shared machine changes pace by
-# nearly twice, for minutes at a time).
+# running_engine_ms: the engine alone, in turns with the viewer, opening a copy of the same bytes
+# and drawing that screen's band; the floor under the figure at the machine's pace of the moment
+# (on a shared machine the same band takes nearly twice as long on some processors as on others,
+# and which are which changes as it runs), and what the viewer adds is the difference.
 # Beside it, the same page rendered whole at 1000 px by our engine and by the reference engines,
 # poppler's C++ library and MuPDF's library (installed here, built into a helper of this benchmark
 # only), each loaded once and opening the bytes afresh each run; their ratios.
@@ -89,6 +90,7 @@ running_hidpi=$(QT_SCALE_FACTOR=2 "$bin" running "$pdf" 1000)
 echo "hidpi_$(grep '^running_runs_ms=' <<<"$running_hidpi")"
 echo "running_first_screen_hidpi_ms=$(sed -n 's/^running_first_screen_ms=//p' <<<"$running_hidpi")"
 running_ms=$(sed -n 's/^running_first_screen_ms=//p' <<<"$running")
+engine_ms=$(sed -n 's/^running_engine_ms=//p' <<<"$running")
 
 # The references: a helper of this benchmark alone, built here against the two libraries.
 ./scripts/setup-deps.sh libpoppler-cpp-dev libmupdf-dev libmujs-dev libgumbo-dev libopenjp2-7-dev libjbig2dec0-dev libharfbuzz-dev
@@ -106,6 +108,8 @@ printf '%-10s %10s\n' "" "median_ms" "ours" "$ours_whole_ms" "poppler" "$poppler
 awk -v a="$ours_whole_ms" -v p="$poppler_ms" -v m="$mupdf_ms" \
     'BEGIN { printf "whole_ratio_poppler=%.2f whole_ratio_mupdf=%.2f\n", a / p, a / m }'
 echo "running_first_screen_ms=$running_ms"
+echo "running_viewer_adds_ms=$(awk -v v="$running_ms" -v e="$engine_ms" 'BEGIN { printf "%.1f", v - e }')" \
+    "(over the engine alone, running_engine_ms=$engine_ms)"
 echo "running_goal=$(awk -v v="$running_ms" 'BEGIN { print (v <= 16 ? "ok" : "OVER") }') (<= 16 ms at 1000 px)"
 
 limit_kib=$(((4 * size + 200 * 1024 * 1024) / 1024))
