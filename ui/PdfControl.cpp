@@ -70,38 +70,30 @@ TPdfControl::~TPdfControl()
 
 void TPdfControl::OpenPdfFromStream(QIODevice& stream)
 {
-    // No new bands of the shown document while the next one opens: the engine draws one thing
-    // at a time.
-    m_tiles->request({});
-    std::unique_ptr<TPdfDocument> opened;
-    if (stream.size() >= 1) {
-        try {
-            opened = TPdfDocument::fromStream(stream);
-        } catch (...) {
-            Close();
-            throw;
-        }
-    }
-    showDocument(std::move(opened));
+    openDocument([&stream] {
+        return stream.size() >= 1 ? TPdfDocument::fromStream(stream) : std::unique_ptr<TPdfDocument>();
+    });
 }
 
 void TPdfControl::OpenPdfFromFile(const QString& fileName)
 {
     if (!QFileInfo(fileName).isFile())
         return;
+    openDocument([&fileName] { return TPdfDocument::fromFile(fileName); });
+}
+
+void TPdfControl::openDocument(const std::function<std::unique_ptr<TPdfDocument>()>& open)
+{
+    // No new bands of the shown document while the next one opens: the engine draws one thing
+    // at a time.
     m_tiles->request({});
     std::unique_ptr<TPdfDocument> opened;
     try {
-        opened = TPdfDocument::fromFile(fileName);
+        opened = open();
     } catch (...) {
         Close();
         throw;
     }
-    showDocument(std::move(opened));
-}
-
-void TPdfControl::showDocument(std::unique_ptr<TPdfDocument> opened)
-{
     // What the last document leaves (its bands, the document itself) goes once the new one's
     // first band is under way: the bands here, the document on the rendering thread after that
     // band, or at once when none comes.
@@ -125,13 +117,8 @@ void TPdfControl::renderAhead()
 
 void TPdfControl::Close()
 {
-    takeDocument();
-}
-
-std::unique_ptr<TPdfDocument> TPdfControl::takeDocument()
-{
     m_tiles->setDocument(nullptr);
-    std::unique_ptr<TPdfDocument> taken = std::move(m_document);
+    m_document.reset();
     m_page = 0;
     m_pagePoints = QSizeF();
     m_selecting = false;
@@ -139,7 +126,6 @@ std::unique_ptr<TPdfDocument> TPdfControl::takeDocument()
     invalidateCache();
     updateLayout();
     viewport()->update();
-    return taken;
 }
 
 int TPdfControl::pageCount() const

@@ -6,6 +6,7 @@
 #include <QAbstractScrollArea>
 #include <QColor>
 #include <QImage>
+#include <functional>
 #include <memory>
 
 class QIODevice;
@@ -92,10 +93,9 @@ private:
         QList<TPdfTileKey> rest;
     };
     Bands bands() const;
-    // Close, but the document is handed back rather than closed.
-    std::unique_ptr<TPdfDocument> takeDocument();
-    // Shows the document opened (or nothing, for null) in place of the one shown.
-    void showDocument(std::unique_ptr<TPdfDocument> opened);
+    // Shows the document open() gives (nothing, for null) in place of the one shown; when
+    // open() throws, the viewer is left empty and the error goes on.
+    void openDocument(const std::function<std::unique_ptr<TPdfDocument>()>& open);
     // Sends the bands not rendered yet to the rendering thread, those in view first.
     void askForBands(const Bands& wanted);
 
