@@ -1,5 +1,6 @@
 #include "AccountFiles.h"
 #include "DocService.h"
+#include "FileLock.h"
 #include "GV.h"
 #include "JournalTexts.h"
 #include "PrintJournal.h"
@@ -19,7 +20,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTranslator>
+#include <atomic>
 #include <csignal>
+#include <thread>
 
 Q_DECLARE_METATYPE(TRegistroImpressao)
 
@@ -90,6 +93,7 @@ private slots:
     void otherOwners();
     void clientsShareOneJournal();
     void writerKilledMidWrite();
+    void readsShareTheLock();
     void takeOverFromSharedJournal();
     void whereTheJournalLives();
     void statusTexts_data();
@@ -620,6 +624,34 @@ void TestPrintJournal::writerKilledMidWrite()
         QCOMPARE(file.RetirarMensagem(), QString());
         QVERIFY2(inFile.contains(written), qPrintable(QStringLiteral("round %1").arg(round)));
     }
+}
+
+// A client reading the journal does not hold up another's read; a change waits for the readers.
+void TestPrintJournal::readsShareTheLock()
+{
+    pointAt(QStringLiteral("http://127.0.0.1:1"), QStringLiteral("tok"), 1);
+    TPrintJournal(journalPath()).Anotar(105, 5, TImpressao::Nova());
+    auto reading = std::make_unique<TFileLock>(journalPath() + QStringLiteral(".lock"), TFileLock::Shared);
+    QVERIFY(reading->held());
+
+    std::atomic<qsizetype> read { -1 };
+    std::atomic<bool> changed { false };
+    std::thread reader([&] { read = TJournalFile(journalPath()).Ler().size(); });
+    const bool readWhileHeld = QTest::qWaitFor([&] { return read.load() >= 0; });
+    if (!readWhileHeld)
+        reading.reset(); // lets a reader that waits for the lock end
+    reader.join();
+    QVERIFY(readWhileHeld);
+    QCOMPARE(read.load(), qsizetype(1));
+
+    std::thread writer([&] {
+        TPrintJournal(journalPath()).Anotar(105, 6, TImpressao::Nova());
+        changed = true;
+    });
+    reading.reset();
+    writer.join();
+    QVERIFY(changed);
+    QCOMPARE(TJournalFile(journalPath()).Ler().size(), 2);
 }
 
 // Earlier versions kept one journal for all accounts of a workstation: signing in takes the
