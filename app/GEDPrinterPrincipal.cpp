@@ -1,5 +1,6 @@
 #include "GEDPrinterPrincipal.h"
 
+#include "AccountFiles.h"
 #include "AccountLayout.h"
 #include "ActionButton.h"
 #include "AppConfig.h"
@@ -75,8 +76,7 @@ TfrmGEDPrinterPrincipal::TfrmGEDPrinterPrincipal(QWidget* parent)
     , FEscala(120.0)
     , FAbrirDocumento([](TPrintSession& sessao, QWidget* parent) { AbrirJanelaDocumento(sessao, parent); })
     , FJournal(std::make_unique<TPrintJournal>())
-    , FHistorico(std::make_unique<TPrintHistory>(
-          QFileInfo(FJournal->FilePath()).dir().filePath(QLatin1String(PrintHistoryFileName))))
+    , FHistorico(std::make_unique<TPrintHistory>(TAccountFiles::Own().history))
     , Timer(new QTimer(this))
     , FChamada(new TServiceCall(this))
 {
@@ -506,7 +506,7 @@ void TfrmGEDPrinterPrincipal::GetDocumentos()
     FChamada->start(
         TServiceCall::Kind::Cancelable, tr(kProcessandoPendentes),
         [journal] {
-            journal->Assumir(TPrintJournal::SharedPathOfEarlierVersions());
+            journal->Assumir(TAccountFiles::SharedJournalOfEarlierVersions());
             journal->ReenviarPendentes();
         },
         this,
@@ -716,7 +716,7 @@ void TfrmGEDPrinterPrincipal::ContarImpressao(TFDMemTable* table, int AId_doc_ct
 // A journal that was set aside or cannot be written is told once.
 void TfrmGEDPrinterPrincipal::MostrarAvisoDiario()
 {
-    const QString aviso = FJournal->TakeMessage();
+    const QString aviso = FJournal->RetirarMensagem();
     // Over the window in front: a modal print window would hide a box parented here.
     QWidget* frente = QApplication::activeModalWidget();
     if (!aviso.isEmpty())

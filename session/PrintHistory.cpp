@@ -127,13 +127,13 @@ QString TPrintHistory::Append(const TImpressaoHistorico& entry) const
 QString TPrintHistory::AppendLine(const QByteArray& jsonLine) const
 {
     const auto failed = [&](const QString& why) {
-        return QCoreApplication::translate("PrintHistory", "The print history \"%1\" cannot be written: %2.")
+        return QCoreApplication::translate("TPrintHistory", "The print history \"%1\" cannot be written: %2.")
             .arg(FFilePath, why);
     };
     const QString folder = QFileInfo(FFilePath).absolutePath();
     if (!QFileInfo::exists(folder)) {
         if (!QDir().mkpath(folder))
-            return failed(QCoreApplication::translate("PrintHistory", "its folder cannot be made"));
+            return failed(QCoreApplication::translate("TPrintHistory", "its folder cannot be made"));
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 

@@ -22,14 +22,11 @@ struct TImpressaoHistorico {
     int trabalho = 0; // the print system's job id; 0 when the print went elsewhere
 };
 
-// File name of the history in the account's state folder (beside the journal).
-inline constexpr char PrintHistoryFileName[] = "VexloGED.history";
-
-// Every print of the account, one JSON line each, so that a sheet's id finds its print. The
-// file only grows: at MaxBytes it is renamed NAME.1 (NAME.1 to NAME.2, and so on, the oldest
-// beyond Keep removed) and a new one started. Appends from several processes at once land whole
-// and in order: each takes an exclusive lock (NAME.lock) and writes its line with one append.
-// The files are readable by the account alone.
+// Every print of the account, one JSON line each (where: TAccountFiles), so that a sheet's id
+// finds its print. The file only grows: at MaxBytes it is renamed NAME.1 (NAME.1 to NAME.2, and
+// so on, the oldest beyond Keep removed) and a new one started. Appends from several processes at
+// once land whole and in order: each takes an exclusive lock (NAME.lock) and writes its line with
+// one append. The files are readable by the account alone.
 // Threads: any; it holds nothing that changes after it is made.
 class TPrintHistory {
 public:

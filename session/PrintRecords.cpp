@@ -4,7 +4,6 @@
 #include "VexloError.h"
 
 #include <QCoreApplication>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <optional>
 
@@ -12,67 +11,6 @@
 struct TPrintRecords {
     Q_DECLARE_TR_FUNCTIONS(TPrintRecords)
 };
-
-namespace {
-
-int lineAt(const QByteArray& bytes, qsizetype offset)
-{
-    return int(bytes.left(offset).count('\n')) + 1;
-}
-
-// The line where each element of the journal's one array starts.
-QList<int> arrayElementLines(const QByteArray& bytes)
-{
-    QList<int> lines;
-    QByteArray open; // the containers around the current byte
-    bool inString = false;
-    bool escaped = false;
-    bool expecting = false; // the next value in the array is an element
-    int line = 1;
-    for (const char c : bytes) {
-        if (c == '\n')
-            ++line;
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        if (c == ' ' || c == '\n' || c == '\r' || c == '\t')
-            continue;
-        if (open == "{[") {
-            if (c == ',') {
-                expecting = true;
-                continue;
-            }
-            if (expecting && c != ']')
-                lines.append(line);
-            expecting = false;
-        }
-        switch (c) {
-        case '"':
-            inString = true;
-            break;
-        case '{':
-        case '[':
-            open.append(c);
-            expecting = open == "{[";
-            break;
-        case '}':
-        case ']':
-            open.chop(1);
-            break;
-        default:
-            break;
-        }
-    }
-    return lines;
-}
-
-} // namespace
 
 TJournalRead ReadJournal(const QString& path)
 {
@@ -86,33 +24,24 @@ TJournalRead ReadJournal(const QString& path)
     }
     if (!bytes)
         return lido;
-    QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(*bytes, &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        lido.danos.append({ path, lineAt(*bytes, parseError.offset), parseError.errorString() });
+    const TJournalContents conteudo = TJournalFormat::Ler(*bytes);
+    switch (conteudo.falha) {
+    case TJournalContents::Falha::NaoEJson:
+        lido.danos.append({ path, conteudo.linhaErro, conteudo.erroJson });
         return lido;
-    }
-    const QJsonObject root = doc.object();
-    if (root.value(QLatin1String("formato")).toString() != QLatin1String(TJournalFile::Formato)
-        || !root.value(QLatin1String("impressoes")).isArray()) {
+    case TJournalContents::Falha::NaoEDiario:
         lido.erro = TPrintRecords::tr("não é um arquivo de impressões aguardando registro");
         return lido;
-    }
-    if (root.value(QLatin1String("versao")) != QJsonValue(TJournalFile::Versao)) {
+    case TJournalContents::Falha::VersaoDesconhecida:
         lido.erro = TPrintRecords::tr("versão desconhecida do arquivo");
         return lido;
+    case TJournalContents::Falha::Nenhuma:
+        break;
     }
-    const QJsonArray entries = root.value(QLatin1String("impressoes")).toArray();
-    const QList<int> lines = arrayElementLines(*bytes);
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        const auto entry
-            = entries[i].isObject() ? TJournalFile::FromJson(entries[i].toObject()) : std::nullopt;
-        if (entry)
-            lido.impressoes.append(*entry);
-        else
-            lido.danos.append({ path, i < lines.size() ? lines[i] : 0,
-                TPrintRecords::tr("entrada incompleta ou inválida") });
-    }
+    for (const TJournalEntry& e : conteudo.entradas)
+        lido.impressoes.append(e.dados);
+    for (const int linha : conteudo.danificadas)
+        lido.danos.append({ path, linha, TPrintRecords::tr("entrada incompleta ou inválida") });
     return lido;
 }
 

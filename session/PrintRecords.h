@@ -1,6 +1,6 @@
 #pragma once
 
-#include "JournalFile.h"
+#include "JournalFormat.h"
 
 #include <QJsonObject>
 #include <QList>

@@ -284,25 +284,6 @@
     </message>
 </context>
 <context>
-    <name>JournalFile</name>
-    <message>
-        <source>formato desconhecido</source>
-        <translation>unknown format</translation>
-    </message>
-    <message>
-        <source>O arquivo de impressões aguardando registro &quot;%1&quot; não pôde ser lido (%2) e foi guardado como &quot;%3&quot;. As impressões anotadas nele não foram enviadas ao serviço; entregue esse arquivo ao administrador.</source>
-        <translation>The file of prints waiting for registration &quot;%1&quot; could not be read (%2) and was kept as &quot;%3&quot;. The prints noted in it were not sent to the service; hand that file to the administrator.</translation>
-    </message>
-    <message>
-        <source>O arquivo de impressões aguardando registro &quot;%1&quot; não pôde ser lido (%2) nem guardado com outro nome. Ele não será alterado; as impressões desta sessão que o serviço não confirmar não ficarão anotadas.</source>
-        <translation>The file of prints waiting for registration &quot;%1&quot; could not be read (%2) nor kept under another name. It will not be changed; prints of this session that the service does not confirm will not be noted.</translation>
-    </message>
-    <message>
-        <source>Não foi possível gravar o arquivo de impressões aguardando registro &quot;%1&quot;: %2. As impressões não confirmadas pelo serviço ficam anotadas só até o programa ser fechado.</source>
-        <translation>The file of prints waiting for registration &quot;%1&quot; could not be written: %2. Prints the service has not confirmed stay noted only until the program is closed.</translation>
-    </message>
-</context>
-<context>
     <name>JsonTable</name>
     <message>
         <source>a text</source>
@@ -451,28 +432,6 @@
     </message>
 </context>
 <context>
-    <name>PrintHistory</name>
-    <message>
-        <source>The print history &quot;%1&quot; cannot be written: %2.</source>
-        <translation>The print history &quot;%1&quot; cannot be written: %2.</translation>
-    </message>
-    <message>
-        <source>its folder cannot be made</source>
-        <translation>its folder cannot be made</translation>
-    </message>
-</context>
-<context>
-    <name>PrintJournal</name>
-    <message>
-        <source>1 impressão aguardando registro no serviço</source>
-        <translation>1 print waiting for registration with the service</translation>
-    </message>
-    <message>
-        <source>%1 impressões aguardando registro no serviço</source>
-        <translation>%1 prints waiting for registration with the service</translation>
-    </message>
-</context>
-<context>
     <name>QueueState</name>
     <message>
         <source>out of paper</source>
@@ -569,99 +528,6 @@
     <message>
         <source>The printer %1 warns: %2</source>
         <translation>The printer %1 warns: %2</translation>
-    </message>
-</context>
-<context>
-    <name>SettingsTool</name>
-    <message>
-        <source>(none)</source>
-        <translation>(none)</translation>
-    </message>
-    <message>
-        <source>Settings file: %1</source>
-        <translation>Settings file: %1</translation>
-    </message>
-    <message>
-        <source>Settings file: %1 (not present: nothing is remembered)</source>
-        <translation>Settings file: %1 (not present: nothing is remembered)</translation>
-    </message>
-    <message>
-        <source>--dir needs a folder</source>
-        <translation>--dir needs a folder</translation>
-    </message>
-    <message>
-        <source>unknown option &quot;%1&quot;</source>
-        <translation>unknown option &quot;%1&quot;</translation>
-    </message>
-    <message>
-        <source>no command given</source>
-        <translation>no command given</translation>
-    </message>
-    <message>
-        <source>show takes no arguments</source>
-        <translation>show takes no arguments</translation>
-    </message>
-    <message>
-        <source>set-printer takes exactly one printer name</source>
-        <translation>set-printer takes exactly one printer name</translation>
-    </message>
-    <message>
-        <source>unknown command &quot;%1&quot;</source>
-        <translation>unknown command &quot;%1&quot;</translation>
-    </message>
-    <message>
-        <source>Default printer of %1 cleared.</source>
-        <translation>Default printer of %1 cleared.</translation>
-    </message>
-    <message>
-        <source>Default printer of %1 set to &quot;%2&quot;.</source>
-        <translation>Default printer of %1 set to &quot;%2&quot;.</translation>
-    </message>
-    <message>
-        <source>usage: vexloged-settings [--dir DIR] show
-       vexloged-settings [--dir DIR] set-printer NAME
-
-  show              print the remembered user name and default printer, and
-                    whether a password is stored (the password is never shown)
-  set-printer NAME  pin the workstation&apos;s default printer; the user name stays
-                    as it is (an empty NAME clears the pin)
-  --dir DIR         the program folder holding VexloGED.ini and VexloGED.cfg
-                    (default: the folder of this tool)
-</source>
-        <translation>usage: vexloged-settings [--dir DIR] show
-       vexloged-settings [--dir DIR] set-printer NAME
-
-  show              print the remembered user name and default printer, and
-                    whether a password is stored (the password is never shown)
-  set-printer NAME  pin the workstation&apos;s default printer; the user name stays
-                    as it is (an empty NAME clears the pin)
-  --dir DIR         the program folder holding VexloGED.ini and VexloGED.cfg
-                    (default: the folder of this tool)
-</translation>
-    </message>
-    <message>
-        <source>--state needs a folder</source>
-        <translation>--state needs a folder</translation>
-    </message>
-    <message>
-        <source>--state is for journal and history</source>
-        <translation>--state is for journal and history</translation>
-    </message>
-    <message>
-        <source>User name: %1</source>
-        <translation>User name: %1</translation>
-    </message>
-    <message>
-        <source>Password: not stored</source>
-        <translation>Password: not stored</translation>
-    </message>
-    <message>
-        <source>Password: stored</source>
-        <translation>Password: stored</translation>
-    </message>
-    <message>
-        <source>Default printer: %1</source>
-        <translation>Default printer: %1</translation>
     </message>
 </context>
 <context>
@@ -854,26 +720,58 @@
     </message>
 </context>
 <context>
-    <name>TPrintJournal</name>
+    <name>TJournalTexts</name>
+    <message numerus="yes">
+        <source>%n impressão aguardando registro no serviço</source>
+        <translation>
+            <numerusform>%n print waiting for registration with the service</numerusform>
+            <numerusform>%n prints waiting for registration with the service</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n impressão aguardando novo login para registro no serviço</source>
+        <translation>
+            <numerusform>%n print waiting for a new sign-in for registration with the service</numerusform>
+            <numerusform>%n prints waiting for a new sign-in for registration with the service</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n impressão recusada pelo serviço</source>
+        <translation>
+            <numerusform>%n print refused by the service</numerusform>
+            <numerusform>%n prints refused by the service</numerusform>
+        </translation>
+    </message>
     <message>
         <source>O serviço se recusou a contar uma impressão do registro %1, feita em %2 (resposta %3). A folha já foi impressa e a impressão continua anotada nesta estação; avise o administrador do sistema.</source>
         <translation>The service refused to count a print of record %1, made at %2 (answer %3). The sheet has already been printed and the print stays noted on this workstation; tell the system administrator.</translation>
     </message>
     <message>
-        <source>1 impressão aguardando novo login para registro no serviço</source>
-        <translation>1 print waiting for a new sign-in for registration with the service</translation>
+        <source>formato desconhecido</source>
+        <translation>unknown format</translation>
     </message>
     <message>
-        <source>%1 impressões aguardando novo login para registro no serviço</source>
-        <translation>%1 prints waiting for a new sign-in for registration with the service</translation>
+        <source>O arquivo de impressões aguardando registro &quot;%1&quot; não pôde ser lido (%2) e foi guardado como &quot;%3&quot;. As impressões anotadas nele não foram enviadas ao serviço; entregue esse arquivo ao administrador.</source>
+        <translation>The file of prints waiting for registration &quot;%1&quot; could not be read (%2) and was kept as &quot;%3&quot;. The prints noted in it were not sent to the service; hand that file to the administrator.</translation>
     </message>
     <message>
-        <source>1 impressão recusada pelo serviço</source>
-        <translation>1 print refused by the service</translation>
+        <source>O arquivo de impressões aguardando registro &quot;%1&quot; não pôde ser lido (%2) nem guardado com outro nome. Ele não será alterado; as impressões desta sessão que o serviço não confirmar não ficarão anotadas.</source>
+        <translation>The file of prints waiting for registration &quot;%1&quot; could not be read (%2) nor kept under another name. It will not be changed; prints of this session that the service does not confirm will not be noted.</translation>
     </message>
     <message>
-        <source>%1 impressões recusadas pelo serviço</source>
-        <translation>%1 prints refused by the service</translation>
+        <source>Não foi possível gravar o arquivo de impressões aguardando registro &quot;%1&quot;: %2. As impressões não confirmadas pelo serviço ficam anotadas só até o programa ser fechado.</source>
+        <translation>The file of prints waiting for registration &quot;%1&quot; could not be written: %2. Prints the service has not confirmed stay noted only until the program is closed.</translation>
+    </message>
+</context>
+<context>
+    <name>TPrintHistory</name>
+    <message>
+        <source>The print history &quot;%1&quot; cannot be written: %2.</source>
+        <translation>The print history &quot;%1&quot; cannot be written: %2.</translation>
+    </message>
+    <message>
+        <source>its folder cannot be made</source>
+        <translation>its folder cannot be made</translation>
     </message>
 </context>
 <context>
@@ -1212,6 +1110,92 @@
     <message>
         <source>Nenhuma impressão contada e não impressa.</source>
         <translation>No print counted and not printed.</translation>
+    </message>
+    <message>
+        <source>uso:   vexloged-settings [--dir DIR] show
+       vexloged-settings [--dir DIR] set-printer NAME
+
+  show              mostra o nome de usuário e a impressora padrão lembrados, e
+                    se há uma senha guardada (a senha nunca é mostrada)
+  set-printer NAME  fixa a impressora padrão da estação; o nome de usuário fica
+                    como está (um NAME vazio desfaz a fixação)
+  --dir DIR         a pasta do programa com o VexloGED.ini e o VexloGED.cfg
+                    (padrão: a pasta desta ferramenta)
+</source>
+        <translation>usage: vexloged-settings [--dir DIR] show
+       vexloged-settings [--dir DIR] set-printer NAME
+
+  show              print the remembered user name and default printer, and
+                    whether a password is stored (the password is never shown)
+  set-printer NAME  pin the workstation&apos;s default printer; the user name stays
+                    as it is (an empty NAME clears the pin)
+  --dir DIR         the program folder holding VexloGED.ini and VexloGED.cfg
+                    (default: the folder of this tool)
+</translation>
+    </message>
+    <message>
+        <source>--dir precisa de uma pasta</source>
+        <translation>--dir needs a folder</translation>
+    </message>
+    <message>
+        <source>--state precisa de uma pasta</source>
+        <translation>--state needs a folder</translation>
+    </message>
+    <message>
+        <source>comando desconhecido &quot;%1&quot;</source>
+        <translation>unknown command &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>nenhum comando dado</source>
+        <translation>no command given</translation>
+    </message>
+    <message>
+        <source>--state vale só para os comandos journal e history</source>
+        <translation>--state is for journal and history</translation>
+    </message>
+    <message>
+        <source>(nenhum)</source>
+        <translation>(none)</translation>
+    </message>
+    <message>
+        <source>Arquivo de preferências: %1</source>
+        <translation>Settings file: %1</translation>
+    </message>
+    <message>
+        <source>Arquivo de preferências: %1 (não existe: nada é lembrado)</source>
+        <translation>Settings file: %1 (not present: nothing is remembered)</translation>
+    </message>
+    <message>
+        <source>Nome do usuário: %1</source>
+        <translation>User name: %1</translation>
+    </message>
+    <message>
+        <source>Senha: não guardada</source>
+        <translation>Password: not stored</translation>
+    </message>
+    <message>
+        <source>Senha: guardada</source>
+        <translation>Password: stored</translation>
+    </message>
+    <message>
+        <source>Impressora padrão: %1</source>
+        <translation>Default printer: %1</translation>
+    </message>
+    <message>
+        <source>Impressora padrão de %1 desfeita.</source>
+        <translation>Default printer of %1 cleared.</translation>
+    </message>
+    <message>
+        <source>Impressora padrão de %1 definida como &quot;%2&quot;.</source>
+        <translation>Default printer of %1 set to &quot;%2&quot;.</translation>
+    </message>
+    <message>
+        <source>show não aceita argumentos</source>
+        <translation>show takes no arguments</translation>
+    </message>
+    <message>
+        <source>set-printer aceita exatamente um nome de impressora</source>
+        <translation>set-printer takes exactly one printer name</translation>
     </message>
 </context>
 <context>

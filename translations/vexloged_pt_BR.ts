@@ -284,25 +284,6 @@
     </message>
 </context>
 <context>
-    <name>JournalFile</name>
-    <message>
-        <source>formato desconhecido</source>
-        <translation>formato desconhecido</translation>
-    </message>
-    <message>
-        <source>O arquivo de impressões aguardando registro &quot;%1&quot; não pôde ser lido (%2) e foi guardado como &quot;%3&quot;. As impressões anotadas nele não foram enviadas ao serviço; entregue esse arquivo ao administrador.</source>
-        <translation>O arquivo de impressões aguardando registro &quot;%1&quot; não pôde ser lido (%2) e foi guardado como &quot;%3&quot;. As impressões anotadas nele não foram enviadas ao serviço; entregue esse arquivo ao administrador.</translation>
-    </message>
-    <message>
-        <source>O arquivo de impressões aguardando registro &quot;%1&quot; não pôde ser lido (%2) nem guardado com outro nome. Ele não será alterado; as impressões desta sessão que o serviço não confirmar não ficarão anotadas.</source>
-        <translation>O arquivo de impressões aguardando registro &quot;%1&quot; não pôde ser lido (%2) nem guardado com outro nome. Ele não será alterado; as impressões desta sessão que o serviço não confirmar não ficarão anotadas.</translation>
-    </message>
-    <message>
-        <source>Não foi possível gravar o arquivo de impressões aguardando registro &quot;%1&quot;: %2. As impressões não confirmadas pelo serviço ficam anotadas só até o programa ser fechado.</source>
-        <translation>Não foi possível gravar o arquivo de impressões aguardando registro &quot;%1&quot;: %2. As impressões não confirmadas pelo serviço ficam anotadas só até o programa ser fechado.</translation>
-    </message>
-</context>
-<context>
     <name>JsonTable</name>
     <message>
         <source>a text</source>
@@ -451,28 +432,6 @@
     </message>
 </context>
 <context>
-    <name>PrintHistory</name>
-    <message>
-        <source>The print history &quot;%1&quot; cannot be written: %2.</source>
-        <translation>O histórico de impressões &quot;%1&quot; não pode ser gravado: %2.</translation>
-    </message>
-    <message>
-        <source>its folder cannot be made</source>
-        <translation>sua pasta não pode ser criada</translation>
-    </message>
-</context>
-<context>
-    <name>PrintJournal</name>
-    <message>
-        <source>1 impressão aguardando registro no serviço</source>
-        <translation>1 impressão aguardando registro no serviço</translation>
-    </message>
-    <message>
-        <source>%1 impressões aguardando registro no serviço</source>
-        <translation>%1 impressões aguardando registro no serviço</translation>
-    </message>
-</context>
-<context>
     <name>QueueState</name>
     <message>
         <source>out of paper</source>
@@ -569,99 +528,6 @@
     <message>
         <source>The printer %1 warns: %2</source>
         <translation>A impressora %1 avisa: %2</translation>
-    </message>
-</context>
-<context>
-    <name>SettingsTool</name>
-    <message>
-        <source>(none)</source>
-        <translation>(nenhum)</translation>
-    </message>
-    <message>
-        <source>Settings file: %1</source>
-        <translation>Arquivo de preferências: %1</translation>
-    </message>
-    <message>
-        <source>Settings file: %1 (not present: nothing is remembered)</source>
-        <translation>Arquivo de preferências: %1 (não existe: nada é lembrado)</translation>
-    </message>
-    <message>
-        <source>--dir needs a folder</source>
-        <translation>--dir precisa de uma pasta</translation>
-    </message>
-    <message>
-        <source>unknown option &quot;%1&quot;</source>
-        <translation>opção desconhecida &quot;%1&quot;</translation>
-    </message>
-    <message>
-        <source>no command given</source>
-        <translation>nenhum comando dado</translation>
-    </message>
-    <message>
-        <source>show takes no arguments</source>
-        <translation>show não aceita argumentos</translation>
-    </message>
-    <message>
-        <source>set-printer takes exactly one printer name</source>
-        <translation>set-printer aceita exatamente um nome de impressora</translation>
-    </message>
-    <message>
-        <source>unknown command &quot;%1&quot;</source>
-        <translation>comando desconhecido &quot;%1&quot;</translation>
-    </message>
-    <message>
-        <source>Default printer of %1 cleared.</source>
-        <translation>Impressora padrão de %1 desfeita.</translation>
-    </message>
-    <message>
-        <source>Default printer of %1 set to &quot;%2&quot;.</source>
-        <translation>Impressora padrão de %1 definida como &quot;%2&quot;.</translation>
-    </message>
-    <message>
-        <source>usage: vexloged-settings [--dir DIR] show
-       vexloged-settings [--dir DIR] set-printer NAME
-
-  show              print the remembered user name and default printer, and
-                    whether a password is stored (the password is never shown)
-  set-printer NAME  pin the workstation&apos;s default printer; the user name stays
-                    as it is (an empty NAME clears the pin)
-  --dir DIR         the program folder holding VexloGED.ini and VexloGED.cfg
-                    (default: the folder of this tool)
-</source>
-        <translation>uso:   vexloged-settings [--dir DIR] show
-       vexloged-settings [--dir DIR] set-printer NAME
-
-  show              mostra o nome de usuário e a impressora padrão lembrados, e
-                    se há uma senha guardada (a senha nunca é mostrada)
-  set-printer NAME  fixa a impressora padrão da estação; o nome de usuário fica
-                    como está (um NAME vazio desfaz a fixação)
-  --dir DIR         a pasta do programa com o VexloGED.ini e o VexloGED.cfg
-                    (padrão: a pasta desta ferramenta)
-</translation>
-    </message>
-    <message>
-        <source>--state needs a folder</source>
-        <translation>--state precisa de uma pasta</translation>
-    </message>
-    <message>
-        <source>--state is for journal and history</source>
-        <translation>--state vale só para os comandos journal e history</translation>
-    </message>
-    <message>
-        <source>User name: %1</source>
-        <translation>Nome do usuário: %1</translation>
-    </message>
-    <message>
-        <source>Password: not stored</source>
-        <translation>Senha: não guardada</translation>
-    </message>
-    <message>
-        <source>Password: stored</source>
-        <translation>Senha: guardada</translation>
-    </message>
-    <message>
-        <source>Default printer: %1</source>
-        <translation>Impressora padrão: %1</translation>
     </message>
 </context>
 <context>
@@ -854,26 +720,58 @@
     </message>
 </context>
 <context>
-    <name>TPrintJournal</name>
+    <name>TJournalTexts</name>
+    <message numerus="yes">
+        <source>%n impressão aguardando registro no serviço</source>
+        <translation>
+            <numerusform>%n impressão aguardando registro no serviço</numerusform>
+            <numerusform>%n impressões aguardando registro no serviço</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n impressão aguardando novo login para registro no serviço</source>
+        <translation>
+            <numerusform>%n impressão aguardando novo login para registro no serviço</numerusform>
+            <numerusform>%n impressões aguardando novo login para registro no serviço</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n impressão recusada pelo serviço</source>
+        <translation>
+            <numerusform>%n impressão recusada pelo serviço</numerusform>
+            <numerusform>%n impressões recusadas pelo serviço</numerusform>
+        </translation>
+    </message>
     <message>
         <source>O serviço se recusou a contar uma impressão do registro %1, feita em %2 (resposta %3). A folha já foi impressa e a impressão continua anotada nesta estação; avise o administrador do sistema.</source>
         <translation>O serviço se recusou a contar uma impressão do registro %1, feita em %2 (resposta %3). A folha já foi impressa e a impressão continua anotada nesta estação; avise o administrador do sistema.</translation>
     </message>
     <message>
-        <source>1 impressão aguardando novo login para registro no serviço</source>
-        <translation>1 impressão aguardando novo login para registro no serviço</translation>
+        <source>formato desconhecido</source>
+        <translation>formato desconhecido</translation>
     </message>
     <message>
-        <source>%1 impressões aguardando novo login para registro no serviço</source>
-        <translation>%1 impressões aguardando novo login para registro no serviço</translation>
+        <source>O arquivo de impressões aguardando registro &quot;%1&quot; não pôde ser lido (%2) e foi guardado como &quot;%3&quot;. As impressões anotadas nele não foram enviadas ao serviço; entregue esse arquivo ao administrador.</source>
+        <translation>O arquivo de impressões aguardando registro &quot;%1&quot; não pôde ser lido (%2) e foi guardado como &quot;%3&quot;. As impressões anotadas nele não foram enviadas ao serviço; entregue esse arquivo ao administrador.</translation>
     </message>
     <message>
-        <source>1 impressão recusada pelo serviço</source>
-        <translation>1 impressão recusada pelo serviço</translation>
+        <source>O arquivo de impressões aguardando registro &quot;%1&quot; não pôde ser lido (%2) nem guardado com outro nome. Ele não será alterado; as impressões desta sessão que o serviço não confirmar não ficarão anotadas.</source>
+        <translation>O arquivo de impressões aguardando registro &quot;%1&quot; não pôde ser lido (%2) nem guardado com outro nome. Ele não será alterado; as impressões desta sessão que o serviço não confirmar não ficarão anotadas.</translation>
     </message>
     <message>
-        <source>%1 impressões recusadas pelo serviço</source>
-        <translation>%1 impressões recusadas pelo serviço</translation>
+        <source>Não foi possível gravar o arquivo de impressões aguardando registro &quot;%1&quot;: %2. As impressões não confirmadas pelo serviço ficam anotadas só até o programa ser fechado.</source>
+        <translation>Não foi possível gravar o arquivo de impressões aguardando registro &quot;%1&quot;: %2. As impressões não confirmadas pelo serviço ficam anotadas só até o programa ser fechado.</translation>
+    </message>
+</context>
+<context>
+    <name>TPrintHistory</name>
+    <message>
+        <source>The print history &quot;%1&quot; cannot be written: %2.</source>
+        <translation>O histórico de impressões &quot;%1&quot; não pode ser gravado: %2.</translation>
+    </message>
+    <message>
+        <source>its folder cannot be made</source>
+        <translation>sua pasta não pode ser criada</translation>
     </message>
 </context>
 <context>
@@ -1212,6 +1110,92 @@
     <message>
         <source>Nenhuma impressão contada e não impressa.</source>
         <translation>Nenhuma impressão contada e não impressa.</translation>
+    </message>
+    <message>
+        <source>uso:   vexloged-settings [--dir DIR] show
+       vexloged-settings [--dir DIR] set-printer NAME
+
+  show              mostra o nome de usuário e a impressora padrão lembrados, e
+                    se há uma senha guardada (a senha nunca é mostrada)
+  set-printer NAME  fixa a impressora padrão da estação; o nome de usuário fica
+                    como está (um NAME vazio desfaz a fixação)
+  --dir DIR         a pasta do programa com o VexloGED.ini e o VexloGED.cfg
+                    (padrão: a pasta desta ferramenta)
+</source>
+        <translation>uso:   vexloged-settings [--dir DIR] show
+       vexloged-settings [--dir DIR] set-printer NAME
+
+  show              mostra o nome de usuário e a impressora padrão lembrados, e
+                    se há uma senha guardada (a senha nunca é mostrada)
+  set-printer NAME  fixa a impressora padrão da estação; o nome de usuário fica
+                    como está (um NAME vazio desfaz a fixação)
+  --dir DIR         a pasta do programa com o VexloGED.ini e o VexloGED.cfg
+                    (padrão: a pasta desta ferramenta)
+</translation>
+    </message>
+    <message>
+        <source>--dir precisa de uma pasta</source>
+        <translation>--dir precisa de uma pasta</translation>
+    </message>
+    <message>
+        <source>--state precisa de uma pasta</source>
+        <translation>--state precisa de uma pasta</translation>
+    </message>
+    <message>
+        <source>comando desconhecido &quot;%1&quot;</source>
+        <translation>comando desconhecido &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>nenhum comando dado</source>
+        <translation>nenhum comando dado</translation>
+    </message>
+    <message>
+        <source>--state vale só para os comandos journal e history</source>
+        <translation>--state vale só para os comandos journal e history</translation>
+    </message>
+    <message>
+        <source>(nenhum)</source>
+        <translation>(nenhum)</translation>
+    </message>
+    <message>
+        <source>Arquivo de preferências: %1</source>
+        <translation>Arquivo de preferências: %1</translation>
+    </message>
+    <message>
+        <source>Arquivo de preferências: %1 (não existe: nada é lembrado)</source>
+        <translation>Arquivo de preferências: %1 (não existe: nada é lembrado)</translation>
+    </message>
+    <message>
+        <source>Nome do usuário: %1</source>
+        <translation>Nome do usuário: %1</translation>
+    </message>
+    <message>
+        <source>Senha: não guardada</source>
+        <translation>Senha: não guardada</translation>
+    </message>
+    <message>
+        <source>Senha: guardada</source>
+        <translation>Senha: guardada</translation>
+    </message>
+    <message>
+        <source>Impressora padrão: %1</source>
+        <translation>Impressora padrão: %1</translation>
+    </message>
+    <message>
+        <source>Impressora padrão de %1 desfeita.</source>
+        <translation>Impressora padrão de %1 desfeita.</translation>
+    </message>
+    <message>
+        <source>Impressora padrão de %1 definida como &quot;%2&quot;.</source>
+        <translation>Impressora padrão de %1 definida como &quot;%2&quot;.</translation>
+    </message>
+    <message>
+        <source>show não aceita argumentos</source>
+        <translation>show não aceita argumentos</translation>
+    </message>
+    <message>
+        <source>set-printer aceita exatamente um nome de impressora</source>
+        <translation>set-printer aceita exatamente um nome de impressora</translation>
     </message>
 </context>
 <context>

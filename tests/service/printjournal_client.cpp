@@ -46,9 +46,13 @@ int main(int argc, char** argv)
         }
         return 0;
     }
-    if (args[1] == QLatin1String("reenviar"))
+    if (args[1] == QLatin1String("reenviar")) {
         journal.ReenviarPendentes();
-    else
-        journal.Registrar(args[7].toInt(), args[8].toInt());
+        return 0;
+    }
+    // As the print session does: written down before the job, registered after it.
+    const TImpressao impressao = TImpressao::Nova();
+    journal.Anotar(args[7].toInt(), args[8].toInt(), impressao);
+    journal.Registrar(impressao.id);
     return 0;
 }

@@ -1,5 +1,8 @@
+#include "AccountFiles.h"
 #include "DocService.h"
+#include "FileLock.h"
 #include "GV.h"
+#include "JournalTexts.h"
 #include "PrintJournal.h"
 #include "ProgramFolder.h"
 #include "RawHttpPeer.h"
@@ -16,7 +19,10 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
+#include <atomic>
 #include <csignal>
+#include <thread>
 
 Q_DECLARE_METATYPE(TRegistroImpressao)
 
@@ -41,6 +47,19 @@ RawHttpPeer::Step step(const QString& name)
     if (name == u"counted, answered 202")
         return { RawHttpPeer::reply(202, "{}"), true, true, false };
     return { RawHttpPeer::reply(name.toInt(), "{\"erro\":\"falha\"}") };
+}
+
+// A print made now on the row's count, as the print session makes it: written down, then registered.
+TRegistroImpressao registrar(TPrintJournal& journal, int idDocCtrlUsr, int qtdeImpressao)
+{
+    const TImpressao impressao = TImpressao::Nova();
+    journal.Anotar(idDocCtrlUsr, qtdeImpressao, impressao);
+    return journal.Registrar(impressao.id);
+}
+
+TRegistroImpressao registrar(TPrintJournal&& journal, int idDocCtrlUsr, int qtdeImpressao)
+{
+    return registrar(journal, idDocCtrlUsr, qtdeImpressao);
 }
 
 QJsonArray journalEntries(const QString& path)
@@ -74,8 +93,11 @@ private slots:
     void otherOwners();
     void clientsShareOneJournal();
     void writerKilledMidWrite();
+    void readsShareTheLock();
     void takeOverFromSharedJournal();
     void whereTheJournalLives();
+    void statusTexts_data();
+    void statusTexts();
 
 private:
     QString signIn(const QString& email) const;
@@ -90,6 +112,7 @@ private:
     void startWriter(QProcess& client, int prints) const;
 
     DocServiceProcess m_service;
+    QTranslator m_portuguese;
     QString m_ana;
     QString m_bruno;
     std::unique_ptr<QTemporaryDir> m_folder;
@@ -97,6 +120,9 @@ private:
 
 void TestPrintJournal::initTestCase()
 {
+    // The texts as a Brazilian user reads them: the counted ones take their form from the catalogue.
+    QVERIFY(m_portuguese.load(QStringLiteral("vexloged_pt_BR"), QStringLiteral(VEXLO_TRANSLATIONS_DIR)));
+    QVERIFY(QCoreApplication::installTranslator(&m_portuguese));
     QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
     m_ana = signIn(QString::fromLatin1(DocServiceProcess::kAna));
     m_bruno = signIn(QString::fromLatin1(DocServiceProcess::kBruno));
@@ -184,8 +210,8 @@ void TestPrintJournal::serviceStoppedDuringPrint()
     QVERIFY(m_service.stop());
 
     TPrintJournal journal(journalPath());
-    QCOMPARE(journal.Registrar(102, before), TRegistroImpressao::NaoEnviada);
-    QCOMPARE(journal.Pendentes(), 1);
+    QCOMPARE(registrar(journal, 102, before), TRegistroImpressao::NaoEnviada);
+    QCOMPARE(journal.Entradas().size(), 1);
     // A round while the service is still away changes nothing.
     journal.ReenviarPendentes();
     QCOMPARE(journal.Entradas().size(), 1);
@@ -196,11 +222,11 @@ void TestPrintJournal::serviceStoppedDuringPrint()
     QVERIFY2(m_service.start(options), qPrintable(m_service.errorString()));
     QCOMPARE(m_service.baseUrl(), gv().BaseURL());
     journal.ReenviarPendentes();
-    QCOMPARE(journal.Pendentes(), 0);
+    QCOMPARE(journal.Entradas().size(), 0);
     QCOMPARE(serviceCount(102), before + 1);
     journal.ReenviarPendentes();
     QCOMPARE(serviceCount(102), before + 1);
-    QCOMPARE(TPrintJournal(journalPath()).Pendentes(), 0);
+    QCOMPARE(TPrintJournal(journalPath()).Entradas().size(), 0);
 }
 
 void TestPrintJournal::faults_data()
@@ -240,18 +266,18 @@ void TestPrintJournal::faults()
     TPrintJournal journal(journalPath());
     // As the window does: each print is made on the row's count, raised by the prints before it.
     for (int i = 0; i < prints; ++i)
-        QVERIFY(journal.Registrar(105, before + i) != TRegistroImpressao::Registrada);
-    QCOMPARE(TPrintJournal(journalPath()).Pendentes(), prints);
+        QVERIFY(registrar(journal, 105, before + i) != TRegistroImpressao::Registrada);
+    QCOMPARE(TPrintJournal(journalPath()).Entradas().size(), prints);
 
     for (int round = 1; round <= rounds; ++round) {
-        QVERIFY2(journal.Pendentes() > 0, qPrintable(QStringLiteral("round %1").arg(round)));
+        QVERIFY2(journal.Entradas().size() > 0, qPrintable(QStringLiteral("round %1").arg(round)));
         journal.ReenviarPendentes();
     }
-    QCOMPARE(journal.Pendentes(), 0);
+    QCOMPARE(journal.Entradas().size(), 0);
     QCOMPARE(serviceCount(105), before + prints);
     journal.ReenviarPendentes();
     QCOMPARE(serviceCount(105), before + prints);
-    QCOMPARE(TPrintJournal(journalPath()).Pendentes(), 0);
+    QCOMPARE(TPrintJournal(journalPath()).Entradas().size(), 0);
 }
 
 void TestPrintJournal::killedClient_data()
@@ -276,7 +302,7 @@ void TestPrintJournal::killedClient()
     const int before = serviceCount(101);
     if (flow == u"reenviar") {
         peer.enqueue(step(QStringLiteral("500")));
-        QCOMPARE(TPrintJournal(journalPath()).Registrar(101, before), TRegistroImpressao::ErroServidor);
+        QCOMPARE(registrar(TPrintJournal(journalPath()), 101, before), TRegistroImpressao::ErroServidor);
     }
     peer.enqueue(RawHttpPeer::Step { {}, counted, false, true });
     const qsizetype requestsBefore = peer.requests().size();
@@ -296,9 +322,9 @@ void TestPrintJournal::killedClient()
 
     // Start-up after sign-in.
     TPrintJournal journal(journalPath());
-    QCOMPARE(journal.Pendentes(), 1);
+    QCOMPARE(journal.Entradas().size(), 1);
     journal.ReenviarPendentes();
-    QCOMPARE(journal.Pendentes(), 0);
+    QCOMPARE(journal.Entradas().size(), 0);
     QCOMPARE(serviceCount(101), before + 1);
 }
 
@@ -313,8 +339,8 @@ void TestPrintJournal::quotaWhileWaiting()
     QCOMPARE(serviceCount(103), 0);
 
     TPrintJournal journal(journalPath());
-    journal.Registrar(103, 0);
-    journal.Registrar(103, 1);
+    registrar(journal, 103, 0);
+    registrar(journal, 103, 1);
     QCOMPARE(journal.TextoPendentes(), QStringLiteral("2 impressões aguardando registro no serviço"));
 
     const auto rowCount = [](TFDMemTable& table, int id) {
@@ -379,7 +405,7 @@ void TestPrintJournal::refusedUntilSignIn()
 
     refuse();
     TPrintJournal journal(journalPath());
-    QCOMPARE(journal.Registrar(105, before), TRegistroImpressao::Recusada);
+    QCOMPARE(registrar(journal, 105, before), TRegistroImpressao::Recusada);
     QList<TImpressaoPendente> entries = TPrintJournal(journalPath()).Entradas();
     QCOMPARE(entries.size(), 1);
     QCOMPARE(entries[0].ultimaResposta.status, status);
@@ -387,22 +413,22 @@ void TestPrintJournal::refusedUntilSignIn()
     QCOMPARE(entries[0].tentativas, 1);
     QVERIFY(entries[0].ultimaTentativaEm.isValid());
     QCOMPARE(journal.TextoPendentes(), texto);
-    const QString message = journal.TakeMessage();
+    const QString message = journal.RetirarMensagem();
     QCOMPARE(message.contains(QStringLiteral("avise o administrador")), told);
-    QCOMPARE(journal.TakeMessage(), QString());
+    QCOMPARE(journal.RetirarMensagem(), QString());
 
     // Rounds of the same sign-in leave it alone; the peer refuses it again when it comes.
     refuse();
     journal.ReenviarPendentes();
     journal.ReenviarPendentes();
     QCOMPARE(peer.requests().size(), 1);
-    QCOMPARE(journal.Pendentes(), 1);
+    QCOMPARE(journal.Entradas().size(), 1);
 
     // A new sign-in sends it once more; refused again, the user is not told again.
     journal.NovoLogin();
     journal.ReenviarPendentes();
     journal.ReenviarPendentes();
-    QCOMPARE(journal.TakeMessage(), QString());
+    QCOMPARE(journal.RetirarMensagem(), QString());
     QCOMPARE(peer.requests().size(), 2);
     entries = journal.Entradas();
     QCOMPARE(entries.size(), 1);
@@ -413,7 +439,7 @@ void TestPrintJournal::refusedUntilSignIn()
     // The service mended: the next sign-in counts it, once.
     journal.NovoLogin();
     journal.ReenviarPendentes();
-    QCOMPARE(journal.Pendentes(), 0);
+    QCOMPARE(journal.Entradas().size(), 0);
     QCOMPARE(journal.TextoPendentes(), QString());
     QCOMPARE(serviceCount(105), before + 1);
     QCOMPARE(peer.requests().size(), 3);
@@ -447,23 +473,23 @@ void TestPrintJournal::unreadableJournal()
     pointAt(peer.baseUrl(), QStringLiteral("tok"), 1);
 
     TPrintJournal journal(journalPath());
-    const QString message = journal.TakeMessage();
+    const QString message = journal.RetirarMensagem();
     const QStringList aside
         = QDir(m_folder->path()).entryList({ QStringLiteral("VexloGED.journal.ilegivel-*") }, QDir::Files);
     QCOMPARE(aside.size(), 1);
     QVERIFY2(message.contains(aside.first()) && message.contains(QStringLiteral("não pôde ser lido")),
         qPrintable(message));
-    QCOMPARE(journal.TakeMessage(), QString());
+    QCOMPARE(journal.RetirarMensagem(), QString());
     QVERIFY(!QFile::exists(journalPath()));
     QFile kept(QDir(m_folder->path()).filePath(aside.first()));
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), bytes);
 
     // The program goes on with a new journal; the one set aside is not reported again.
-    QCOMPARE(journal.Registrar(101, 0), TRegistroImpressao::ErroServidor);
+    QCOMPARE(registrar(journal, 101, 0), TRegistroImpressao::ErroServidor);
     TPrintJournal reopened(journalPath());
-    QCOMPARE(reopened.TakeMessage(), QString());
-    QCOMPARE(reopened.Pendentes(), 1);
+    QCOMPARE(reopened.RetirarMensagem(), QString());
+    QCOMPARE(reopened.Entradas().size(), 1);
 }
 
 void TestPrintJournal::journalCannotBeWritten()
@@ -475,14 +501,14 @@ void TestPrintJournal::journalCannotBeWritten()
     pointAt(peer.baseUrl(), m_ana, 1);
     const int before = serviceCount(105);
     TPrintJournal journal(QDir(m_folder->path()).filePath(QStringLiteral("no-such-folder/VexloGED.journal")));
-    QCOMPARE(journal.Registrar(105, before), TRegistroImpressao::ErroServidor);
-    const QString message = journal.TakeMessage();
+    QCOMPARE(registrar(journal, 105, before), TRegistroImpressao::ErroServidor);
+    const QString message = journal.RetirarMensagem();
     QVERIFY2(message.startsWith(QStringLiteral("Não foi possível gravar")), qPrintable(message));
-    QCOMPARE(journal.Pendentes(), 1);
-    QCOMPARE(journal.Registrar(105, before + 1), TRegistroImpressao::Registrada);
-    QCOMPARE(journal.TakeMessage(), QString());
+    QCOMPARE(journal.Entradas().size(), 1);
+    QCOMPARE(registrar(journal, 105, before + 1), TRegistroImpressao::Registrada);
+    QCOMPARE(journal.RetirarMensagem(), QString());
     journal.ReenviarPendentes();
-    QCOMPARE(journal.Pendentes(), 0);
+    QCOMPARE(journal.Entradas().size(), 0);
     QCOMPARE(serviceCount(105), before + 2);
 }
 
@@ -497,12 +523,12 @@ void TestPrintJournal::otherOwners()
         TPrintJournal journal(journalPath());
         pointAt(peer.baseUrl(), m_bruno, 2);
         peer.enqueue(step(QStringLiteral("500")));
-        journal.Registrar(203, brunoBefore);
+        registrar(journal, 203, brunoBefore);
         pointAt(otherService, m_ana, 1);
-        journal.Registrar(107, anaBefore);
+        registrar(journal, 107, anaBefore);
         pointAt(peer.baseUrl(), m_ana, 1);
         peer.enqueue(step(QStringLiteral("500")));
-        journal.Registrar(107, anaBefore);
+        registrar(journal, 107, anaBefore);
     }
     // A key this version does not know rides along with the other owner's entry.
     QJsonArray entries = journalEntries(journalPath());
@@ -514,16 +540,16 @@ void TestPrintJournal::otherOwners()
     writeTestFile(journalPath(), QJsonDocument(root).toJson());
 
     TPrintJournal journal(journalPath());
-    QCOMPARE(journal.Pendentes(), 1);
+    QCOMPARE(journal.Entradas().size(), 1);
     journal.ReenviarPendentes();
-    QCOMPARE(journal.Pendentes(), 0);
+    QCOMPARE(journal.Entradas().size(), 0);
     QCOMPARE(serviceCount(107), anaBefore + 1);
     QCOMPARE(serviceCount(203), brunoBefore);
     QCOMPARE(journalEntries(journalPath()), (QJsonArray { entries[0], entries[1] }));
 
     // Each owner's entries go when that owner signs in.
     pointAt(peer.baseUrl(), m_bruno, 2);
-    QCOMPARE(journal.Pendentes(), 1);
+    QCOMPARE(journal.Entradas().size(), 1);
     journal.ReenviarPendentes();
     QCOMPARE(serviceCount(203), brunoBefore + 1);
     QCOMPARE(journalEntries(journalPath()), QJsonArray { entries[1] });
@@ -559,11 +585,11 @@ void TestPrintJournal::clientsShareOneJournal()
     QCOMPARE(written.size(), 1000);
 
     TJournalFile file(journalPath());
-    const TJournalFile::Entries entries = file.Ler();
-    QCOMPARE(file.TakeMessage(), QString());
+    const TJournalEntries entries = file.Ler();
+    QCOMPARE(file.RetirarMensagem(), QString());
     QSet<QString> inFile;
-    for (const TJournalFile::Entry& e : entries)
-        inFile.insert(e.data.impressao.id);
+    for (const TJournalEntry& e : entries)
+        inFile.insert(e.dados.impressao.id);
     QCOMPARE(entries.size(), 1000);
     QCOMPARE(inFile, written);
 }
@@ -593,11 +619,39 @@ void TestPrintJournal::writerKilledMidWrite()
 
         TJournalFile file(journalPath());
         QSet<QString> inFile;
-        for (const TJournalFile::Entry& e : file.Ler())
-            inFile.insert(e.data.impressao.id);
-        QCOMPARE(file.TakeMessage(), QString());
+        for (const TJournalEntry& e : file.Ler())
+            inFile.insert(e.dados.impressao.id);
+        QCOMPARE(file.RetirarMensagem(), QString());
         QVERIFY2(inFile.contains(written), qPrintable(QStringLiteral("round %1").arg(round)));
     }
+}
+
+// A client reading the journal does not hold up another's read; a change waits for the readers.
+void TestPrintJournal::readsShareTheLock()
+{
+    pointAt(QStringLiteral("http://127.0.0.1:1"), QStringLiteral("tok"), 1);
+    TPrintJournal(journalPath()).Anotar(105, 5, TImpressao::Nova());
+    auto reading = std::make_unique<TFileLock>(journalPath() + QStringLiteral(".lock"), TFileLock::Shared);
+    QVERIFY(reading->held());
+
+    std::atomic<qsizetype> read { -1 };
+    std::atomic<bool> changed { false };
+    std::thread reader([&] { read = TJournalFile(journalPath()).Ler().size(); });
+    const bool readWhileHeld = QTest::qWaitFor([&] { return read.load() >= 0; });
+    if (!readWhileHeld)
+        reading.reset(); // lets a reader that waits for the lock end
+    reader.join();
+    QVERIFY(readWhileHeld);
+    QCOMPARE(read.load(), qsizetype(1));
+
+    std::thread writer([&] {
+        TPrintJournal(journalPath()).Anotar(105, 6, TImpressao::Nova());
+        changed = true;
+    });
+    reading.reset();
+    writer.join();
+    QVERIFY(changed);
+    QCOMPARE(TJournalFile(journalPath()).Ler().size(), 2);
 }
 
 // Earlier versions kept one journal for all accounts of a workstation: signing in takes the
@@ -633,7 +687,7 @@ void TestPrintJournal::takeOverFromSharedJournal()
             QJsonObject { { "formato", "VexloGED.journal" }, { "versao", 1 }, { "impressoes", before } })
             .toJson());
     journal.Assumir(shared);
-    QCOMPARE(journal.Pendentes(), 2);
+    QCOMPARE(journal.Entradas().size(), 2);
     QCOMPARE(journalEntries(shared).size(), 1);
 }
 
@@ -644,13 +698,13 @@ void TestPrintJournal::whereTheJournalLives()
     QTemporaryDir state;
     qputenv("XDG_STATE_HOME", state.path().toLocal8Bit());
     setProgramFolder(m_folder->path());
-    QCOMPARE(TPrintJournal::DefaultPath(), journalPath());
-    QCOMPARE(TPrintJournal::SharedPathOfEarlierVersions(), QString());
+    QCOMPARE(TAccountFiles::Own().journal, journalPath());
+    QCOMPARE(TAccountFiles::SharedJournalOfEarlierVersions(), QString());
 
     QVERIFY(QFile::link(QStringLiteral("/var/lib/vexloged-printer/VexloGED.journal"), journalPath()));
     const QString own = state.filePath(QStringLiteral("vexloged-printer/VexloGED.journal"));
-    QCOMPARE(TPrintJournal::DefaultPath(), own);
-    QCOMPARE(TPrintJournal::SharedPathOfEarlierVersions(), journalPath());
+    QCOMPARE(TAccountFiles::Own().journal, own);
+    QCOMPARE(TAccountFiles::SharedJournalOfEarlierVersions(), journalPath());
     QCOMPARE(QFile::permissions(state.filePath(QStringLiteral("vexloged-printer"))),
         QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser
             | QFile::ExeUser);
@@ -661,6 +715,61 @@ void TestPrintJournal::whereTheJournalLives()
     QCOMPARE(QFile::permissions(own) & ~(QFile::ReadUser | QFile::WriteUser),
         QFile::ReadOwner | QFile::WriteOwner);
     qunsetenv("XDG_STATE_HOME");
+}
+
+// The status line in each catalogue, for one print and for several of each kind.
+void TestPrintJournal::statusTexts_data()
+{
+    QTest::addColumn<QString>("catalogue");
+    QTest::addColumn<int>("aguardando");
+    QTest::addColumn<int>("aguardandoLogin");
+    QTest::addColumn<int>("recusadas");
+    QTest::addColumn<QString>("texto");
+
+    QTest::newRow("pt_BR, none") << "vexloged_pt_BR" << 0 << 0 << 0 << "";
+    QTest::newRow("pt_BR, 1 waiting")
+        << "vexloged_pt_BR" << 1 << 0 << 0 << "1 impressão aguardando registro no serviço";
+    QTest::newRow("pt_BR, 2 waiting")
+        << "vexloged_pt_BR" << 2 << 0 << 0 << "2 impressões aguardando registro no serviço";
+    QTest::newRow("pt_BR, 1 for a sign-in")
+        << "vexloged_pt_BR" << 0 << 1 << 0 << "1 impressão aguardando novo login para registro no serviço";
+    QTest::newRow("pt_BR, 3 for a sign-in")
+        << "vexloged_pt_BR" << 0 << 3 << 0 << "3 impressões aguardando novo login para registro no serviço";
+    QTest::newRow("pt_BR, 1 refused")
+        << "vexloged_pt_BR" << 0 << 0 << 1 << "1 impressão recusada pelo serviço";
+    QTest::newRow("pt_BR, 12 refused")
+        << "vexloged_pt_BR" << 0 << 0 << 12 << "12 impressões recusadas pelo serviço";
+    QTest::newRow("pt_BR, all three")
+        << "vexloged_pt_BR" << 2 << 1 << 5
+        << "2 impressões aguardando registro no serviço; 1 impressão aguardando novo login para registro no "
+           "serviço; 5 impressões recusadas pelo serviço";
+    QTest::newRow("en, 1 waiting") << "vexloged_en" << 1 << 0 << 0
+                                   << "1 print waiting for registration with the service";
+    QTest::newRow("en, 2 waiting") << "vexloged_en" << 2 << 0 << 0
+                                   << "2 prints waiting for registration with the service";
+    QTest::newRow("en, 1 for a sign-in")
+        << "vexloged_en" << 0 << 1 << 0
+        << "1 print waiting for a new sign-in for registration with the service";
+    QTest::newRow("en, 4 for a sign-in")
+        << "vexloged_en" << 0 << 4 << 0
+        << "4 prints waiting for a new sign-in for registration with the service";
+    QTest::newRow("en, 1 refused") << "vexloged_en" << 0 << 0 << 1 << "1 print refused by the service";
+    QTest::newRow("en, 2 refused") << "vexloged_en" << 0 << 0 << 2 << "2 prints refused by the service";
+}
+
+void TestPrintJournal::statusTexts()
+{
+    QFETCH(QString, catalogue);
+    QFETCH(int, aguardando);
+    QFETCH(int, aguardandoLogin);
+    QFETCH(int, recusadas);
+    QFETCH(QString, texto);
+    QTranslator translator;
+    QVERIFY(translator.load(catalogue, QStringLiteral(VEXLO_TRANSLATIONS_DIR)));
+    QVERIFY(QCoreApplication::installTranslator(&translator));
+    const QString shown = TJournalTexts::Situacao(aguardando, aguardandoLogin, recusadas);
+    QCoreApplication::removeTranslator(&translator);
+    QCOMPARE(shown, texto);
 }
 
 QTEST_GUILESS_MAIN(TestPrintJournal)

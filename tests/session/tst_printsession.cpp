@@ -218,7 +218,7 @@ void TestPrintSession::stages()
     if (baixarEAbrir(sessao)) {
         std::unique_ptr<TFileLock> held;
         if (registration == u"lock")
-            held = TFileLock::TryExclusive(journal.FilePath() + QStringLiteral(".envio.lock"), 0600);
+            held = TFileLock::TryExclusive(journal.Caminho() + QStringLiteral(".envio.lock"), 0600);
         else if (registration == u"silent")
             m_peer->enqueue(RawHttpPeer::Step { {}, true, false, false });
         else if (registration != u"forward")

@@ -1,6 +1,6 @@
 #include "CommandLine.h"
 
-#include "AccountFiles.h"
+#include "AccountCommands.h"
 #include "Commands.h"
 #include "ToolOutput.h"
 
@@ -8,21 +8,16 @@
 
 namespace {
 
-const char* const kSettingsUsage = QT_TRANSLATE_NOOP("SettingsTool",
-    "usage: vexloged-settings [--dir DIR] show\n"
+const char* const kSettingsUsage = QT_TRANSLATE_NOOP("TSettingsTool",
+    "uso:   vexloged-settings [--dir DIR] show\n"
     "       vexloged-settings [--dir DIR] set-printer NAME\n"
     "\n"
-    "  show              print the remembered user name and default printer, and\n"
-    "                    whether a password is stored (the password is never shown)\n"
-    "  set-printer NAME  pin the workstation's default printer; the user name stays\n"
-    "                    as it is (an empty NAME clears the pin)\n"
-    "  --dir DIR         the program folder holding VexloGED.ini and VexloGED.cfg\n"
-    "                    (default: the folder of this tool)\n");
-
-QString toolText(const char* text)
-{
-    return QCoreApplication::translate("SettingsTool", text);
-}
+    "  show              mostra o nome de usuário e a impressora padrão lembrados, e\n"
+    "                    se há uma senha guardada (a senha nunca é mostrada)\n"
+    "  set-printer NAME  fixa a impressora padrão da estação; o nome de usuário fica\n"
+    "                    como está (um NAME vazio desfaz a fixação)\n"
+    "  --dir DIR         a pasta do programa com o VexloGED.ini e o VexloGED.cfg\n"
+    "                    (padrão: a pasta desta ferramenta)\n");
 
 int usageError(const QString& problem)
 {
@@ -47,13 +42,14 @@ bool takeToolOption(const QStringList& args, qsizetype& i, ToolOptions& options,
         return true;
     }
     for (const auto& [name, message] :
-        { std::pair { QStringLiteral("--dir"), QT_TRANSLATE_NOOP("SettingsTool", "--dir needs a folder") },
-            std::pair {
-                QStringLiteral("--state"), QT_TRANSLATE_NOOP("SettingsTool", "--state needs a folder") } }) {
+        { std::pair {
+              QStringLiteral("--dir"), QT_TRANSLATE_NOOP("TSettingsTool", "--dir precisa de uma pasta") },
+            std::pair { QStringLiteral("--state"),
+                QT_TRANSLATE_NOOP("TSettingsTool", "--state precisa de uma pasta") } }) {
         QString value;
         if (arg == name) {
             if (++i == args.size()) {
-                problem = toolText(message);
+                problem = ToolText(message);
                 return true;
             }
             value = args.at(i);
@@ -66,7 +62,7 @@ bool takeToolOption(const QStringList& args, qsizetype& i, ToolOptions& options,
             options.folder = value;
         } else {
             if (value.isEmpty())
-                problem = toolText(message);
+                problem = ToolText(message);
             options.state = value;
         }
         return true;
@@ -85,7 +81,7 @@ const QList<TCommand>& ToolCommands()
 
 QString ToolUsage()
 {
-    return toolText(kSettingsUsage) + AccountCommandsUsage();
+    return ToolText(kSettingsUsage) + AccountCommandsUsage();
 }
 
 int RunCommandLine(const QStringList& args, const QString& programFolder)
@@ -106,8 +102,8 @@ int RunCommandLine(const QStringList& args, const QString& programFolder)
         if (tool.help)
             break;
         if (arg.startsWith(u'-') && arg != u"-")
-            return usageError(
-                toolText(QT_TRANSLATE_NOOP("SettingsTool", "unknown option \"%1\"")).arg(Printable(arg)));
+            return usageError(ToolText(QT_TRANSLATE_NOOP("TSettingsTool", "opção desconhecida \"%1\""))
+                                  .arg(Printable(arg)));
         const TCommand* single = nullptr;
         for (const TCommand& c : ToolCommands()) {
             if (c.name.first() != arg)
@@ -123,8 +119,8 @@ int RunCommandLine(const QStringList& args, const QString& programFolder)
         if (!command)
             command = single;
         if (!command)
-            return usageError(
-                toolText(QT_TRANSLATE_NOOP("SettingsTool", "unknown command \"%1\"")).arg(Printable(arg)));
+            return usageError(ToolText(QT_TRANSLATE_NOOP("TSettingsTool", "comando desconhecido \"%1\""))
+                                  .arg(Printable(arg)));
     }
     if (tool.help) {
         out() << ToolUsage();
@@ -132,7 +128,7 @@ int RunCommandLine(const QStringList& args, const QString& programFolder)
         return 0;
     }
     if (!command)
-        return usageError(toolText(QT_TRANSLATE_NOOP("SettingsTool", "no command given")));
+        return usageError(ToolText(QT_TRANSLATE_NOOP("TSettingsTool", "nenhum comando dado")));
 
     // The command's options and words; the tool's options are still taken.
     TArguments arguments;
@@ -165,12 +161,12 @@ int RunCommandLine(const QStringList& args, const QString& programFolder)
         }
         if (!option)
             return usageError(elsewhere
-                    ? AccountText(QT_TRANSLATE_NOOP("TSettingsTool", "este comando não aceita %1")).arg(name)
-                    : AccountText(QT_TRANSLATE_NOOP("TSettingsTool", "opção desconhecida \"%1\""))
+                    ? ToolText(QT_TRANSLATE_NOOP("TSettingsTool", "este comando não aceita %1")).arg(name)
+                    : ToolText(QT_TRANSLATE_NOOP("TSettingsTool", "opção desconhecida \"%1\""))
                           .arg(Printable(arg)));
         if (!option->takesValue) {
             if (eq >= 0)
-                return usageError(AccountText(QT_TRANSLATE_NOOP("TSettingsTool", "opção desconhecida \"%1\""))
+                return usageError(ToolText(QT_TRANSLATE_NOOP("TSettingsTool", "opção desconhecida \"%1\""))
                                       .arg(Printable(arg)));
             arguments.flags.insert(name);
         } else if (eq >= 0) {
@@ -179,7 +175,7 @@ int RunCommandLine(const QStringList& args, const QString& programFolder)
             arguments.values.insert(name, args.at(i));
         } else {
             return usageError(
-                AccountText(QT_TRANSLATE_NOOP("TSettingsTool", "%1 precisa de um valor")).arg(name));
+                ToolText(QT_TRANSLATE_NOOP("TSettingsTool", "%1 precisa de um valor")).arg(name));
         }
     }
     if (tool.help) {
@@ -188,9 +184,10 @@ int RunCommandLine(const QStringList& args, const QString& programFolder)
         return 0;
     }
     if (tool.state && !command->usesState)
-        return usageError(toolText(QT_TRANSLATE_NOOP("SettingsTool", "--state is for journal and history")));
+        return usageError(ToolText(
+            QT_TRANSLATE_NOOP("TSettingsTool", "--state vale só para os comandos journal e history")));
     if (tool.folder.isEmpty() && !(command->usesState && tool.state))
-        return usageError(toolText(QT_TRANSLATE_NOOP("SettingsTool", "--dir needs a folder")));
+        return usageError(ToolText(QT_TRANSLATE_NOOP("TSettingsTool", "--dir precisa de uma pasta")));
     problem = command->check ? command->check(arguments) : QString();
     if (!problem.isEmpty())
         return usageError(problem);

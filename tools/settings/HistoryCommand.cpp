@@ -1,5 +1,5 @@
 // history: the account's prints, whether the service counted each and how its job ended.
-#include "AccountFiles.h"
+#include "AccountCommands.h"
 #include "Commands.h"
 #include "CsvText.h"
 #include "PrintRecords.h"
@@ -14,25 +14,25 @@ QString historySituation(const QString& id, const QJsonObject& linha, const TJou
     const QHash<QString, QJsonObject>& removidas)
 {
     if (linha.value(QLatin1String("confirmada")).toBool())
-        return AccountText(QT_TRANSLATE_NOOP("TSettingsTool", "contada pelo serviço"));
+        return ToolText(QT_TRANSLATE_NOOP("TSettingsTool", "contada pelo serviço"));
     for (const TImpressaoPendente& e : diario.impressoes) {
         if (e.impressao.id.toLower() == id) {
             if (e.RecusadaPeloServico())
-                return AccountText(QT_TRANSLATE_NOOP("TSettingsTool", "recusada pelo serviço (%1)"))
+                return ToolText(QT_TRANSLATE_NOOP("TSettingsTool", "recusada pelo serviço (%1)"))
                     .arg(e.ultimaResposta.status);
             if (e.AguardaLogin())
-                return AccountText(QT_TRANSLATE_NOOP("TSettingsTool", "não contada: aguardando novo login"));
-            return AccountText(QT_TRANSLATE_NOOP("TSettingsTool", "não contada: aguardando registro"));
+                return ToolText(QT_TRANSLATE_NOOP("TSettingsTool", "não contada: aguardando novo login"));
+            return ToolText(QT_TRANSLATE_NOOP("TSettingsTool", "não contada: aguardando registro"));
         }
     }
     if (removidas.contains(id)) {
         const QJsonObject& nota = removidas[id];
-        return AccountText(QT_TRANSLATE_NOOP("TSettingsTool", "não contada: removida do diário por %1 em %2"))
+        return ToolText(QT_TRANSLATE_NOOP("TSettingsTool", "não contada: removida do diário por %1 em %2"))
             .arg(FieldText(nota, "por"), FieldText(nota, "em"));
     }
     if (!diario.erro.isEmpty() || !diario.danos.isEmpty())
-        return AccountText(QT_TRANSLATE_NOOP("TSettingsTool", "desconhecida: o diário não pôde ser lido"));
-    return AccountText(QT_TRANSLATE_NOOP("TSettingsTool", "contada pelo serviço depois da impressão"));
+        return ToolText(QT_TRANSLATE_NOOP("TSettingsTool", "desconhecida: o diário não pôde ser lido"));
+    return ToolText(QT_TRANSLATE_NOOP("TSettingsTool", "contada pelo serviço depois da impressão"));
 }
 
 // The outcome's own word ("impressa", "abortada", ...) as the history keeps it; a print whose
@@ -42,8 +42,8 @@ QString desfecho(const QJsonObject& linha, const QJsonObject& desfecho)
     if (!desfecho.isEmpty())
         return FieldText(desfecho, "desfecho");
     if (linha.value(QLatin1String("trabalho")).toInt() > 0)
-        return AccountText(QT_TRANSLATE_NOOP("TSettingsTool", "em aberto"));
-    return AccountText(QT_TRANSLATE_NOOP("TSettingsTool", "não acompanhado"));
+        return ToolText(QT_TRANSLATE_NOOP("TSettingsTool", "em aberto"));
+    return ToolText(QT_TRANSLATE_NOOP("TSettingsTool", "não acompanhado"));
 }
 
 bool notPrinted(const QJsonObject& desfecho)
@@ -69,28 +69,27 @@ std::optional<QChar> separator(const TArguments& arguments)
 QString check(const TArguments& arguments)
 {
     if (!arguments.words.isEmpty())
-        return AccountText(QT_TRANSLATE_NOOP("TSettingsTool", "history não aceita \"%1\""))
+        return ToolText(QT_TRANSLATE_NOOP("TSettingsTool", "history não aceita \"%1\""))
             .arg(Printable(arguments.words.first()));
     if (arguments.has(QStringLiteral("--id")) && !IdWanted(arguments.value(QStringLiteral("--id"))))
-        return AccountText(QT_TRANSLATE_NOOP(
+        return ToolText(QT_TRANSLATE_NOOP(
             "TSettingsTool", "--id precisa do id da folha inteiro ou dos seus 8 primeiros caracteres"));
     if (arguments.has(QStringLiteral("--record"))) {
         bool ok = false;
         if (arguments.value(QStringLiteral("--record")).toLongLong(&ok) <= 0 || !ok)
-            return AccountText(
-                QT_TRANSLATE_NOOP("TSettingsTool", "--record precisa do número de um registro"));
+            return ToolText(QT_TRANSLATE_NOOP("TSettingsTool", "--record precisa do número de um registro"));
     }
     if (arguments.has(QStringLiteral("--since"))) {
         const QString text = arguments.value(QStringLiteral("--since"));
         if (!QDate::fromString(text, Qt::ISODate).isValid()
             && !QDateTime::fromString(text, Qt::ISODate).isValid())
-            return AccountText(QT_TRANSLATE_NOOP("TSettingsTool", "--since precisa de uma data AAAA-MM-DD"));
+            return ToolText(QT_TRANSLATE_NOOP("TSettingsTool", "--since precisa de uma data AAAA-MM-DD"));
     }
     if (arguments.has(QStringLiteral("--separator"))) {
         if (!arguments.has(QStringLiteral("--csv")))
-            return AccountText(QT_TRANSLATE_NOOP("TSettingsTool", "--separator é para --csv"));
+            return ToolText(QT_TRANSLATE_NOOP("TSettingsTool", "--separator é para --csv"));
         if (!separator(arguments))
-            return AccountText(QT_TRANSLATE_NOOP("TSettingsTool",
+            return ToolText(QT_TRANSLATE_NOOP("TSettingsTool",
                 "--separator precisa de um caractere (ou \"tab\"), que não seja aspas nem fim de linha"));
     }
     return QString();
@@ -141,21 +140,21 @@ int history(const TToolContext& context, const TArguments& arguments)
             historySituation(id, linha, diario, historico.removidas), desfecho(linha, fim),
             FieldText(fim, "motivo"), FieldText(fim, "em"), FieldText(linha, "carimbo") });
     }
-    const QStringList header { AccountText(QT_TRANSLATE_NOOP("TSettingsTool", "ID")),
-        AccountText(QT_TRANSLATE_NOOP("TSettingsTool", "Impressa em")),
-        AccountText(QT_TRANSLATE_NOOP("TSettingsTool", "Usuário")),
-        AccountText(QT_TRANSLATE_NOOP("TSettingsTool", "E-mail")),
-        AccountText(QT_TRANSLATE_NOOP("TSettingsTool", "Registro")),
-        AccountText(QT_TRANSLATE_NOOP("TSettingsTool", "Documento (id)")),
-        AccountText(QT_TRANSLATE_NOOP("TSettingsTool", "Documento")),
-        AccountText(QT_TRANSLATE_NOOP("TSettingsTool", "Impressora")),
-        AccountText(QT_TRANSLATE_NOOP("TSettingsTool", "Cópias")),
-        AccountText(QT_TRANSLATE_NOOP("TSettingsTool", "Páginas")),
-        AccountText(QT_TRANSLATE_NOOP("TSettingsTool", "Situação")),
-        AccountText(QT_TRANSLATE_NOOP("TSettingsTool", "Desfecho")),
-        AccountText(QT_TRANSLATE_NOOP("TSettingsTool", "Motivo")),
-        AccountText(QT_TRANSLATE_NOOP("TSettingsTool", "Desfecho em")),
-        AccountText(QT_TRANSLATE_NOOP("TSettingsTool", "Carimbo")) };
+    const QStringList header { ToolText(QT_TRANSLATE_NOOP("TSettingsTool", "ID")),
+        ToolText(QT_TRANSLATE_NOOP("TSettingsTool", "Impressa em")),
+        ToolText(QT_TRANSLATE_NOOP("TSettingsTool", "Usuário")),
+        ToolText(QT_TRANSLATE_NOOP("TSettingsTool", "E-mail")),
+        ToolText(QT_TRANSLATE_NOOP("TSettingsTool", "Registro")),
+        ToolText(QT_TRANSLATE_NOOP("TSettingsTool", "Documento (id)")),
+        ToolText(QT_TRANSLATE_NOOP("TSettingsTool", "Documento")),
+        ToolText(QT_TRANSLATE_NOOP("TSettingsTool", "Impressora")),
+        ToolText(QT_TRANSLATE_NOOP("TSettingsTool", "Cópias")),
+        ToolText(QT_TRANSLATE_NOOP("TSettingsTool", "Páginas")),
+        ToolText(QT_TRANSLATE_NOOP("TSettingsTool", "Situação")),
+        ToolText(QT_TRANSLATE_NOOP("TSettingsTool", "Desfecho")),
+        ToolText(QT_TRANSLATE_NOOP("TSettingsTool", "Motivo")),
+        ToolText(QT_TRANSLATE_NOOP("TSettingsTool", "Desfecho em")),
+        ToolText(QT_TRANSLATE_NOOP("TSettingsTool", "Carimbo")) };
     enum { Motivo = 12, DesfechoEm = 13 };
 
     if (arguments.has(QStringLiteral("--csv"))) {
@@ -167,11 +166,11 @@ int history(const TToolContext& context, const TArguments& arguments)
         out().flush();
         if (wanted)
             return AccountFailure(
-                AccountText(QT_TRANSLATE_NOOP("TSettingsTool", "nenhuma impressão %1 no histórico"))
+                ToolText(QT_TRANSLATE_NOOP("TSettingsTool", "nenhuma impressão %1 no histórico"))
                     .arg(*wanted));
         out() << (naoImpressas
-                ? AccountText(QT_TRANSLATE_NOOP("TSettingsTool", "Nenhuma impressão contada e não impressa."))
-                : AccountText(QT_TRANSLATE_NOOP("TSettingsTool", "Nenhuma impressão no histórico.")))
+                ? ToolText(QT_TRANSLATE_NOOP("TSettingsTool", "Nenhuma impressão contada e não impressa."))
+                : ToolText(QT_TRANSLATE_NOOP("TSettingsTool", "Nenhuma impressão no histórico.")))
               << "\n";
         out().flush();
         return 0;

@@ -1,5 +1,5 @@
 // journal and journal forget: the prints the service has not counted yet.
-#include "AccountFiles.h"
+#include "AccountCommands.h"
 #include "Commands.h"
 #include "JournalFile.h"
 #include "PrintHistory.h"
@@ -26,10 +26,10 @@ QString situacaoChave(const TImpressaoPendente& e)
 QString situacao(const TImpressaoPendente& e)
 {
     if (e.RecusadaPeloServico())
-        return AccountText(QT_TRANSLATE_NOOP("TSettingsTool", "recusada pelo serviço"));
+        return ToolText(QT_TRANSLATE_NOOP("TSettingsTool", "recusada pelo serviço"));
     if (e.AguardaLogin())
-        return AccountText(QT_TRANSLATE_NOOP("TSettingsTool", "aguardando novo login"));
-    return AccountText(QT_TRANSLATE_NOOP("TSettingsTool", "aguardando registro"));
+        return ToolText(QT_TRANSLATE_NOOP("TSettingsTool", "aguardando novo login"));
+    return ToolText(QT_TRANSLATE_NOOP("TSettingsTool", "aguardando registro"));
 }
 
 QString ultimaResposta(const TImpressaoPendente& e)
@@ -42,13 +42,13 @@ QString ultimaResposta(const TImpressaoPendente& e)
     switch (e.ultimaTentativa) {
     case TRegistroImpressao::NaoEnviada:
         return e.tentativas == 0 ? QString()
-                                 : AccountText(QT_TRANSLATE_NOOP("TSettingsTool", "não chegou ao serviço"));
+                                 : ToolText(QT_TRANSLATE_NOOP("TSettingsTool", "não chegou ao serviço"));
     case TRegistroImpressao::SemResposta:
-        return AccountText(QT_TRANSLATE_NOOP("TSettingsTool", "sem resposta"));
+        return ToolText(QT_TRANSLATE_NOOP("TSettingsTool", "sem resposta"));
     case TRegistroImpressao::ErroServidor:
-        return AccountText(QT_TRANSLATE_NOOP("TSettingsTool", "erro do serviço"));
+        return ToolText(QT_TRANSLATE_NOOP("TSettingsTool", "erro do serviço"));
     default:
-        return AccountText(QT_TRANSLATE_NOOP("TSettingsTool", "recusada"));
+        return ToolText(QT_TRANSLATE_NOOP("TSettingsTool", "recusada"));
     }
 }
 
@@ -77,7 +77,7 @@ std::optional<TJournalRead> readJournal(const TAccountFiles& files, int& status)
     ReportDamage(diario.danos);
     if (!diario.erro.isEmpty()) {
         status = AccountFailure(
-            AccountText(QT_TRANSLATE_NOOP("TSettingsTool", "o arquivo \"%1\" não pôde ser lido: %2"))
+            ToolText(QT_TRANSLATE_NOOP("TSettingsTool", "o arquivo \"%1\" não pôde ser lido: %2"))
                 .arg(QDir::toNativeSeparators(files.journal), diario.erro));
         return std::nullopt;
     }
@@ -109,8 +109,7 @@ int listJournal(const TToolContext& context, const TArguments& arguments)
         return 0;
     }
     if (diario->impressoes.isEmpty()) {
-        out() << AccountText(
-            QT_TRANSLATE_NOOP("TSettingsTool", "Nenhuma impressão aguardando registro em %1."))
+        out() << ToolText(QT_TRANSLATE_NOOP("TSettingsTool", "Nenhuma impressão aguardando registro em %1."))
                      .arg(QDir::toNativeSeparators(files->journal))
               << "\n";
         out().flush();
@@ -121,13 +120,13 @@ int listJournal(const TToolContext& context, const TArguments& arguments)
         rows.append({ e.impressao.id, QString::number(e.idDocCtrlUsr), Cell(documento(e)),
             LocalTime(e.impressao.feitaEm), QString::number(e.tentativas), situacao(e),
             Cell(ultimaResposta(e)) });
-    PrintTable({ AccountText(QT_TRANSLATE_NOOP("TSettingsTool", "ID")),
-                   AccountText(QT_TRANSLATE_NOOP("TSettingsTool", "Registro")),
-                   AccountText(QT_TRANSLATE_NOOP("TSettingsTool", "Documento")),
-                   AccountText(QT_TRANSLATE_NOOP("TSettingsTool", "Feita em")),
-                   AccountText(QT_TRANSLATE_NOOP("TSettingsTool", "Tentativas")),
-                   AccountText(QT_TRANSLATE_NOOP("TSettingsTool", "Situação")),
-                   AccountText(QT_TRANSLATE_NOOP("TSettingsTool", "Última resposta")) },
+    PrintTable({ ToolText(QT_TRANSLATE_NOOP("TSettingsTool", "ID")),
+                   ToolText(QT_TRANSLATE_NOOP("TSettingsTool", "Registro")),
+                   ToolText(QT_TRANSLATE_NOOP("TSettingsTool", "Documento")),
+                   ToolText(QT_TRANSLATE_NOOP("TSettingsTool", "Feita em")),
+                   ToolText(QT_TRANSLATE_NOOP("TSettingsTool", "Tentativas")),
+                   ToolText(QT_TRANSLATE_NOOP("TSettingsTool", "Situação")),
+                   ToolText(QT_TRANSLATE_NOOP("TSettingsTool", "Última resposta")) },
         rows);
     out().flush();
     return 0;
@@ -135,13 +134,13 @@ int listJournal(const TToolContext& context, const TArguments& arguments)
 
 bool confirmed(const TImpressaoPendente& e)
 {
-    out() << AccountText(QT_TRANSLATE_NOOP("TSettingsTool",
-                             "Impressão %1 do registro %2, feita em %3, recusada pelo serviço: %4"))
+    out() << ToolText(QT_TRANSLATE_NOOP("TSettingsTool",
+                          "Impressão %1 do registro %2, feita em %3, recusada pelo serviço: %4"))
                  .arg(e.impressao.id)
                  .arg(e.idDocCtrlUsr)
                  .arg(LocalTime(e.impressao.feitaEm), Printable(ultimaResposta(e)))
           << "\n"
-          << AccountText(QT_TRANSLATE_NOOP(
+          << ToolText(QT_TRANSLATE_NOOP(
                  "TSettingsTool", "Remover do diário? O serviço não contará esta impressão. [s/N] "));
     out().flush();
     QTextStream in(stdin);
@@ -162,7 +161,7 @@ int forget(const TToolContext& context, const TArguments& arguments)
         return status;
     // The program sets a damaged journal aside when it changes it: that is its own to do.
     if (!diario->danos.isEmpty())
-        return AccountFailure(AccountText(
+        return AccountFailure(ToolText(
             QT_TRANSLATE_NOOP("TSettingsTool", "o diário tem entradas danificadas; nada foi removido")));
     QList<TImpressaoPendente> found;
     for (const TImpressaoPendente& e : diario->impressoes) {
@@ -171,21 +170,21 @@ int forget(const TToolContext& context, const TArguments& arguments)
     }
     if (found.isEmpty())
         return AccountFailure(
-            AccountText(QT_TRANSLATE_NOOP("TSettingsTool", "nenhuma impressão %1 no diário")).arg(wanted));
+            ToolText(QT_TRANSLATE_NOOP("TSettingsTool", "nenhuma impressão %1 no diário")).arg(wanted));
     if (found.size() > 1)
         return AccountFailure(
-            AccountText(QT_TRANSLATE_NOOP("TSettingsTool", "%1 impressões começam com %2; dê o id inteiro"))
+            ToolText(QT_TRANSLATE_NOOP("TSettingsTool", "%1 impressões começam com %2; dê o id inteiro"))
                 .arg(found.size())
                 .arg(wanted));
     const TImpressaoPendente print = found.first();
     if (!print.RecusadaPeloServico())
         return AccountFailure(
-            AccountText(QT_TRANSLATE_NOOP("TSettingsTool",
-                            "a impressão %1 aguarda registro no serviço e não foi recusada; ela "
-                            "não é removida"))
+            ToolText(QT_TRANSLATE_NOOP("TSettingsTool",
+                         "a impressão %1 aguarda registro no serviço e não foi recusada; ela "
+                         "não é removida"))
                 .arg(print.impressao.id));
     if (!arguments.has(QStringLiteral("--yes")) && !confirmed(print)) {
-        out() << AccountText(QT_TRANSLATE_NOOP("TSettingsTool", "Nada foi removido.")) << "\n";
+        out() << ToolText(QT_TRANSLATE_NOOP("TSettingsTool", "Nada foi removido.")) << "\n";
         out().flush();
         return kFailExit;
     }
@@ -193,9 +192,10 @@ int forget(const TToolContext& context, const TArguments& arguments)
     // Under the lock the program takes: a client sending it meanwhile may have had it counted.
     TJournalFile file(files->journal);
     bool removed = false;
-    const bool written = file.Alterar([&](TJournalFile::Entries& entries) {
+    const bool written = file.Alterar([&](TJournalEntries& entries) {
         for (qsizetype i = 0; i < entries.size(); ++i) {
-            if (entries[i].data.impressao.id == print.impressao.id && entries[i].data.RecusadaPeloServico()) {
+            if (entries[i].dados.impressao.id == print.impressao.id
+                && entries[i].dados.RecusadaPeloServico()) {
                 entries.removeAt(i);
                 removed = true;
                 return true;
@@ -204,12 +204,11 @@ int forget(const TToolContext& context, const TArguments& arguments)
         return false;
     });
     if (!written || !removed) {
-        const QString why = file.TakeMessage();
+        const QString why = file.RetirarMensagem();
         return AccountFailure(removed
-                ? AccountText(QT_TRANSLATE_NOOP("TSettingsTool", "o diário não pôde ser gravado: %1"))
-                      .arg(why)
-                : AccountText(QT_TRANSLATE_NOOP("TSettingsTool",
-                                  "a impressão %1 mudou no diário enquanto isso; nada foi removido"))
+                ? ToolText(QT_TRANSLATE_NOOP("TSettingsTool", "o diário não pôde ser gravado: %1")).arg(why)
+                : ToolText(QT_TRANSLATE_NOOP("TSettingsTool",
+                               "a impressão %1 mudou no diário enquanto isso; nada foi removido"))
                       .arg(print.impressao.id));
     }
 
@@ -226,12 +225,12 @@ int forget(const TToolContext& context, const TArguments& arguments)
         = TPrintHistory(files->history).AppendLine(QJsonDocument(note).toJson(QJsonDocument::Compact));
     if (!erro.isEmpty())
         return AccountFailure(
-            AccountText(QT_TRANSLATE_NOOP("TSettingsTool",
-                            "a impressão %1 foi removida do diário, mas o histórico não pôde ser "
-                            "gravado: %2"))
+            ToolText(QT_TRANSLATE_NOOP("TSettingsTool",
+                         "a impressão %1 foi removida do diário, mas o histórico não pôde ser "
+                         "gravado: %2"))
                 .arg(print.impressao.id, erro));
-    out() << AccountText(QT_TRANSLATE_NOOP("TSettingsTool",
-                             "Impressão %1 removida do diário; o histórico registra a remoção."))
+    out() << ToolText(QT_TRANSLATE_NOOP("TSettingsTool",
+                          "Impressão %1 removida do diário; o histórico registra a remoção."))
                  .arg(print.impressao.id)
           << "\n";
     out().flush();
@@ -249,7 +248,7 @@ TCommand JournalCommand()
     command.check = [](const TArguments& arguments) {
         return arguments.words.isEmpty()
             ? QString()
-            : AccountText(QT_TRANSLATE_NOOP("TSettingsTool", "journal não conhece \"%1\""))
+            : ToolText(QT_TRANSLATE_NOOP("TSettingsTool", "journal não conhece \"%1\""))
                   .arg(Printable(arguments.words.first()));
     };
     command.run = listJournal;
@@ -264,9 +263,9 @@ TCommand JournalForgetCommand()
     command.usesState = true;
     command.check = [](const TArguments& arguments) {
         if (arguments.words.size() != 1)
-            return AccountText(QT_TRANSLATE_NOOP("TSettingsTool", "journal forget precisa de um id"));
+            return ToolText(QT_TRANSLATE_NOOP("TSettingsTool", "journal forget precisa de um id"));
         if (!IdWanted(arguments.words.first()))
-            return AccountText(QT_TRANSLATE_NOOP("TSettingsTool",
+            return ToolText(QT_TRANSLATE_NOOP("TSettingsTool",
                 "o id da impressão é o da folha, inteiro ou os seus 8 primeiros caracteres"));
         return QString();
     };

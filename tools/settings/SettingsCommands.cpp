@@ -12,16 +12,11 @@
 
 namespace {
 
-QString toolText(const char* text)
-{
-    return QCoreApplication::translate("SettingsTool", text);
-}
-
 // Values deciphered under a wrong passphrase are arbitrary bytes: Printable keeps control
 // characters away from the terminal.
 QString shown(const QString& value)
 {
-    return value.isEmpty() ? toolText(QT_TRANSLATE_NOOP("SettingsTool", "(none)")) : Printable(value);
+    return value.isEmpty() ? ToolText(QT_TRANSLATE_NOOP("TSettingsTool", "(nenhum)")) : Printable(value);
 }
 
 int failure(const QString& message)
@@ -53,19 +48,20 @@ int show(const TToolContext& context, const TArguments&)
         if (const QString error = load(context.programFolder, path); !error.isEmpty())
             return failure(error);
         const TGV& state = gv();
-        out() << (QFileInfo::exists(path) ? toolText(QT_TRANSLATE_NOOP("SettingsTool", "Settings file: %1"))
-                                          : toolText(QT_TRANSLATE_NOOP("SettingsTool",
-                                              "Settings file: %1 (not present: nothing is remembered)")))
+        out() << (QFileInfo::exists(path)
+                ? ToolText(QT_TRANSLATE_NOOP("TSettingsTool", "Arquivo de preferências: %1"))
+                : ToolText(QT_TRANSLATE_NOOP(
+                    "TSettingsTool", "Arquivo de preferências: %1 (não existe: nada é lembrado)")))
                      .arg(QDir::toNativeSeparators(path))
               << "\n";
-        out() << toolText(QT_TRANSLATE_NOOP("SettingsTool", "User name: %1"))
+        out() << ToolText(QT_TRANSLATE_NOOP("TSettingsTool", "Nome do usuário: %1"))
                      .arg(shown(state.User_Name_UltimoAcesso()))
               << "\n";
         out() << (state.User_Senha_UltimoAcesso().isEmpty()
-                ? toolText(QT_TRANSLATE_NOOP("SettingsTool", "Password: not stored"))
-                : toolText(QT_TRANSLATE_NOOP("SettingsTool", "Password: stored")))
+                ? ToolText(QT_TRANSLATE_NOOP("TSettingsTool", "Senha: não guardada"))
+                : ToolText(QT_TRANSLATE_NOOP("TSettingsTool", "Senha: guardada")))
               << "\n";
-        out() << toolText(QT_TRANSLATE_NOOP("SettingsTool", "Default printer: %1"))
+        out() << ToolText(QT_TRANSLATE_NOOP("TSettingsTool", "Impressora padrão: %1"))
                      .arg(shown(state.ImpressoraPadrao()))
               << "\n";
         out().flush();
@@ -86,11 +82,12 @@ int setPrinter(const TToolContext& context, const TArguments& arguments)
         state.setImpressoraPadrao(printer);
         state.SaveUltimoAcesso();
         if (printer.isEmpty())
-            out() << toolText(QT_TRANSLATE_NOOP("SettingsTool", "Default printer of %1 cleared."))
+            out() << ToolText(QT_TRANSLATE_NOOP("TSettingsTool", "Impressora padrão de %1 desfeita."))
                          .arg(QDir::toNativeSeparators(path))
                   << "\n";
         else
-            out() << toolText(QT_TRANSLATE_NOOP("SettingsTool", "Default printer of %1 set to \"%2\"."))
+            out() << ToolText(
+                QT_TRANSLATE_NOOP("TSettingsTool", "Impressora padrão de %1 definida como \"%2\"."))
                          .arg(QDir::toNativeSeparators(path), Printable(printer))
                   << "\n";
         out().flush();
@@ -109,7 +106,7 @@ TCommand ShowCommand()
     command.check = [](const TArguments& arguments) {
         return arguments.words.isEmpty()
             ? QString()
-            : toolText(QT_TRANSLATE_NOOP("SettingsTool", "show takes no arguments"));
+            : ToolText(QT_TRANSLATE_NOOP("TSettingsTool", "show não aceita argumentos"));
     };
     command.run = show;
     return command;
@@ -120,9 +117,9 @@ TCommand SetPrinterCommand()
     TCommand command;
     command.name = { QStringLiteral("set-printer") };
     command.check = [](const TArguments& arguments) {
-        return arguments.words.size() == 1
-            ? QString()
-            : toolText(QT_TRANSLATE_NOOP("SettingsTool", "set-printer takes exactly one printer name"));
+        return arguments.words.size() == 1 ? QString()
+                                           : ToolText(QT_TRANSLATE_NOOP("TSettingsTool",
+                                               "set-printer aceita exatamente um nome de impressora"));
     };
     command.run = setPrinter;
     return command;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 #include <QTextStream>
 #include <cstdio>
@@ -29,4 +30,16 @@ inline QString Printable(QString text)
             c = QChar(QChar::ReplacementCharacter);
     }
     return text;
+}
+
+// The tool's one translation context: its texts are written once, in Portuguese as the
+// program's windows, and each locale's catalogue gives them in its language.
+struct TSettingsTool {
+    Q_DECLARE_TR_FUNCTIONS(TSettingsTool)
+};
+
+// A text marked with QT_TRANSLATE_NOOP("TSettingsTool", ...), in the user's language.
+inline QString ToolText(const char* text)
+{
+    return TSettingsTool::tr(text);
 }

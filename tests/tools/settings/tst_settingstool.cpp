@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -22,6 +23,8 @@ namespace {
 const QString kTool = QStringLiteral(VEXLO_SETTINGS_TOOL);
 const QString kPassphrase = QStringLiteral("Xq7-segredo");
 const QString kPassword = QStringLiteral("S3nha!Forte#42");
+// The tool's texts are written in Portuguese; these runs read them in the English catalogue.
+const QString kEnglish = QStringLiteral("en_US.UTF-8");
 
 struct Run {
     int exitCode = -1;
@@ -103,6 +106,8 @@ private slots:
     void defaultFolderIsTheToolsOwn();
     void failures_data();
     void failures();
+    void oneLanguagePerLocale_data();
+    void oneLanguagePerLocale();
     void historyFindsThePrint_data();
     void historyFindsThePrint();
     void historyCsv();
@@ -161,7 +166,8 @@ void TestSettingsTool::showNeverPrintsThePassword()
     writeTestFile(cfg,
         QByteArray(saved).replace(
             "\r\nPass=\r\n", "\r\nPass=" + TEncrypt::EncryptString(kPassword).toLatin1() + "\r\n"));
-    const Run run = runTool({ QStringLiteral("--dir"), m_folder, QStringLiteral("show") });
+    const Run run
+        = runTool({ QStringLiteral("--dir"), m_folder, QStringLiteral("show") }, kTool, {}, kEnglish);
     QCOMPARE(run.exitCode, 0);
     QVERIFY2(run.out.contains(QStringLiteral("User name: joão@empresa.com.br\n")), qPrintable(run.out));
     QVERIFY(run.out.contains(QStringLiteral("Password: stored\n")));
@@ -171,7 +177,8 @@ void TestSettingsTool::showNeverPrintsThePassword()
     QVERIFY(!run.out.contains(kPassphrase) && !run.err.contains(kPassphrase));
 
     saveValues(QStringLiteral("maria"), QString(), QString());
-    const Run again = runTool({ QStringLiteral("--dir=") + m_folder, QStringLiteral("show") });
+    const Run again
+        = runTool({ QStringLiteral("--dir=") + m_folder, QStringLiteral("show") }, kTool, {}, kEnglish);
     QCOMPARE(again.exitCode, 0);
     QVERIFY(again.out.contains(QStringLiteral("Password: not stored\n")));
     QVERIFY(again.out.contains(QStringLiteral("Default printer: (none)\n")));
@@ -187,7 +194,8 @@ void TestSettingsTool::showNeverPrintsThePassword()
 
 void TestSettingsTool::showWithoutFile()
 {
-    const Run run = runTool({ QStringLiteral("--dir"), m_folder, QStringLiteral("show") });
+    const Run run
+        = runTool({ QStringLiteral("--dir"), m_folder, QStringLiteral("show") }, kTool, {}, kEnglish);
     QCOMPARE(run.exitCode, 0);
     QVERIFY(run.out.contains(QStringLiteral("not present")));
     QVERIFY(run.out.contains(QStringLiteral("Password: not stored\n")));
@@ -233,8 +241,11 @@ void TestSettingsTool::defaultFolderIsTheToolsOwn()
 {
     const QString copy = m_dir->filePath(QStringLiteral("vexloged-settings"));
     QVERIFY(QFile::copy(kTool, copy));
+    // Its catalogues beside it, as installed beside the program.
+    QVERIFY(QFile::link(QFileInfo(kTool).dir().filePath(QStringLiteral("translations")),
+        m_dir->filePath(QStringLiteral("translations"))));
     saveValues(QStringLiteral("beside-the-tool"), kPassword, QStringLiteral("Local printer"));
-    const Run run = runTool({ QStringLiteral("show") }, copy);
+    const Run run = runTool({ QStringLiteral("show") }, copy, {}, kEnglish);
     QCOMPARE(run.exitCode, 0);
     QVERIFY2(run.out.contains(QStringLiteral("User name: beside-the-tool\n")), qPrintable(run.out + run.err));
     QVERIFY(run.out.contains(QStringLiteral("Default printer: Local printer\n")));
@@ -290,11 +301,36 @@ void TestSettingsTool::failures()
         QVERIFY(QFile::link(m_dir->filePath(QStringLiteral("gone/VexloGED.cfg")), cfg));
     }
 
-    const Run run = runTool(QStringList { QStringLiteral("--dir"), m_folder } + args);
+    const Run run = runTool(QStringList { QStringLiteral("--dir"), m_folder } + args, kTool, {}, kEnglish);
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
     QVERIFY(run.out.isEmpty());
     QVERIFY(!run.err.contains(kPassword) && !run.err.contains(kPassphrase));
+}
+
+void TestSettingsTool::oneLanguagePerLocale_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("unknown");
+    QTest::newRow("C: as written") << "C.UTF-8" << QString::fromUtf8("opção desconhecida \"--todas\"");
+    QTest::newRow("pt_BR") << "pt_BR.UTF-8" << QString::fromUtf8("opção desconhecida \"--todas\"");
+    QTest::newRow("en") << "en_US.UTF-8"
+                        << "unknown option \"--todas\"";
+}
+
+// An option the tool does not know is told in the same words before a command and after it.
+void TestSettingsTool::oneLanguagePerLocale()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, unknown);
+    for (const QStringList& args :
+        { QStringList { "--todas", "history" }, QStringList { "history", "--todas" } }) {
+        const Run run
+            = runTool(QStringList { QStringLiteral("--dir"), m_folder } + args, kTool, {}, language);
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(
+            run.err.startsWith(QStringLiteral("vexloged-settings: ") + unknown + u'\n'), qPrintable(run.err));
+    }
 }
 
 QString TestSettingsTool::writeState()

@@ -1,7 +1,6 @@
-#include "AccountFiles.h"
+#include "AccountCommands.h"
 
 #include "PrintHistory.h"
-#include "PrintJournal.h"
 #include "PrintOutcomes.h"
 #include "ProgramFolder.h"
 #include "ToolOutput.h"
@@ -17,11 +16,6 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-// The context of these commands' texts in the translations.
-struct TSettingsTool {
-    Q_DECLARE_TR_FUNCTIONS(TSettingsTool)
-};
 
 namespace {
 
@@ -45,11 +39,6 @@ QString becomeOwnerOf(const QString& folder)
 }
 
 } // namespace
-
-QString AccountText(const char* text)
-{
-    return TSettingsTool::tr(text);
-}
 
 QString AccountCommandsUsage()
 {
@@ -81,7 +70,6 @@ int AccountFailure(const QString& message)
 
 std::optional<TAccountFiles> OpenAccount(const TToolContext& context, int& status)
 {
-    TAccountFiles files;
     if (!context.stateFolder.isEmpty()) {
         const QString erro = becomeOwnerOf(context.stateFolder);
         if (!erro.isEmpty()) {
@@ -89,15 +77,10 @@ std::optional<TAccountFiles> OpenAccount(const TToolContext& context, int& statu
                 TSettingsTool::tr("a pasta \"%1\" não pode ser usada: %2").arg(context.stateFolder, erro));
             return std::nullopt;
         }
-        const QDir dir(context.stateFolder);
-        files.journal = dir.absoluteFilePath(QStringLiteral("VexloGED.journal"));
-        files.history = dir.absoluteFilePath(QLatin1String(PrintHistoryFileName));
-        return files;
+        return TAccountFiles::In(context.stateFolder);
     }
     setProgramFolder(QDir(context.programFolder).absolutePath());
-    files.journal = TPrintJournal::DefaultPath();
-    files.history = QFileInfo(files.journal).dir().filePath(QLatin1String(PrintHistoryFileName));
-    return files;
+    return TAccountFiles::Own();
 }
 
 QString Cell(const QString& text)

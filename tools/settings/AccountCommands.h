@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AccountFiles.h"
 #include "CommandLine.h"
 #include "PrintRecords.h"
 
@@ -11,19 +12,12 @@
 #include <QStringList>
 #include <optional>
 
-// What the journal and history commands share: an account's files, how their texts are shown
-// and the tool's texts of these commands (written in Portuguese, context TSettingsTool).
+// What the journal and history commands share: an account's files and how their texts are shown.
 
-QString AccountText(const char* text);
 // The usage lines of the journal and history commands.
 QString AccountCommandsUsage();
 
 int AccountFailure(const QString& message);
-
-struct TAccountFiles {
-    QString journal;
-    QString history;
-};
 
 // The account's files: those of --state, as the folder's owner when root runs the tool, or the
 // account's own. Empty, with why said and the exit status in status, when the folder cannot be
