@@ -7,5 +7,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 lupdate=${LUPDATE:-/usr/lib/qt6/bin/lupdate}
 "$lupdate" -silent -locations none -no-obsolete -extensions cpp,h \
-    app ui viewer state service session pdf print stamp tools/settings \
+    app ui viewer state service records session pdf print stamp tools/settings \
     -ts translations/vexloged_pt_BR.ts translations/vexloged_en.ts
