@@ -1,14 +1,16 @@
 #include "UrlEncoding.h"
 
+#include "HexDigit.h"
 #include "StampTemplate.h"
 
 #include <QList>
+#include <QUrl>
 
 namespace {
 
 bool isHexDigit(char c)
 {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+    return hexDigitValue(c) >= 0;
 }
 
 void appendEscaped(QByteArray& out, uchar byte)
@@ -136,16 +138,8 @@ QString loggableAddress(const QString& address)
 
 QByteArray percentEncodeHeaderValue(const QString& value)
 {
-    QByteArray out;
-    for (const char ch : value.toUtf8()) {
-        const auto c = uchar(ch);
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.'
-            || c == '_')
-            out.append(char(c));
-        else
-            appendEscaped(out, c);
-    }
-    return out;
+    // Qt keeps the unreserved "~" as well; this encoding has always escaped it.
+    return QUrl::toPercentEncoding(value, QByteArray(), QByteArrayLiteral("~"));
 }
 
 QString escapeQueryValue(const QString& value)
