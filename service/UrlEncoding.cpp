@@ -21,6 +21,8 @@ void appendEscaped(QByteArray& out, uchar byte)
     out.append(hex[byte & 0xF]);
 }
 
+// By hand: an escape already in the address is copied as it is, where QByteArray::toPercentEncoding
+// would escape its "%" again.
 template<typename Special> QByteArray percentEncode(const QByteArray& utf8, Special isSpecial)
 {
     QByteArray out;
@@ -62,6 +64,7 @@ QByteArray encodeQuery(const QString& query)
         const QByteArray& item = items.at(i);
         const qsizetype eq = item.indexOf('=');
         if (eq < 0) {
+            // By hand, as no library writes it: a bare item goes as "item=", the service's form.
             out.append(encodeQueryPart(item)).append('=');
         } else {
             out.append(encodeQueryPart(item.left(eq))).append('=').append(encodeQueryPart(item.mid(eq + 1)));
