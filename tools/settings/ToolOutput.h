@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SafeText.h"
+
 #include <QString>
 #include <QTextStream>
 #include <cstdio>
@@ -24,9 +26,5 @@ inline QTextStream& err()
 // Text from files, from the service and from documents: nothing in it moves the terminal.
 inline QString Printable(QString text)
 {
-    for (QChar& c : text) {
-        if (c.category() == QChar::Other_Control)
-            c = QChar(QChar::ReplacementCharacter);
-    }
-    return text;
+    return replaceControlCharacters(std::move(text), QChar::ReplacementCharacter);
 }
