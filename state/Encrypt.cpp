@@ -272,9 +272,9 @@ int base64Value(char c)
     return 0; // characters outside the alphabet are read as 'A'
 }
 
-// By hand: the stored format's own reading, which no library decoder gives (characters outside the
-// alphabet read as 'A', a partial last group ignored). Whole groups of four only; '=' ends its group, which then yields the whole bytes that
-// its characters before the '=' carry. Trailing characters of a partial group are ignored.
+// By hand: the stored format's own lenient reading, which no library decoder gives. Whole groups
+// of four only; '=' ends its group, which then yields the whole bytes that its characters before
+// the '=' carry. Trailing characters of a partial group are ignored.
 size_t decodeBase64Lenient(const QByteArray& text, WipedBytes& out)
 {
     size_t written = 0;
