@@ -37,7 +37,8 @@ void TestIntegerText::parseInteger_data()
     QTest::newRow("trailing text") << "12a" << false << 0;
     QTest::newRow("hex") << "0x10" << false << 0;
     QTest::newRow("decimal point") << "2.0" << false << 0;
-    QTest::newRow("NUL inside") << QString(QStringLiteral("1") + QChar(0) + QStringLiteral("2")) << false << 0;
+    QTest::newRow("NUL inside") << QString(QStringLiteral("1") + QChar(0) + QStringLiteral("2")) << false
+                                << 0;
     QTest::newRow("Arabic-Indic digit") << QString::fromUtf8("1\u0662") << false << 0;
     QTest::newRow("full-width digit") << QString::fromUtf8("\uFF15") << false << 0;
     QTest::newRow("Latin-1 letter") << QString::fromUtf8("5\u00B2") << false << 0;
