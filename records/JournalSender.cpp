@@ -4,6 +4,7 @@
 #include "FileLock.h"
 #include "JournalTexts.h"
 #include "Log.h"
+#include "SafeText.h"
 
 #include <QElapsedTimer>
 #include <thread>
@@ -25,16 +26,6 @@ QString attemptWords(TRegistroImpressao outcome)
         break;
     }
     return QStringLiteral("no answer");
-}
-
-// The service's text kept to one line for the log.
-QString oneLine(QString text)
-{
-    for (QChar& c : text) {
-        if (c.category() == QChar::Other_Control)
-            c = u' ';
-    }
-    return text;
 }
 
 qsizetype indexOf(const TJournalEntries& entries, const QString& id)
@@ -248,7 +239,7 @@ void TJournalSender::avisarRecusa(const TImpressaoPendente& dados, const TRespos
                                           .arg(dados.idDocCtrlUsr)
                                           .arg(dados.impressao.feitaEm.toUTC().toString(Qt::ISODate))
                                           .arg(resposta.status)
-                                          .arg(oneLine(resposta.texto));
+                                          .arg(replaceControlCharacters(resposta.texto, u' '));
     const QString aviso = TJournalTexts::Recusa(dados.idDocCtrlUsr, dados.impressao.feitaEm, resposta.status);
     FMensagem = FMensagem.isEmpty() ? aviso : FMensagem + u'\n' + aviso;
 }

@@ -15,6 +15,7 @@ const CurlApi* curlApi()
                 library.resolve("curl_easy_perform", entries.easyPerform, missing);
                 library.resolve("curl_easy_getinfo", entries.easyGetinfo, missing);
                 library.resolve("curl_easy_strerror", entries.easyStrerror, missing);
+                library.resolve("curl_easy_nextheader", entries.easyNextheader, missing);
                 library.resolve("curl_slist_append", entries.slistAppend, missing);
                 library.resolve("curl_slist_free_all", entries.slistFreeAll, missing);
             });

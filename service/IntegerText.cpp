@@ -1,29 +1,21 @@
 #include "IntegerText.h"
 
+#include "DecimalText.h"
+
+#include <QVarLengthArray>
 #include <limits>
 
 std::optional<int> parseInteger(const QString& text)
 {
-    qsizetype i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) {
-        negative = text[i] == u'-';
-        ++i;
-    }
-    if (i == text.size())
-        return std::nullopt;
-    qint64 value = 0;
-    for (; i < text.size(); ++i) {
+    // Only ASCII can be a digit or a sign; any other character becomes a byte that is neither.
+    QVarLengthArray<char, 32> bytes(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        value = value * 10 + (c - u'0');
-        if (value > qint64(std::numeric_limits<int>::max()) + 1)
-            return std::nullopt;
+        bytes[i] = c < 0x80 ? char(c) : '?';
     }
-    if (negative)
-        value = -value;
-    if (value > std::numeric_limits<int>::max() || value < std::numeric_limits<int>::min())
+    const auto value = parseDecimal(std::string_view(bytes.data(), std::size_t(bytes.size())),
+        std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), PlusSign::Accepted);
+    if (!value)
         return std::nullopt;
-    return int(value);
+    return int(*value);
 }

@@ -60,16 +60,15 @@ size_t onBody(char* data, size_t size, size_t count, void* user)
     return size * count;
 }
 
-size_t onHeader(char* data, size_t size, size_t count, void* user)
+// The final answer's headers, in the order they came, trailers last; a 1xx answer's are not among
+// them. libcurl follows no redirect here, so the transfer is one request: these are its answer's.
+HttpHeaders answerHeaders(const CurlApi& api, CURL* curl)
 {
-    auto* headers = static_cast<HttpHeaders*>(user);
-    const QByteArray line = QByteArray(data, qsizetype(size * count)).trimmed();
-    if (line.startsWith("HTTP/")) {
-        headers->clear(); // a new answer (after a 1xx or a redirect) starts afresh
-    } else if (const qsizetype colon = line.indexOf(':'); colon > 0) {
-        headers->append({ line.left(colon).trimmed(), line.mid(colon + 1).trimmed() });
-    }
-    return size * count;
+    HttpHeaders headers;
+    constexpr unsigned int kOrigin = CURLH_HEADER | CURLH_TRAILER;
+    for (curl_header* header = nullptr; (header = api.easyNextheader(curl, kOrigin, -1, header));)
+        headers.append({ QByteArray(header->name), QByteArray(header->value) });
+    return headers;
 }
 
 using WatchClock = std::chrono::steady_clock;
@@ -369,11 +368,8 @@ bool RestClient::execute(const RestRequest& request, RestResponse& response)
                 file->resize(0);
         }
         BodyState body { &api, curl, request.bodySink, {} };
-        HttpHeaders answerHeaders;
         setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
         setopt(curl, CURLOPT_WRITEDATA, &body);
-        setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
-        setopt(curl, CURLOPT_HEADERDATA, &answerHeaders);
         char detail[CURL_ERROR_SIZE] = {};
         setopt(curl, CURLOPT_ERRORBUFFER, detail);
         TransferWatch watch { &api, curl, &request.progress, std::chrono::milliseconds(request.timeoutMs),
@@ -411,7 +407,8 @@ bool RestClient::execute(const RestRequest& request, RestResponse& response)
 
         long status = 0;
         getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-        const QByteArray location = headerValue(answerHeaders, "Location").trimmed();
+        HttpHeaders answered = answerHeaders(api, curl);
+        const QByteArray location = headerValue(answered, "Location");
         if (isRedirect(status) && !location.isEmpty()) {
             // Every hop was answered, but not finally: counted with the unanswered.
             if (redirects == kMaxRedirects)
@@ -432,7 +429,7 @@ bool RestClient::execute(const RestRequest& request, RestResponse& response)
         }
 
         response.status = int(status);
-        response.headers = std::move(answerHeaders);
+        response.headers = std::move(answered);
         response.body = std::move(body.memory);
         return true;
     }

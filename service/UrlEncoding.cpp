@@ -1,14 +1,16 @@
 #include "UrlEncoding.h"
 
+#include "HexDigit.h"
 #include "StampTemplate.h"
 
 #include <QList>
+#include <QUrl>
 
 namespace {
 
 bool isHexDigit(char c)
 {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+    return hexDigitValue(c) >= 0;
 }
 
 void appendEscaped(QByteArray& out, uchar byte)
@@ -19,6 +21,8 @@ void appendEscaped(QByteArray& out, uchar byte)
     out.append(hex[byte & 0xF]);
 }
 
+// By hand: an escape already in the address is copied as it is, where QByteArray::toPercentEncoding
+// would escape its "%" again.
 template<typename Special> QByteArray percentEncode(const QByteArray& utf8, Special isSpecial)
 {
     QByteArray out;
@@ -60,6 +64,7 @@ QByteArray encodeQuery(const QString& query)
         const QByteArray& item = items.at(i);
         const qsizetype eq = item.indexOf('=');
         if (eq < 0) {
+            // By hand, as no library writes it: a bare item goes as "item=", the service's form.
             out.append(encodeQueryPart(item)).append('=');
         } else {
             out.append(encodeQueryPart(item.left(eq))).append('=').append(encodeQueryPart(item.mid(eq + 1)));
@@ -136,16 +141,8 @@ QString loggableAddress(const QString& address)
 
 QByteArray percentEncodeHeaderValue(const QString& value)
 {
-    QByteArray out;
-    for (const char ch : value.toUtf8()) {
-        const auto c = uchar(ch);
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.'
-            || c == '_')
-            out.append(char(c));
-        else
-            appendEscaped(out, c);
-    }
-    return out;
+    // Qt keeps the unreserved "~" as well; this encoding has always escaped it.
+    return QUrl::toPercentEncoding(value, QByteArray(), QByteArrayLiteral("~"));
 }
 
 QString escapeQueryValue(const QString& value)

@@ -13,6 +13,7 @@ const CryptoApi* cryptoApi()
             library.resolve("EVP_DecryptInit_ex", entries.decryptInit, missing);
             library.resolve("EVP_CipherUpdate", entries.cipherUpdate, missing);
             library.resolve("EVP_aes_256_ecb", entries.aes256Ecb, missing);
+            library.resolve("EVP_aes_256_cfb8", entries.aes256Cfb8, missing);
             library.resolve("EVP_Digest", entries.digest, missing);
             library.resolve("EVP_sha1", entries.sha1, missing);
             library.resolve("RAND_bytes", entries.randBytes, missing);

@@ -13,6 +13,7 @@ struct CryptoApi {
     decltype(&EVP_DecryptInit_ex) decryptInit = nullptr;
     decltype(&EVP_CipherUpdate) cipherUpdate = nullptr;
     decltype(&EVP_aes_256_ecb) aes256Ecb = nullptr;
+    decltype(&EVP_aes_256_cfb8) aes256Cfb8 = nullptr;
     decltype(&EVP_Digest) digest = nullptr;
     decltype(&EVP_sha1) sha1 = nullptr;
     decltype(&RAND_bytes) randBytes = nullptr;

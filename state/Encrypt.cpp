@@ -95,8 +95,8 @@ private:
         "AES-256 implementation reported an error."));
 }
 
-// AES-256 on exactly one block, in either direction. The modes on top of it are ours,
-// since the stored format chains its last blocks in a way no library mode does.
+// AES-256 on exactly one block, in either direction. The block mode on top of it is ours, since
+// the stored format chains its last blocks in a way no library mode does.
 class BlockCipher {
 public:
     explicit BlockCipher(const WipedBytes& key)
@@ -180,21 +180,17 @@ void formIv(const unsigned char* nonce, WipedBytes& iv)
     std::memset(iv.data() + kNonce, 0, kBlock - kNonce);
 }
 
-// CFB-8: the register starts as the IV and shifts in one ciphertext byte per step.
-void cfb8(const BlockCipher& aes, const WipedBytes& iv, const unsigned char* in, unsigned char* out, size_t n,
+// CFB-8, for texts shorter than a block: the library's own mode, byte for byte the stored format's.
+void cfb8(const WipedBytes& key, const WipedBytes& iv, const unsigned char* in, unsigned char* out, size_t n,
     bool decipher)
 {
-    WipedBytes reg(kBlock);
-    WipedBytes stream(kBlock);
-    std::memcpy(reg.data(), iv.data(), kBlock);
-    for (size_t i = 0; i < n; ++i) {
-        aes.encrypt(reg.data(), stream.data());
-        const unsigned char inByte = in[i];
-        out[i] = inByte ^ stream[0];
-        const unsigned char cipherByte = decipher ? inByte : out[i];
-        std::memmove(reg.data(), reg.data() + 1, kBlock - 1);
-        reg[kBlock - 1] = cipherByte;
-    }
+    const CryptoApi& api = crypto();
+    const CipherContext ctx;
+    const auto init = decipher ? api.decryptInit : api.encryptInit;
+    int written = 0;
+    if (!ctx.get() || init(ctx.get(), api.aes256Cfb8(), nullptr, key.data(), iv.data()) != 1
+        || api.cipherUpdate(ctx.get(), out, &written, in, int(n)) != 1 || written != int(n))
+        cipherFailed();
 }
 
 void xorBlock(const unsigned char* a, const unsigned char* b, unsigned char* out)
@@ -276,8 +272,9 @@ int base64Value(char c)
     return 0; // characters outside the alphabet are read as 'A'
 }
 
-// Whole groups of four only; '=' ends its group, which then yields the whole bytes that
-// its characters before the '=' carry. Trailing characters of a partial group are ignored.
+// By hand: the stored format's own lenient reading, which no library decoder gives. Whole groups
+// of four only; '=' ends its group, which then yields the whole bytes that its characters before
+// the '=' carry. Trailing characters of a partial group are ignored.
 size_t decodeBase64Lenient(const QByteArray& text, WipedBytes& out)
 {
     size_t written = 0;
@@ -314,7 +311,6 @@ QString TEncrypt::EncryptString(const QString& Valor)
 
     WipedBytes key(kKeySize);
     deriveKey(key);
-    const BlockCipher aes(key);
 
     WipedBytes message(kNonce + n);
     drawNonce(message.data());
@@ -322,9 +318,9 @@ QString TEncrypt::EncryptString(const QString& Valor)
     formIv(message.data(), iv);
     const auto* in = reinterpret_cast<const unsigned char*>(plain.constData());
     if (n < kBlock)
-        cfb8(aes, iv, in, message.data() + kNonce, n, false);
+        cfb8(key, iv, in, message.data() + kNonce, n, false);
     else
-        encipherBlocks(aes, iv, in, n, message.data() + kNonce);
+        encipherBlocks(BlockCipher(key), iv, in, n, message.data() + kNonce);
 
     const QByteArray raw
         = QByteArray::fromRawData(reinterpret_cast<const char*>(message.data()), qsizetype(message.size()));
@@ -341,7 +337,6 @@ QString TEncrypt::DecryptString(const QString& Valor)
 
     WipedBytes key(kKeySize);
     deriveKey(key);
-    const BlockCipher aes(key);
 
     WipedBytes iv(kBlock);
     formIv(message.data(), iv);
@@ -349,9 +344,9 @@ QString TEncrypt::DecryptString(const QString& Valor)
     const unsigned char* body = message.data() + kNonce;
     WipedBytes plain(n);
     if (n < kBlock)
-        cfb8(aes, iv, body, plain.data(), n, true);
+        cfb8(key, iv, body, plain.data(), n, true);
     else
-        decipherBlocks(aes, iv, body, n, plain.data());
+        decipherBlocks(BlockCipher(key), iv, body, n, plain.data());
 
     const QByteArray raw = QByteArray::fromRawData(reinterpret_cast<const char*>(plain.data()), qsizetype(n));
     return fromAnsi(raw);

@@ -6,6 +6,7 @@
 
 // An advisory lock (flock) on a file, held until destroyed. Processes of the program that
 // change the same file take it around the change, so none works on a copy another is replacing.
+// flock by hand: QLockFile has no shared mode and locks a file of its own beside the one it guards.
 class TFileLock {
 public:
     enum Mode { Shared, Exclusive };

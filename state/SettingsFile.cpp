@@ -1,12 +1,14 @@
+#include "SettingsFile.h"
+
 #include "CodePage.h"
 #include "Encrypt.h"
 #include "FileLock.h"
 #include "FileStore.h"
-#include "GV.h"
 #include "Log.h"
 #include "ProgramFolder.h"
 #include "TrimText.h"
 
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QStringList>
 #include <optional>
@@ -16,11 +18,6 @@ namespace {
 // Three lines of a few hundred bytes each fit many times over. The file is shared by every account
 // of the workstation, so no account may make another's sign-in read more than this.
 constexpr qint64 kMaxSettingsFileSize = 64 * 1024;
-
-QString settingsFilePath()
-{
-    return programFolder() + QStringLiteral("/VexloGED.cfg");
-}
 
 QString decodeSettingsText(const QByteArray& bytes)
 {
@@ -40,20 +37,10 @@ QString decodeSettingsText(const QByteArray& bytes)
 // Lines end at CR LF, a lone CR or a lone LF; a break at the very end adds no empty line.
 QStringList splitLines(const QString& text)
 {
-    QStringList lines;
-    qsizetype start = 0;
-    const qsizetype size = text.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const QChar c = text.at(i);
-        if (c != u'\r' && c != u'\n')
-            continue;
-        lines.append(text.mid(start, i - start));
-        if (c == u'\r' && i + 1 < size && text.at(i + 1) == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < size)
-        lines.append(text.mid(start));
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|[\r\n]"));
+    QStringList lines = text.split(lineBreak);
+    if (lines.back().isEmpty())
+        lines.removeLast();
     return lines;
 }
 
@@ -73,7 +60,12 @@ QString rawValue(const QStringList& lines, QStringView key)
 
 } // namespace
 
-void TGV::LoadUltimoAcesso()
+QString settingsFilePath()
+{
+    return programFolder() + QStringLiteral("/VexloGED.cfg");
+}
+
+std::optional<RememberedValues> readSettingsFile()
 {
     const QString path = settingsFilePath();
     // One workstation's file, shared by its accounts: not read while another saves it in place.
@@ -88,28 +80,20 @@ void TGV::LoadUltimoAcesso()
         throw;
     }
     if (!bytes)
-        return;
+        return std::nullopt;
     const QStringList lines = splitLines(decodeSettingsText(*bytes));
-
-    // All three are deciphered before any is assigned, so a failure leaves the state whole.
-    const QString name = TEncrypt::DecryptString(trimLowChars(rawValue(lines, u"Name")));
-    const QString senha = TEncrypt::DecryptString(trimLowChars(rawValue(lines, u"Pass")));
-    const QString impressora = TEncrypt::DecryptString(trimLowChars(rawValue(lines, u"Driver")));
-    fUser_Name_UltimoAcesso = name;
-    fUser_Senha_UltimoAcesso = senha;
-    fImpressoraPadrao = impressora;
+    return RememberedValues { TEncrypt::DecryptString(trimLowChars(rawValue(lines, u"Name"))),
+        TEncrypt::DecryptString(trimLowChars(rawValue(lines, u"Pass"))),
+        TEncrypt::DecryptString(trimLowChars(rawValue(lines, u"Driver"))) };
 }
 
-void TGV::SaveUltimoAcesso()
+void writeSettingsFile(const QString& userName, const QString& printer)
 {
     const QString path = settingsFilePath();
-    // Enciphered before the file is touched: a cipher failure must not leave it truncated. The
-    // password is never written: nothing reads it back, and every account of the workstation can
-    // decipher this file.
-    const QString text = QStringLiteral("Name=")
-        + TEncrypt::EncryptString(trimLowChars(fUser_Name_UltimoAcesso)) + QStringLiteral("\r\nPass=")
-        + QStringLiteral("\r\nDriver=") + TEncrypt::EncryptString(trimLowChars(fImpressoraPadrao))
-        + QStringLiteral("\r\n");
+    // Enciphered before the file is touched: a cipher failure must not leave it truncated.
+    const QString text = QStringLiteral("Name=") + TEncrypt::EncryptString(trimLowChars(userName))
+        + QStringLiteral("\r\nPass=") + QStringLiteral("\r\nDriver=")
+        + TEncrypt::EncryptString(trimLowChars(printer)) + QStringLiteral("\r\n");
     const QByteArray bytes = toAnsi(text);
     // Two accounts saving at once take turns, so a file rewritten in place is never torn.
     const TFileLock lock(path, TFileLock::Exclusive);

@@ -5,7 +5,9 @@
 #include <utility>
 
 // A library opened at run time in a symbol scope of its own (RTLD_LOCAL): what it brings along
-// takes no part in the program's own symbol lookups.
+// takes no part in the program's own symbol lookups. dlopen by hand, not QLibrary: QLibrary also
+// tries other names (a "lib" prefix, ".so", a haswell/ folder) and reports the last one's error,
+// where the file asked for, and nothing else, is to be loaded and its own error shown.
 class SharedLibrary {
 public:
     SharedLibrary() = default;

@@ -1,5 +1,7 @@
 #include "StampTemplate.h"
 
+#include "SafeText.h"
+
 #include <QCoreApplication>
 #include <QLocale>
 #include <QRegularExpression>
@@ -12,11 +14,7 @@ constexpr qsizetype MaxValueLength = 80;
 
 QString oneLine(QString value)
 {
-    for (QChar& c : value)
-        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator
-            || c == QChar::ParagraphSeparator)
-            c = u' ';
-    value = value.simplified();
+    value = replaceControlCharacters(std::move(value), u' ', LineSeparators::Replaced).simplified();
     if (value.size() > MaxValueLength) {
         value.truncate(MaxValueLength - 1);
         if (value.back().isHighSurrogate())

@@ -544,6 +544,8 @@ void TestWire::stampAddress()
         QStringLiteral(
             "https://ged.example/documento/7?copia=6f1c2b9e-1d2a&por=%C5%81ukasz%20Nguy%E1%BB%85n%2F.."
             "%2Fx%3Fy%3D1%26z%23w"));
+    // Only letters, digits, "-", "." and "_" stay as they are: "~" too is escaped.
+    QCOMPARE(percentEncodeHeaderValue(QStringLiteral("a~b-c.d_e f+")), QByteArray("a%7Eb-c.d_e%20f%2B"));
 }
 
 QTEST_GUILESS_MAIN(TestWire)

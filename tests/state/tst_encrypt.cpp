@@ -196,6 +196,10 @@ void TestEncrypt::knownAnswers_data()
                                   << "AQIDBAUGBwge";
     QTest::newRow("11 bytes, cfb8") << "S3nha!Forte"
                                     << "AQIDBAUGBwgMLrFcqqqD1/vA4A==";
+    // The longest text of the byte-wise mode: a mode that feeds back whole blocks (CFB-128) agrees
+    // with it on the first byte only.
+    QTest::newRow("15 bytes, cfb8") << "Fila-Financeiro"
+                                    << "AQIDBAUGBwgZRxAP2DqYK9Yzz+exlsY=";
     QTest::newRow("16 bytes, cbc") << "HP LaserJet 4000"
                                    << "AQIDBAUGBwj33B12PSULonX+lcX8pN1M";
     QTest::newRow("17 bytes, stealing") << "alice@example.com"

@@ -1,7 +1,7 @@
 #include "DocServer.h"
 
+#include "DecimalText.h"
 #include "GuardedServer.h"
-#include "IntegerText.h"
 #include "JsonWriter.h"
 #include "LogText.h"
 #include "QueryText.h"
@@ -253,7 +253,7 @@ void DocServer::installRoutes()
         const std::string header = req.get_header_value("Authorization");
         std::string_view encoded;
         std::string credentials;
-        if (!startsWithWord(header, "Basic", encoded) || !Secrets::decodeBase64(encoded, credentials)
+        if (!startsWithWord(header, "Basic", encoded) || !Secrets::decodeBase64Strict(encoded, credentials)
             || credentials.find(':') == std::string::npos) {
             answerError(res, 401, "user name or password refused");
             return;
@@ -356,7 +356,7 @@ void DocServer::installRoutes()
         });
 
     server.Get(R"(/documento/(\d{1,18})/?)", [this](const httplib::Request& req, httplib::Response& res) {
-        const auto docId = parseInteger(req.matches[1].str());
+        const auto docId = parseDecimal(req.matches[1].str());
         DocStore::DocumentPage page;
         std::string error;
         switch (docId ? m_store.documentPage(*docId, m_options.companyId, page, error)
@@ -380,7 +380,7 @@ void DocServer::installRoutes()
             if (!s)
                 return;
             const QueryItems items = parseQueryText(queryOfTarget(req.target));
-            const auto id = parseInteger(queryValue(items, "id"));
+            const auto id = parseDecimal(queryValue(items, "id"));
             if (!id) {
                 answerError(res, 400, "the id is not a whole number");
                 return;

@@ -1,5 +1,6 @@
 #include "MiniPdf.h"
 
+#include "ControlCharacter.h"
 #include "Utf8Text.h"
 
 #include <cstdio>
@@ -21,7 +22,7 @@ std::string pdfString(std::string_view utf8)
         const Utf8Char decoded = decodeUtf8(utf8, i);
         const size_t len = decoded.length ? decoded.length : 1;
         unsigned code = decoded.length ? static_cast<unsigned>(decoded.code) : '?';
-        if (code < 0x20 || (code >= 0x7F && code < 0xA0) || code > 0xFF)
+        if (isControlCharacter(code) || code > 0xFF)
             code = '?';
         if (code == '(' || code == ')' || code == '\\')
             out += '\\';

@@ -68,7 +68,7 @@ bool equalConstantTime(std::string_view a, std::string_view b)
     return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
-bool decodeBase64(std::string_view text, std::string& out)
+bool decodeBase64Strict(std::string_view text, std::string& out)
 {
     if (text.size() % 4 != 0)
         return false;

@@ -24,7 +24,8 @@ std::string newToken();
 std::string tokenDigest(std::string_view token);
 bool equalConstantTime(std::string_view a, std::string_view b);
 
-// Standard Base64 with padding; false for anything else.
-bool decodeBase64(std::string_view text, std::string& out);
+// Standard Base64 with padding; false for anything else. Strict, unlike the settings file's
+// lenient reading (TEncrypt): a sign-in header is checked, not repaired.
+bool decodeBase64Strict(std::string_view text, std::string& out);
 
 }

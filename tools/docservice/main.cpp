@@ -1,9 +1,9 @@
 // vexloged-docservice: the substitute document service for building, testing and showing the client.
 
+#include "DecimalText.h"
 #include "DemoSeed.h"
 #include "DocServer.h"
 #include "DocStore.h"
-#include "IntegerText.h"
 
 #include <csignal>
 #include <cstdio>
@@ -65,7 +65,7 @@ int main(int argc, char** argv)
             std::string text;
             if (!value(text))
                 return std::nullopt;
-            return parseInteger(text, min, max);
+            return parseDecimal(text, min, max);
         };
         if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);

@@ -3,6 +3,7 @@
 #include "Commands.h"
 #include "GV.h"
 #include "ProgramFolder.h"
+#include "SettingsFile.h"
 #include "ToolOutput.h"
 #include "VexloError.h"
 
@@ -36,7 +37,7 @@ QString load(const QString& given, QString& path)
         return loaded.error;
     setAppConfig(*loaded.config);
     setProgramFolder(folder);
-    path = programFolder() + QStringLiteral("/VexloGED.cfg");
+    path = settingsFilePath();
     gv().LoadUltimoAcesso();
     return QString();
 }

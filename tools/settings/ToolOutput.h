@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SafeText.h"
+
 #include <QCoreApplication>
 #include <QString>
 #include <QTextStream>
@@ -25,11 +27,7 @@ inline QTextStream& err()
 // Text from files, from the service and from documents: nothing in it moves the terminal.
 inline QString Printable(QString text)
 {
-    for (QChar& c : text) {
-        if (c.category() == QChar::Other_Control)
-            c = QChar(QChar::ReplacementCharacter);
-    }
-    return text;
+    return replaceControlCharacters(std::move(text), QChar::ReplacementCharacter);
 }
 
 // The tool's one translation context: its texts are written once, in Portuguese as the

@@ -1,5 +1,5 @@
+#include "DecimalText.h"
 #include "DocStore.h"
-#include "IntegerText.h"
 #include "JsonWriter.h"
 #include "LogText.h"
 #include "MiniPdf.h"
@@ -313,7 +313,7 @@ void TestDocServiceParts::integerText()
     QFETCH(qlonglong, max);
     QFETCH(bool, read);
     const auto value
-        = parseInteger(std::string_view(text.constData(), static_cast<size_t>(text.size())), min, max);
+        = parseDecimal(std::string_view(text.constData(), static_cast<size_t>(text.size())), min, max);
     QCOMPARE(value.has_value(), read);
     if (read)
         QTEST(qlonglong(*value), "value");

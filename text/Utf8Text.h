@@ -1,6 +1,18 @@
-#include "Utf8Text.h"
+#pragma once
 
-Utf8Char decodeUtf8(std::string_view s, size_t i)
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// The valid UTF-8 sequence that starts at s[i]: its code point and length, length 0 when none
+// does (a stray byte, an overlong form, a surrogate, beyond U+10FFFF, cut short).
+struct Utf8Char {
+    char32_t code = 0;
+    size_t length = 0;
+};
+
+// Inline: readers call it once a character, in loops over whole answers.
+inline Utf8Char decodeUtf8(std::string_view s, size_t i)
 {
     const auto c = static_cast<unsigned char>(s[i]);
     size_t len;
@@ -36,19 +48,5 @@ Utf8Char decodeUtf8(std::string_view s, size_t i)
     return { code, len };
 }
 
-std::string validUtf8(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size();) {
-        const size_t len = decodeUtf8(text, i).length;
-        if (len == 0) {
-            out += "\xEF\xBF\xBD";
-            ++i;
-        } else {
-            out.append(text.substr(i, len));
-            i += len;
-        }
-    }
-    return out;
-}
+// The text with every byte that starts no valid sequence replaced by U+FFFD.
+std::string validUtf8(std::string_view text);
