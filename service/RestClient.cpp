@@ -443,10 +443,13 @@ QByteArray RestResponse::header(const QByteArray& name) const
     return headerValue(headers, name);
 }
 
-QString RestResponse::text() const
+namespace {
+
+// The charset Content-Type names, empty when it names none.
+QByteArray contentCharset(const RestResponse& response)
 {
     QByteArray charset;
-    for (const QByteArray& part : header("Content-Type").split(';')) {
+    for (const QByteArray& part : response.header("Content-Type").split(';')) {
         const QByteArray p = part.trimmed();
         if (p.toLower().startsWith("charset=")) {
             charset = p.mid(8).trimmed();
@@ -454,7 +457,23 @@ QString RestResponse::text() const
                 charset = charset.mid(1, charset.size() - 2);
         }
     }
+    return charset;
+}
+
+} // namespace
+
+QString RestResponse::text() const
+{
     bool known = true;
-    const QString decoded = decodeCharset(body, charset, &known);
+    const QString decoded = decodeCharset(body, contentCharset(*this), &known);
     return known ? decoded : QString::fromUtf8(body);
+}
+
+bool RestResponse::textIsBody() const
+{
+    const QByteArray charset = contentCharset(*this).trimmed().toUpper();
+    if (!charset.isEmpty() && charset != "UTF-8" && charset != "UTF8")
+        return false;
+    // Decoding drops a leading byte-order mark and mends bytes that are not UTF-8.
+    return !body.startsWith("\xEF\xBB\xBF") && QByteArrayView(body).isValidUtf8();
 }
