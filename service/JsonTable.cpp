@@ -13,7 +13,6 @@
 #include <cstring>
 #include <limits>
 #include <optional>
-#include <string>
 #include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>
 #include <vector>
@@ -74,10 +73,25 @@ public:
         m_rowStarted = false;
     }
 
-    void member(const char* key, std::size_t keySize, const JsonScalar& value)
+    // A member's key; its value comes next.
+    void key(const char* name, std::size_t size)
     {
         if (!m_table.Active()) {
-            m_first.push_back({ QByteArray(key, qsizetype(keySize)), value, {} });
+            m_firstKey = QByteArray(name, qsizetype(size));
+            return;
+        }
+        const std::size_t position = m_position++;
+        if (position < m_byPosition.size() && bytesEqual(name, size, m_lookup[m_byPosition[position]].key))
+            m_targets = &m_lookup[m_byPosition[position]];
+        else
+            m_targets = find(name, size);
+    }
+
+    // The value of the member whose key came last: a scalar, or Nested for an object or array.
+    void value(const JsonScalar& value)
+    {
+        if (!m_table.Active()) {
+            m_first.push_back({ m_firstKey, value, {} });
             if (value.kind == JsonScalar::Kind::Text) {
                 m_first.back().text = QByteArray(value.text, qsizetype(value.size));
                 m_first.back().value.text = m_first.back().text.constData();
@@ -89,15 +103,9 @@ public:
             std::fill(m_rank.begin(), m_rank.end(), 0);
             m_rowStarted = true;
         }
-        const std::size_t position = m_position++;
-        const KeyTargets* targets = nullptr;
-        if (position < m_byPosition.size() && bytesEqual(key, keySize, m_lookup[m_byPosition[position]].key))
-            targets = &m_lookup[m_byPosition[position]];
-        else
-            targets = find(key, keySize);
-        if (!targets)
+        if (!m_targets)
             return;
-        for (const Target& target : targets->targets) {
+        for (const Target& target : m_targets->targets) {
             if (target.rank > m_rank[target.column]) {
                 m_rank[target.column] = target.rank;
                 setCell(target.column, value, false);
@@ -268,11 +276,13 @@ private:
     TFDMemTable& m_table;
     std::size_t m_textBytes;
     std::vector<FirstMember> m_first;
+    QByteArray m_firstKey;
     std::vector<bool> m_blob; // per column: a large-object column, its text Base64
     std::vector<KeyTargets> m_lookup; // every column's exact and lower-case name
     std::vector<std::size_t> m_byPosition; // per column: its exact name in m_lookup
     std::vector<unsigned char> m_rank; // per column of the row being read: the rank that filled it
     std::size_t m_position = 0; // of the next member in its row
+    const KeyTargets* m_targets = nullptr; // where the value of the last key goes
     bool m_rowStarted = false;
 };
 
@@ -313,10 +323,9 @@ public:
     }
     bool Key(const char* name, rapidjson::SizeType size, bool)
     {
-        // The key's text lives only until the next event: its value comes next.
-        if (m_inRow && m_nested == 0) {
-            m_key.assign(name, size);
-        }
+        // The key's text lives only until the next event; its value comes next.
+        if (m_inRow && m_nested == 0)
+            convert([this, name, size] { m_converter.key(name, size); });
         return true;
     }
     bool StartObject()
@@ -357,7 +366,7 @@ private:
     bool enterNested()
     {
         if (m_nested++ == 0)
-            convert([this] { m_converter.member(m_key.data(), m_key.size(), { JsonScalar::Kind::Nested }); });
+            convert([this] { m_converter.value({ JsonScalar::Kind::Nested }); });
         return true;
     }
 
@@ -372,7 +381,7 @@ private:
     {
         if (m_inRow) {
             if (m_nested == 0)
-                convert([this, &value] { m_converter.member(m_key.data(), m_key.size(), value); });
+                convert([this, &value] { m_converter.value(value); });
         } else if (m_arrays == 0) {
             m_scalarRoot = true;
         } else {
@@ -397,7 +406,6 @@ private:
     bool m_inRow = false;
     std::size_t m_nested = 0; // open arrays and objects inside the current row's member
     bool m_scalarRoot = false;
-    std::string m_key; // of the member whose value comes next
     std::optional<VexloError> m_failure;
 };
 
