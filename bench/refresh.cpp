@@ -8,6 +8,7 @@
 //       "answer_bytes=" (curl's answer), then "idle_kib=" (resident memory while the list is
 //       shown) and "peak_kib=" (the highest during one refresh), then one line per run:
 //       "refresh_us=" from the refresh's start until its ROWS rows are painted in the grid,
+//       "calls_us=" the part of it its service calls took (it fails when the whole is shorter),
 //       "table_us=" the same request made and turned into a table without the window, and
 //       "curl_us=" curl sending the same request (address as it goes on the wire, company token,
 //       the same bearer token; curl's own time_total), in turns
@@ -213,6 +214,10 @@ int run(char** argv)
         const qint64 refreshNs = timer.nsecsElapsed();
         if (rowsInGrid(window) != rows)
             return fail("a refresh lost rows: ", std::to_string(rowsInGrid(window)).c_str());
+        // Its own service calls ran inside it: a whole shorter than them was timed short.
+        if (refreshNs < watch.callsNs())
+            return fail("the refresh was timed shorter than its own service calls: the timing does not "
+                        "cover the refresh");
 
         // The request made and turned into a table, without the window.
         timer.start();
@@ -225,7 +230,8 @@ int run(char** argv)
         const auto curlUs = curl(curlConfig, QStringLiteral("/dev/null"));
         if (!curlUs)
             return fail("curl failed");
-        std::printf("refresh_us=%lld table_us=%lld curl_us=%lld\n", static_cast<long long>(refreshNs / 1000),
+        std::printf("refresh_us=%lld calls_us=%lld table_us=%lld curl_us=%lld\n",
+            static_cast<long long>(refreshNs / 1000), static_cast<long long>(watch.callsNs() / 1000),
             static_cast<long long>(tableNs / 1000), *curlUs);
     }
     std::fflush(stdout);

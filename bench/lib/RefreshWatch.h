@@ -2,6 +2,7 @@
 
 #include "DocumentosGrid.h"
 #include "GEDPrinterPrincipal.h"
+#include "ServiceCall.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -21,6 +22,12 @@ public:
     {
         window.grid()->view()->viewport()->installEventFilter(this);
         QObject::connect(window.grid()->model(), &QAbstractItemModel::modelReset, this, [this] { m_reset = true; });
+        QObject::connect(window.Chamada(), &TServiceCall::started, this, [this] { m_call.start(); });
+        QObject::connect(window.Chamada(), &TServiceCall::finished, this, [this] {
+            if (m_call.isValid())
+                m_callsNs += m_call.nsecsElapsed();
+            m_call.invalidate();
+        });
         // Wakes the wait now and then, so that a refresh that never ends runs out of time.
         m_wake.setInterval(100);
         QObject::connect(&m_wake, &QTimer::timeout, this, [] {});
@@ -32,6 +39,8 @@ public:
     {
         m_reset = false;
         m_painted = false;
+        m_callsNs = 0;
+        m_call.invalidate();
         m_wake.start();
         QElapsedTimer waited;
         waited.start();
@@ -42,6 +51,10 @@ public:
         m_wake.stop();
         return m_painted;
     }
+
+    // The time the last refresh's service calls took from their start to their end on this thread
+    // (the waiting prints, the request and its table): parts of the refresh.
+    qint64 callsNs() const { return m_callsNs; }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
@@ -54,6 +67,8 @@ protected:
 private:
     TfrmGEDPrinterPrincipal& m_window;
     QTimer m_wake;
+    QElapsedTimer m_call;
+    qint64 m_callsNs = 0;
     bool m_reset = false;
     bool m_painted = false;
 };
