@@ -1,13 +1,12 @@
 // The pending-documents answer of 100,000 rows: its conversion into the table against a bare
 // RapidJSON parse of the same text. Times are the best of several runs; peak memory is the
-// highest resident size above what the process held before the run (the answer text included
-// there, as the client holds it), each measured in a child process of its own.
+// highest resident size above what the process held before the run (the answer's bytes included
+// there, as the client holds them), each measured in a child process of its own.
 
 #include "JsonTable.h"
 #include "ProcStatus.h"
 
 #include <QByteArray>
-#include <QString>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -116,15 +115,14 @@ int main(int argc, char** argv)
     const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int repetitions = argc > 2 ? std::atoi(argv[2]) : 5;
     const QByteArray utf8 = makeAnswer(rows);
-    // The request client holds the answer as text; the conversion starts from there.
-    const QString responseString = QString::fromUtf8(utf8);
+    // The request client holds the answer's UTF-8 bytes; the conversion reads them where they are.
     const double mb = 1024.0 * 1024.0;
     const double answerBytes = double(utf8.size());
 
     int columns = 0;
     int converted = 0;
     {
-        auto table = JsonToTable(responseString);
+        auto table = JsonToTableUtf8(utf8);
         columns = table->FieldCount();
         converted = table->RecordCount();
     }
@@ -139,8 +137,8 @@ int main(int argc, char** argv)
         if (document.HasParseError() || document.Size() == 0)
             std::abort();
     };
-    auto conversion = [&responseString] {
-        auto table = JsonToTable(responseString);
+    auto conversion = [&utf8] {
+        auto table = JsonToTableUtf8(utf8);
         if (table->RecordCount() == 0)
             std::abort();
     };

@@ -4,16 +4,21 @@
 //       more than once, so under every rule), each with one stored file, in the substitute
 //       service's database
 //   bench_refresh run BASEURL COMPANYTOKEN EMAIL PASSWORD ROWS RUNS
-//       opens the main window, signs in through its own sign-in dialog, then times RUNS
-//       refreshes until the ROWS rows are in the grid, each followed by curl sending the same
-//       request (address as it goes on the wire, company token, the same bearer token); prints
-//       "url=", one "refresh_us= curl_us=" line per run (curl's own time_total), then one
-//       "table_us=" line per request made and turned into a table without the window
+//       opens the main window and signs in through its own sign-in dialog; prints "url=" and
+//       "answer_bytes=" (curl's answer), then "idle_kib=" (resident memory while the list is
+//       shown) and "peak_kib=" (the highest during one refresh), then one line per run:
+//       "refresh_us=" from the refresh's start until its ROWS rows are painted in the grid,
+//       "calls_us=" the part of it its service calls took (it fails when the whole is shorter),
+//       "table_us=" the same request made and turned into a table without the window, and
+//       "curl_us=" curl sending the same request (address as it goes on the wire, company token,
+//       the same bearer token; curl's own time_total), in turns
 #include "BenchSession.h"
 #include "DocumentosGrid.h"
 #include "FDMemTable.h"
 #include "GEDPrinterPrincipal.h"
 #include "GV.h"
+#include "ProcStatus.h"
+#include "RefreshWatch.h"
 #include "RepositoryImages.h"
 #include "ServiceGED.h"
 #include "UrlEncoding.h"
@@ -23,14 +28,16 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <malloc.h>
 #include <memory>
 #include <optional>
 #include <sqlite3.h>
@@ -150,6 +157,7 @@ int run(char** argv)
     const QString password = QString::fromLocal8Bit(argv[5]);
     const int rows = std::atoi(argv[6]);
     const int runs = std::atoi(argv[7]);
+    constexpr int kTimeoutMs = 60000;
 
     // The remembered values and the print journal go to a folder of this run.
     const QTemporaryDir folder;
@@ -159,10 +167,11 @@ int run(char** argv)
     TdmRepository repository;
     TfrmGEDPrinterPrincipal window;
     // The first list comes with the sign-in; it is not timed.
-    if (!signInThroughWindow(window, email, password, 30000))
+    if (!signInThroughWindow(window, email, password, kTimeoutMs))
         return fail("the sign-in did not succeed");
     if (rowsInGrid(window) != rows)
         return fail("the grid does not hold the seeded rows: ", std::to_string(rowsInGrid(window)).c_str());
+    RefreshWatch watch(window);
 
     const QString address = gv().BaseURL() + QStringLiteral("/ged/generico/")
         + TServiceGED::DocumentosPendentesParams(gv().User().ID_Empresa(), gv().User().id());
@@ -178,32 +187,52 @@ int run(char** argv)
     const QString body = curlOut.filePath(QStringLiteral("answer.json"));
     if (!curl(curlConfig, body) || listed(body) != rows)
         return fail("curl did not get the seeded rows");
+    std::printf("answer_bytes=%lld\n", static_cast<long long>(QFileInfo(body).size()));
 
-    // Ours and curl take turns, so both see the same load on a shared machine.
+    // Memory: what the window holds while it shows the list and waits for the next round (the
+    // allocator's free pages given back first), and the peak of one refresh above that.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 500)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    malloc_trim(0);
+    const long idleKib = selfStatusKiB("VmRSS:");
+    std::ofstream("/proc/self/clear_refs") << "5"; // the peak starts again from here
+    if (!watch.refresh(kTimeoutMs) || rowsInGrid(window) != rows)
+        return fail("a refresh did not paint the seeded rows");
+    std::printf("idle_kib=%ld peak_kib=%ld\n", idleKib, selfStatusKiB("VmHWM:"));
+
+    // The whole refresh, its request and table alone, and curl take turns, so that all three see
+    // the same load on a shared machine.
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer timer;
         timer.start();
-        // What the refresh timer does: the request, the table, the grid and its repaint.
-        window.TimerTimer();
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        const qint64 ns = timer.nsecsElapsed();
+        // From the round's start to the new rows painted in the grid: the waiting prints, the
+        // request, the table, the grid and its repaint.
+        if (!watch.refresh(kTimeoutMs))
+            return fail("a refresh did not reach the grid");
+        const qint64 refreshNs = timer.nsecsElapsed();
         if (rowsInGrid(window) != rows)
             return fail("a refresh lost rows: ", std::to_string(rowsInGrid(window)).c_str());
-        const auto curlUs = curl(curlConfig, QStringLiteral("/dev/null"));
-        if (!curlUs)
-            return fail("curl failed");
-        std::printf("refresh_us=%lld curl_us=%lld\n", static_cast<long long>(ns / 1000), *curlUs);
-    }
-    // Where the time goes: the request and the table alone, without the window.
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
+        // Its own service calls ran inside it: a whole shorter than them was timed short.
+        if (refreshNs < watch.callsNs())
+            return fail("the refresh was timed shorter than its own service calls: the timing does not "
+                        "cover the refresh");
+
+        // The request made and turned into a table, without the window.
         timer.start();
         const auto table
             = TServiceGED::GetDocumentosPendentesImpressao(gv().User().ID_Empresa(), gv().User().id());
-        const qint64 ns = timer.nsecsElapsed();
+        const qint64 tableNs = timer.nsecsElapsed();
         if (!table || table->RecordCount() != rows)
             return fail("the request alone did not bring the rows");
-        std::printf("table_us=%lld\n", static_cast<long long>(ns / 1000));
+
+        const auto curlUs = curl(curlConfig, QStringLiteral("/dev/null"));
+        if (!curlUs)
+            return fail("curl failed");
+        std::printf("refresh_us=%lld calls_us=%lld table_us=%lld curl_us=%lld\n",
+            static_cast<long long>(refreshNs / 1000), static_cast<long long>(watch.callsNs() / 1000),
+            static_cast<long long>(tableNs / 1000), *curlUs);
     }
     std::fflush(stdout);
     return 0;

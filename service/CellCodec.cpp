@@ -2,9 +2,11 @@
 
 #include "CodePage.h"
 
+#include <QMutex>
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -66,6 +68,53 @@ std::size_t copyAscii(const unsigned char* from, std::size_t size, char* to)
     return i;
 }
 
+// What a code page is found to be by asking iconv some 800 times. Every thread makes its own
+// codec, and a service call runs on a thread of its own, so this is learnt once per process.
+struct PageShape {
+    bool singleByte = true;
+    bool asciiIdentity = true;
+    char16_t decode[256] = {};
+};
+
+std::unique_ptr<PageShape> probePage(const QString& codePage)
+{
+    auto shape = std::make_unique<PageShape>();
+    // In an 8-bit page any two bytes are two characters; a page where some pair makes one
+    // character (UTF-8, the East Asian pages) takes the slow path through iconv per cell.
+    for (int b = 0x80; b <= 0xFF && shape->singleByte; ++b) {
+        for (const char second : { '\x30', '\x41', '\x80', '\xA1' }) {
+            const char pair[2] = { char(b), second };
+            if (fromCodePage(QByteArray(pair, 2), codePage).size() != 2) {
+                shape->singleByte = false;
+                break;
+            }
+        }
+    }
+    QByteArray ascii;
+    for (int b = 1; b < 0x80; ++b)
+        ascii.append(char(b));
+    shape->asciiIdentity = toCodePage(QString::fromLatin1(ascii), codePage) == ascii
+        && fromCodePage(ascii, codePage) == QString::fromLatin1(ascii);
+    if (!shape->singleByte)
+        return shape;
+    for (int b = 0; b < 256; ++b) {
+        const QString text = b == 0 ? QString(QChar(0)) : fromCodePage(QByteArray(1, char(b)), codePage);
+        shape->decode[b] = text.size() == 1 ? text.at(0).unicode() : u'?';
+    }
+    return shape;
+}
+
+const PageShape& pageShape(const QString& codePage)
+{
+    static QMutex mutex;
+    static QHash<QString, std::shared_ptr<const PageShape>> shapes;
+    const QMutexLocker lock(&mutex);
+    auto& shape = shapes[codePage.toUpper()];
+    if (!shape)
+        shape = probePage(codePage);
+    return *shape;
+}
+
 } // namespace
 
 std::shared_ptr<CellCodec> CellCodec::forCodePage(const QString& codePage)
@@ -81,28 +130,10 @@ CellCodec::CellCodec(const QString& codePage)
     : m_codePage(codePage)
     , m_bmp(0x10000, kUnknown)
 {
-    // In an 8-bit page any two bytes are two characters; a page where some pair makes one
-    // character (UTF-8, the East Asian pages) takes the slow path through iconv per cell.
-    for (int b = 0x80; b <= 0xFF && m_singleByte; ++b) {
-        for (const char second : { '\x30', '\x41', '\x80', '\xA1' }) {
-            const char pair[2] = { char(b), second };
-            if (fromCodePage(QByteArray(pair, 2), codePage).size() != 2) {
-                m_singleByte = false;
-                break;
-            }
-        }
-    }
-    QByteArray ascii;
-    for (int b = 1; b < 0x80; ++b)
-        ascii.append(char(b));
-    m_asciiIdentity = toCodePage(QString::fromLatin1(ascii), codePage) == ascii
-        && fromCodePage(ascii, codePage) == QString::fromLatin1(ascii);
-    if (!m_singleByte)
-        return;
-    for (int b = 0; b < 256; ++b) {
-        const QString text = b == 0 ? QString(QChar(0)) : fromCodePage(QByteArray(1, char(b)), codePage);
-        m_decode[b] = text.size() == 1 ? text.at(0).unicode() : u'?';
-    }
+    const PageShape& shape = pageShape(codePage);
+    m_singleByte = shape.singleByte;
+    m_asciiIdentity = shape.asciiIdentity;
+    std::copy(std::begin(shape.decode), std::end(shape.decode), std::begin(m_decode));
 }
 
 QByteArray CellCodec::encodeCodePoint(char32_t cp)

@@ -149,8 +149,10 @@ bool TConsumoAPI::send(const QString& url, const QByteArray& method, const SendO
     if (answer.status >= 500)
         return false;
     *RESTResponse = std::move(answer);
-    if (!options.stream)
-        FResponseString = RESTResponse->text();
+    if (!options.stream) {
+        FTextAnswer = *RESTResponse;
+        FResponseString.reset();
+    }
     return true;
 }
 
@@ -225,7 +227,7 @@ QString TConsumoAPI::PostResultString(const QString& AJSONString)
 {
     if (send(GetURL(), "POST", SendOptions::withBody(AJSONString))
         && (RESTResponse->status == 200 || RESTResponse->status == 201))
-        return FResponseString;
+        return ResponseString();
     return QStringLiteral("erro");
 }
 
@@ -245,7 +247,7 @@ QString TConsumoAPI::PutResultString(const QString& AJSONString)
 {
     if (send(GetURL(), "PUT", SendOptions::withBody(AJSONString))
         && (RESTResponse->status == 200 || RESTResponse->status == 201))
-        return FResponseString;
+        return ResponseString();
     return QStringLiteral("erro");
 }
 
@@ -253,13 +255,23 @@ QString TConsumoAPI::Delete(const QString& AJSONString)
 {
     if (send(GetURL(), "DELETE", SendOptions::withBody(AJSONString))
         && (RESTResponse->status == 200 || RESTResponse->status == 201))
-        return FResponseString;
+        return ResponseString();
     return QStringLiteral("erro");
+}
+
+QString TConsumoAPI::ResponseString() const
+{
+    if (!FResponseString)
+        FResponseString = FTextAnswer.text();
+    return *FResponseString;
 }
 
 std::unique_ptr<TFDMemTable> TConsumoAPI::FDMemTable() const
 {
-    return JsonToTable(FResponseString);
+    // The usual answer, UTF-8 as it came, is read once where it lies, without a decoded copy.
+    if (FTextAnswer.textIsBody())
+        return JsonToTableUtf8(FTextAnswer.body);
+    return JsonToTable(ResponseString());
 }
 
 std::unique_ptr<rapidjson::Document> TConsumoAPI::JSONValue() const
@@ -270,5 +282,5 @@ std::unique_ptr<rapidjson::Document> TConsumoAPI::JSONValue() const
 std::unique_ptr<rapidjson::Document> TConsumoAPI::GetJSONValue() const
 {
     // Any peer on the network can answer this: no recursion, and a bound on the nesting.
-    return ParseJsonValue(FResponseString.toUtf8());
+    return ParseJsonValue(ResponseString().toUtf8());
 }

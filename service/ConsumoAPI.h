@@ -53,7 +53,8 @@ public:
     // The last answer text parsed anew on each call; none when it is not JSON.
     std::unique_ptr<rapidjson::Document> JSONValue() const;
 
-    QString ResponseString() const { return FResponseString; }
+    // The last answer read as text (a file's bytes are not), decoded on the first call.
+    QString ResponseString() const;
     QString TokenCompany() const { return FTokenCompany; }
     void setTokenCompany(const QString& value) { FTokenCompany = value; }
     QString TokenAuth() const { return FTokenAuth; }
@@ -102,7 +103,10 @@ private:
     std::unique_ptr<RestClient> RESTClient;
     std::unique_ptr<RestRequest> RESTRequest;
     std::unique_ptr<RestResponse> RESTResponse;
-    QString FResponseString;
+    // The last answer read as text, sharing its bytes with RESTResponse until the next request;
+    // its text once asked for. A table reads UTF-8 bytes without decoding them.
+    RestResponse FTextAnswer;
+    mutable std::optional<QString> FResponseString;
     QString FTokenCompany;
     QString FTokenAuth;
     tpDados FTipoConsulta = tNenhum;

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QLocale>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -20,7 +21,7 @@ namespace {
 
 constexpr double kWholeLimit = 1e15; // whole numbers below this have at most 15 digits
 
-// A member's value as the reader hands it over; text points into the buffer read in place.
+// A value as the reader hands it over; text lives only as long as the reader's call.
 struct JsonScalar {
     enum class Kind { Null, False, True, Text, Whole, Real, Nested };
     Kind kind = Kind::Null;
@@ -30,18 +31,9 @@ struct JsonScalar {
     double real = 0;
 };
 
-struct JsonMember {
-    const char* name;
-    std::size_t nameSize;
-    JsonScalar value;
-};
-
-using JsonObject = std::vector<JsonMember>;
-
-bool keyEquals(const JsonMember& member, const QByteArray& name)
+bool bytesEqual(const char* bytes, std::size_t size, const QByteArray& name)
 {
-    return member.nameSize == std::size_t(name.size())
-        && std::memcmp(member.name, name.constData(), member.nameSize) == 0;
+    return size == std::size_t(name.size()) && std::memcmp(bytes, name.constData(), size) == 0;
 }
 
 QString valueKind(const JsonScalar& value)
@@ -60,33 +52,77 @@ QString valueKind(const JsonScalar& value)
     }
 }
 
-// Puts row objects and lone values into the table, in the answer's order.
+// Puts row objects and lone values into the table, in the answer's order, as the reader hands
+// them over. The first object with members is kept until it ends, since it makes the columns;
+// in every later one each member goes straight to its cell.
+//
+// A row's cell takes the first member named as the column in lower case, else the first named
+// exactly as the column. Each column's two names are looked up once per answer; a row with the
+// first object's keys in its order finds each member at its own place without a search.
 class Converter {
 public:
-    Converter(TFDMemTable& table, std::size_t textBytes)
+    explicit Converter(TFDMemTable& table, std::size_t textBytes)
         : m_table(table)
         , m_textBytes(textBytes)
     {
     }
 
-    void convertObject(const JsonObject& object)
+    void startObject()
     {
-        if (object.empty())
+        m_position = 0;
+        m_rowStarted = false;
+    }
+
+    // A member's key; its value comes next.
+    void key(const char* name, std::size_t size)
+    {
+        if (!m_table.Active()) {
+            m_firstKey = QByteArray(name, qsizetype(size));
             return;
-        if (!m_table.Active())
-            makeColumns(object);
-        m_table.LoadRow();
-        const std::size_t columns = m_keys.size();
-        bool sameShape = object.size() == columns;
-        for (std::size_t c = 0; sameShape && c < columns; ++c)
-            sameShape = keyEquals(object[c], m_keys[c].name);
-        for (std::size_t c = 0; c < columns; ++c) {
-            // With the first object's keys in its order every key is unique, so the member at the
-            // column's place is the one the lookup would find.
-            const JsonScalar* value = sameShape ? &object[c].value : find(object, c);
-            if (value)
-                setCell(c, *value, false);
         }
+        const std::size_t position = m_position++;
+        if (position < m_byPosition.size() && bytesEqual(name, size, m_lookup[m_byPosition[position]].key))
+            m_targets = &m_lookup[m_byPosition[position]];
+        else
+            m_targets = find(name, size);
+    }
+
+    // The value of the member whose key came last: a scalar, or Nested for an object or array.
+    void value(const JsonScalar& value)
+    {
+        if (!m_table.Active()) {
+            m_first.push_back({ m_firstKey, value, {} });
+            if (value.kind == JsonScalar::Kind::Text) {
+                m_first.back().text = QByteArray(value.text, qsizetype(value.size));
+                m_first.back().value.text = m_first.back().text.constData();
+            }
+            return;
+        }
+        if (!m_rowStarted) {
+            m_table.LoadRow();
+            std::fill(m_rank.begin(), m_rank.end(), 0);
+            m_rowStarted = true;
+        }
+        if (!m_targets)
+            return;
+        for (const Target& target : m_targets->targets) {
+            if (target.rank > m_rank[target.column]) {
+                m_rank[target.column] = target.rank;
+                setCell(target.column, value, false);
+            }
+        }
+    }
+
+    void endObject()
+    {
+        if (m_table.Active() || m_first.empty())
+            return;
+        makeColumns();
+        m_table.LoadRow();
+        // Its keys are unique, so each member is its own column's.
+        for (std::size_t c = 0; c < m_first.size(); ++c)
+            setCell(c, m_first[c].value, false);
+        m_first = {};
     }
 
     void convertScalar(const JsonScalar& value)
@@ -108,18 +144,28 @@ public:
     }
 
 private:
-    struct Key {
-        QByteArray name;
-        QByteArray lower;
-        bool blob;
+    struct FirstMember {
+        QByteArray key;
+        JsonScalar value;
+        QByteArray text; // the value's text, kept past the reader's call
+    };
+    // Where a member of that key goes: rank 2 for a column named so in lower case, 1 for a column
+    // named so exactly (taken only while no lower-case member filled it).
+    struct Target {
+        std::size_t column;
+        unsigned char rank;
+    };
+    struct KeyTargets {
+        QByteArray key;
+        std::vector<Target> targets;
     };
 
-    void makeColumns(const JsonObject& object)
+    void makeColumns()
     {
         QHash<QString, QString> folded;
         std::size_t rowText = 2; // the braces
-        for (const JsonMember& member : object) {
-            const QString name = QString::fromUtf8(member.name, qsizetype(member.nameSize));
+        for (const FirstMember& member : m_first) {
+            const QString name = QString::fromUtf8(member.key);
             const QString fold = name.toCaseFolded();
             const auto seen = folded.constFind(fold);
             if (seen != folded.constEnd())
@@ -132,23 +178,45 @@ private:
             const bool large = value.kind == JsonScalar::Kind::Text && value.size > TFDMemTable::TextSize
                 && QString::fromUtf8(value.text, qsizetype(value.size)).size() > TFDMemTable::TextSize;
             m_table.AddField(name, large ? TFieldType::ftBlob : TFieldType::ftString);
-            m_keys.push_back({ name.toUtf8(), name.toLower().toUtf8(), large });
-            rowText += member.nameSize + 5; // "key":v,
+            m_blob.push_back(large);
+            const std::size_t column = m_byPosition.size();
+            m_byPosition.push_back(addTarget(name.toUtf8(), { column, 1 }));
+            addTarget(name.toLower().toUtf8(), { column, 2 });
+            rowText += std::size_t(member.key.size()) + 5; // "key":v,
         }
+        // A lower-case name is the exact name too: it keeps the higher rank alone.
+        for (KeyTargets& entry : m_lookup) {
+            std::sort(entry.targets.begin(), entry.targets.end(), [](const Target& a, const Target& b) {
+                return a.column != b.column ? a.column < b.column : a.rank > b.rank;
+            });
+            entry.targets.erase(std::unique(entry.targets.begin(), entry.targets.end(),
+                                    [](const Target& a, const Target& b) { return a.column == b.column; }),
+                entry.targets.end());
+        }
+        m_rank.assign(m_byPosition.size(), 0);
         m_table.Open();
         // The row count is not known before the end; a row holding every key takes at least
         // rowText bytes of the answer, which bounds it well enough to reserve once.
         m_table.LoadReserve(m_textBytes / rowText + 1, m_textBytes);
     }
 
-    const JsonScalar* find(const JsonObject& object, std::size_t column) const
+    std::size_t addTarget(const QByteArray& key, Target target)
     {
-        const Key& key = m_keys[column];
-        for (const QByteArray* name : { &key.lower, &key.name }) {
-            for (const JsonMember& member : object) {
-                if (keyEquals(member, *name))
-                    return &member.value;
+        for (std::size_t i = 0; i < m_lookup.size(); ++i) {
+            if (m_lookup[i].key == key) {
+                m_lookup[i].targets.push_back(target);
+                return i;
             }
+        }
+        m_lookup.push_back({ key, { target } });
+        return m_lookup.size() - 1;
+    }
+
+    const KeyTargets* find(const char* key, std::size_t keySize) const
+    {
+        for (const KeyTargets& entry : m_lookup) {
+            if (bytesEqual(key, keySize, entry.key))
+                return &entry;
         }
         return nullptr;
     }
@@ -197,7 +265,7 @@ private:
         case JsonScalar::Kind::Nested:
             break;
         }
-        if (!m_keys[column].blob) {
+        if (!m_blob[column]) {
             m_table.LoadUtf8(int(column), text, size);
         } else {
             const QByteArray bytes = QByteArray::fromBase64(QByteArray::fromRawData(text, qsizetype(size)));
@@ -207,7 +275,15 @@ private:
 
     TFDMemTable& m_table;
     std::size_t m_textBytes;
-    std::vector<Key> m_keys;
+    std::vector<FirstMember> m_first;
+    QByteArray m_firstKey;
+    std::vector<bool> m_blob; // per column: a large-object column, its text Base64
+    std::vector<KeyTargets> m_lookup; // every column's exact and lower-case name
+    std::vector<std::size_t> m_byPosition; // per column: its exact name in m_lookup
+    std::vector<unsigned char> m_rank; // per column of the row being read: the rank that filled it
+    std::size_t m_position = 0; // of the next member in its row
+    const KeyTargets* m_targets = nullptr; // where the value of the last key goes
+    bool m_rowStarted = false;
 };
 
 // RapidJSON's reading events turned into rows as they come: no document of the whole answer is
@@ -247,10 +323,9 @@ public:
     }
     bool Key(const char* name, rapidjson::SizeType size, bool)
     {
-        if (m_inRow && m_nested == 0) {
-            m_key = name;
-            m_keySize = size;
-        }
+        // The key's text lives only until the next event; its value comes next.
+        if (m_inRow && m_nested == 0)
+            convert([this, name, size] { m_converter.key(name, size); });
         return true;
     }
     bool StartObject()
@@ -258,7 +333,7 @@ public:
         if (m_inRow)
             return enterNested();
         m_inRow = true;
-        m_row.clear();
+        convert([this] { m_converter.startObject(); });
         return true;
     }
     bool EndObject(rapidjson::SizeType)
@@ -268,7 +343,7 @@ public:
             return true;
         }
         m_inRow = false;
-        convert([this] { m_converter.convertObject(m_row); });
+        convert([this] { m_converter.endObject(); });
         return true;
     }
     bool StartArray()
@@ -291,7 +366,7 @@ private:
     bool enterNested()
     {
         if (m_nested++ == 0)
-            m_row.push_back({ m_key, m_keySize, { JsonScalar::Kind::Nested } });
+            convert([this] { m_converter.value({ JsonScalar::Kind::Nested }); });
         return true;
     }
 
@@ -306,7 +381,7 @@ private:
     {
         if (m_inRow) {
             if (m_nested == 0)
-                m_row.push_back({ m_key, m_keySize, value });
+                convert([this, &value] { m_converter.value(value); });
         } else if (m_arrays == 0) {
             m_scalarRoot = true;
         } else {
@@ -331,9 +406,6 @@ private:
     bool m_inRow = false;
     std::size_t m_nested = 0; // open arrays and objects inside the current row's member
     bool m_scalarRoot = false;
-    const char* m_key = nullptr;
-    std::size_t m_keySize = 0;
-    JsonObject m_row;
     std::optional<VexloError> m_failure;
 };
 
@@ -344,12 +416,12 @@ std::unique_ptr<TFDMemTable> JsonToTable(const QString& json)
     return JsonToTableUtf8(json.toUtf8());
 }
 
-std::unique_ptr<TFDMemTable> JsonToTableUtf8(QByteArray utf8)
+std::unique_ptr<TFDMemTable> JsonToTableUtf8(const QByteArray& utf8)
 {
     auto table = std::make_unique<TFDMemTable>();
     Converter converter(*table, std::size_t(utf8.size()));
     RowReader rows(converter);
-    const rapidjson::ParseResult result = ReadJsonEventsInPlace(utf8.data(), rows);
+    const rapidjson::ParseResult result = ReadJsonEvents(utf8.constData(), rows);
     if (result.IsError())
         throw VexloError(QCoreApplication::translate(
             "JsonTable", "The service's answer is not valid JSON: %1 (at byte %2).")

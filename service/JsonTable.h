@@ -11,8 +11,8 @@
 // answer is not JSON, is neither an object nor an array, or cannot be put into a table.
 // An answer without any object with members gives a closed table.
 std::unique_ptr<TFDMemTable> JsonToTable(const QString& json);
-// The same from UTF-8 bytes; the copy it takes is parsed in place.
-std::unique_ptr<TFDMemTable> JsonToTableUtf8(QByteArray utf8);
+// The same from UTF-8 bytes (NUL-terminated, as a QByteArray's are), read where they are.
+std::unique_ptr<TFDMemTable> JsonToTableUtf8(const QByteArray& utf8);
 
 // The table as a compact JSON array, one object per row, for the table forms of Post and Put.
 // The cursor is left where it was; values under edit and not posted are not sent.

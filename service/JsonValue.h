@@ -23,15 +23,15 @@ struct JsonReading {
 // The one way JSON from outside is read: RapidJSON's iterative parser, which does not recurse
 // however deep the text nests, stopped at the nesting bound. Reads a copy of the bytes.
 JsonReading ReadJson(const QByteArray& utf8, const JsonReadOptions& options = {});
-// The same in place and without a document, for a reader that builds its own structure as the
-// text is read: the handler gets RapidJSON's events, the strings pointing into the buffer
-// (NUL-terminated, changed by the reading). Every nesting level reaches the handler, so it must
-// not recurse on them.
-template<typename Handler> rapidjson::ParseResult ReadJsonEventsInPlace(char* buffer, Handler& handler)
+// The same without a document, for a reader that builds its own structure as the text is read:
+// the handler gets RapidJSON's events, the strings they carry living only until the handler
+// returns; the text (NUL-terminated) is left as it is. Every nesting level reaches the handler,
+// so it must not recurse on them.
+template<typename Handler> rapidjson::ParseResult ReadJsonEvents(const char* text, Handler& handler)
 {
-    rapidjson::InsituStringStream input(buffer);
+    rapidjson::StringStream input(text);
     rapidjson::Reader reader;
-    return reader.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseInsituFlag>(input, handler);
+    return reader.Parse<rapidjson::kParseIterativeFlag>(input, handler);
 }
 
 // The document, or none when the text is not JSON or nests deeper than kMaxJsonDepth.

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <new>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -32,6 +33,9 @@ private:
     curl_slist* m_list = nullptr;
 };
 
+// The most reserved at once for an answer held in memory, as its Content-Length announces it.
+constexpr curl_off_t kMaxReservedBody = curl_off_t(256) << 20;
+
 // Where the body of one answer goes: memory, or the request's sink once the answer is a 200.
 struct BodyState {
     const CurlApi* api;
@@ -54,6 +58,19 @@ size_t onBody(char* data, size_t size, size_t count, void* user)
                 return 0; // ends the transfer
             }
             return size * count;
+        }
+    }
+    if (state->memory.isEmpty()) {
+        // The announced size is taken at once, not reached by doubling and copying; what a peer
+        // announces and never sends costs address space only.
+        curl_off_t announced = 0;
+        state->api->easyGetinfo(state->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+        if (announced > length && announced <= kMaxReservedBody) {
+            try {
+                state->memory.reserve(qsizetype(announced));
+            } catch (const std::bad_alloc&) {
+                // Then it grows as it comes.
+            }
         }
     }
     state->memory.append(data, qsizetype(length));
@@ -440,10 +457,13 @@ QByteArray RestResponse::header(const QByteArray& name) const
     return headerValue(headers, name);
 }
 
-QString RestResponse::text() const
+namespace {
+
+// The charset Content-Type names, empty when it names none.
+QByteArray contentCharset(const RestResponse& response)
 {
     QByteArray charset;
-    for (const QByteArray& part : header("Content-Type").split(';')) {
+    for (const QByteArray& part : response.header("Content-Type").split(';')) {
         const QByteArray p = part.trimmed();
         if (p.toLower().startsWith("charset=")) {
             charset = p.mid(8).trimmed();
@@ -451,7 +471,23 @@ QString RestResponse::text() const
                 charset = charset.mid(1, charset.size() - 2);
         }
     }
+    return charset;
+}
+
+} // namespace
+
+QString RestResponse::text() const
+{
     bool known = true;
-    const QString decoded = decodeCharset(body, charset, &known);
+    const QString decoded = decodeCharset(body, contentCharset(*this), &known);
     return known ? decoded : QString::fromUtf8(body);
+}
+
+bool RestResponse::textIsBody() const
+{
+    const QByteArray charset = contentCharset(*this).trimmed().toUpper();
+    if (!charset.isEmpty() && charset != "UTF-8" && charset != "UTF8")
+        return false;
+    // Decoding drops a leading byte-order mark and mends bytes that are not UTF-8.
+    return !body.startsWith("\xEF\xBB\xBF") && QByteArrayView(body).isValidUtf8();
 }

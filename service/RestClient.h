@@ -51,6 +51,8 @@ struct RestResponse {
     QByteArray header(const QByteArray& name) const;
     // The body decoded with the charset of Content-Type, UTF-8 when it names none.
     QString text() const;
+    // Whether text() holds the body's own UTF-8 unchanged, so that the body may be read for it.
+    bool textIsBody() const;
 };
 
 // Sends requests over one libcurl handle; cookies set during a request live as long as the client.

@@ -1,4 +1,5 @@
 #include "ConsumoAPI.h"
+#include "JsonTable.h"
 #include "JsonValue.h"
 #include "RawHttpPeer.h"
 #include "ServiceAddress.h"
@@ -50,6 +51,25 @@ QByteArrayList headerNames(const QByteArray& raw)
     return names;
 }
 
+// The table written as "col,col|cell,cell|...", a null cell as "~", or "closed".
+QString dump(TFDMemTable& table)
+{
+    if (!table.Active())
+        return QStringLiteral("closed");
+    QStringList parts;
+    QStringList names;
+    for (int c = 0; c < table.FieldCount(); ++c)
+        names << table.FieldName(c);
+    parts << names.join(u',');
+    for (int r = 0; r < table.RecordCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < table.FieldCount(); ++c)
+            cells << (table.IsNull(r, c) ? QStringLiteral("~") : table.CellText(r, c));
+        parts << cells.join(u',');
+    }
+    return parts.join(u'|');
+}
+
 } // namespace
 
 class TestWire : public QObject {
@@ -59,6 +79,8 @@ private slots:
     void request();
     void cookiesStayWithTheInstance();
     void jsonValueParsesTheLastAnswer();
+    void tableOfTheAnswer_data();
+    void tableOfTheAnswer();
     void jsonValueOfDeepAnswers_data();
     void jsonValueOfDeepAnswers();
     void credentialsStayWithTheOrigin();
@@ -417,6 +439,47 @@ void TestWire::cookiesStayWithTheInstance()
     QVERIFY2(headerLines(seen.at(1)).contains("Cookie: s=abc"), seen.at(1).constData());
     for (const QByteArray& h : headerLines(seen.at(2)))
         QVERIFY2(!h.startsWith("Cookie"), h.constData());
+}
+
+// The table is read from the answer's bytes when they are its text unchanged, and from the
+// decoded text otherwise; either way it is the table of the text.
+void TestWire::tableOfTheAnswer_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArrayList>("headers");
+    QTest::addColumn<QString>("table");
+
+    const QByteArray rows = "[{\"a\":\"a\xC3\xA7\xC3\xA3o \xE2\x82\xAC\",\"b\":null,\"c\":\"\xE4\xB8\xAD\"},"
+                            "{\"b\":\"x\",\"a\":null}]";
+    const QString table = QString::fromUtf8("a,b,c|ação €,~,?|~,x,~");
+    QTest::newRow("UTF-8 without a charset: code-page cells and nulls") << rows << QByteArrayList {} << table;
+    QTest::newRow("UTF-8 named, quoted and in lower case")
+        << rows << QByteArrayList { "Content-Type: application/json; charset=\"utf-8\"" } << table;
+    QTest::newRow("byte-order mark") << "\xEF\xBB\xBF" + rows << QByteArrayList {} << table;
+    QTest::newRow("bytes that are not UTF-8 are mended")
+        << QByteArray("[{\"a\":\"x\xFFy\",\"b\":\"\xC0\x80\"}]") << QByteArrayList {} << "a,b|x?y,??";
+    QTest::newRow("ISO-8859-1") << QByteArray("[{\"a\":\"caf\xE9\"}]")
+                                << QByteArrayList { "Content-Type: application/json; charset=ISO-8859-1" }
+                                << QString::fromUtf8("a|café");
+    QTest::newRow("a later row's keys in another order and case")
+        << QByteArray(R"([{"Nome":"a","id":1},{"id":2,"NOME":"b","nome":"c"},{"Nome":"d"}])")
+        << QByteArrayList {} << "Nome,id|a,1|c,2|d,~";
+}
+
+void TestWire::tableOfTheAnswer()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArrayList, headers);
+    QFETCH(QString, table);
+
+    RawHttpPeer peer;
+    peer.enqueue(RawHttpPeer::reply(200, body, headers));
+    TConsumoAPI api;
+    api.setBaseURL(peer.baseUrl());
+    api.setTipoConsulta(tGedGenerico);
+    QVERIFY(api.Get());
+    QCOMPARE(dump(*api.FDMemTable()), table);
+    QCOMPARE(dump(*JsonToTable(api.ResponseString())), table);
 }
 
 void TestWire::jsonValueParsesTheLastAnswer()
