@@ -61,6 +61,13 @@ constexpr int kIntervaloAtualizacao = 120000;
 // The download's status text is repainted at most this often.
 constexpr int kIntervaloProgressoMs = 100;
 
+// The print window, opened without waiting: this window's handlers run no nested loop. The
+// prints it makes reach the rows through the session's signals.
+void AbrirSemEsperar(TPrintSession& sessao, QWidget* parent)
+{
+    AbrirPDFDocumento(sessao, sessao.Stream(), parent, {});
+}
+
 QWidget* painel(const QString& name, QWidget* parent)
 {
     auto* panel = new QWidget(parent);
@@ -73,7 +80,7 @@ QWidget* painel(const QString& name, QWidget* parent)
 TfrmGEDPrinterPrincipal::TfrmGEDPrinterPrincipal(QWidget* parent)
     : QMainWindow(parent)
     , FEscala(120.0)
-    , FAbrirDocumento([](TPrintSession& sessao, QWidget* parent) { AbrirJanelaDocumento(sessao, parent); })
+    , FAbrirDocumento(AbrirSemEsperar)
     , FJournal(std::make_unique<TPrintJournal>())
     , FHistorico(std::make_unique<TPrintHistory>(
           QFileInfo(FJournal->FilePath()).dir().filePath(QLatin1String(PrintHistoryFileName))))
@@ -156,9 +163,7 @@ TfrmGEDPrinterPrincipal::~TfrmGEDPrinterPrincipal()
 
 void TfrmGEDPrinterPrincipal::setAbrirDocumento(TAbrirDocumento abrir)
 {
-    FAbrirDocumento = abrir ? std::move(abrir) : TAbrirDocumento([](TPrintSession& sessao, QWidget* parent) {
-        AbrirJanelaDocumento(sessao, parent);
-    });
+    FAbrirDocumento = abrir ? std::move(abrir) : TAbrirDocumento(AbrirSemEsperar);
 }
 
 // Layout: buttons on the left, the title and the grid with the print button beside it, the
@@ -308,7 +313,7 @@ void TfrmGEDPrinterPrincipal::MostrarDocumento(int AId_doc_ctrl_usr)
     raise();
     activateWindow();
     // A print or a dialog under way keeps its row and its focus.
-    if (FProcessando || QApplication::activeModalWidget())
+    if (FSessao || QApplication::activeModalWidget())
         return;
     QTableView* lista = dbgDocumentos->view();
     const QAbstractItemModel* model = lista->model();
@@ -337,7 +342,13 @@ QAction* TfrmGEDPrinterPrincipal::NovaAcao(
 {
     auto* action = new QAction(ImagemAtiva(image), caption, this);
     action->setObjectName(name);
-    connect(action, &QAction::triggered, this, execute);
+    // An action runs only while its rule allows it, weighed again now: the idle update may not
+    // have run since the rule last changed. No handler repeats the rule.
+    connect(action, &QAction::triggered, this, [this, action, execute] {
+        AtualizarAcoes();
+        if (action->isEnabled())
+            (this->*execute)();
+    });
     addAction(action);
     return action;
 }
@@ -381,7 +392,7 @@ bool TfrmGEDPrinterPrincipal::eventFilter(QObject* watched, QEvent* event)
 
 void TfrmGEDPrinterPrincipal::AtualizarAcoes()
 {
-    const bool livre = !ChamadaEmAndamento();
+    const bool livre = !Ocupado();
     const bool login = !FLogado && !FEntrando && livre;
     const bool logOff = FLogado && livre;
     const bool imprimir = livre && actImprimirUpdate();
@@ -403,6 +414,11 @@ bool TfrmGEDPrinterPrincipal::ChamadaEmAndamento() const
     return (FChamada && FChamada->running()) || TServiceCall::anyRunning();
 }
 
+bool TfrmGEDPrinterPrincipal::Ocupado() const
+{
+    return FSessao || ChamadaEmAndamento();
+}
+
 // A row whose counts are missing or not whole numbers cannot be weighed against its quota:
 // it is not printed.
 bool TfrmGEDPrinterPrincipal::actImprimirUpdate() const
@@ -421,8 +437,6 @@ void TfrmGEDPrinterPrincipal::actFecharExecute()
 void TfrmGEDPrinterPrincipal::actLoginExecute()
 {
     RunShowingErrors(this, [this] {
-        if (FLogado || FEntrando || ChamadaEmAndamento())
-            return;
         Entrar();
         GetDocumentos();
         FocarLista();
@@ -431,8 +445,6 @@ void TfrmGEDPrinterPrincipal::actLoginExecute()
 
 void TfrmGEDPrinterPrincipal::actLogOffExecute()
 {
-    if (ChamadaEmAndamento())
-        return;
     LembrarLayout();
     FConta.clear();
     FLogado = false;
@@ -491,7 +503,7 @@ void TfrmGEDPrinterPrincipal::TimerTimer()
 
 void TfrmGEDPrinterPrincipal::AtualizarLista()
 {
-    if (!FProcessando && FLogado && !ChamadaEmAndamento())
+    if (FLogado && !Ocupado())
         GetDocumentos();
 }
 
@@ -572,8 +584,6 @@ void TfrmGEDPrinterPrincipal::MostrarDocumentos(std::unique_ptr<TFDMemTable> tab
 
 void TfrmGEDPrinterPrincipal::actCancelarExecute()
 {
-    if (!FChamada->running())
-        return;
     // A print already written down goes on to its end; anything before that is left.
     if (FSessao && FSessao->Anotada())
         pnlStatus->setText(tr("O registro da impressão continua em segundo plano ..."));
@@ -625,17 +635,18 @@ void TfrmGEDPrinterPrincipal::SetStatus(const QString& text)
 // document window once the download is there.
 void TfrmGEDPrinterPrincipal::Imprimir()
 {
-    const int row = dbgDocumentos->focusedRow();
     TFDMemTable* table = FtbDocumentos.get();
-    if (FProcessando || ChamadaEmAndamento() || !table || !actImprimirUpdate())
-        return;
     // Read before printing: a print that could not be registered afterwards would be lost.
-    const TDocumentoPendente documento = *DocumentoPendente(*table, row);
+    const std::optional<TDocumentoPendente> linha
+        = table ? DocumentoPendente(*table, dbgDocumentos->focusedRow()) : std::nullopt;
+    if (!linha)
+        return;
+    const TDocumentoPendente& documento = *linha;
 
     auto* sessao = new TPrintSession(documento, *FChamada, FJournal.get(), FHistorico.get(), this);
     FSessao = sessao;
-    FProcessando = true;
-    connect(sessao, &TPrintSession::etapa, this, [this](TPrintSession::Etapa etapa) {
+    AtualizarAcoes();
+    connect(sessao, &TPrintSession::etapaMudou, this, [this](TPrintSession::Etapa etapa) {
         if (etapa == TPrintSession::Etapa::Download)
             SetStatus(tr(kCarregandoDocumento));
         else if (etapa == TPrintSession::Etapa::Registro)
@@ -698,7 +709,6 @@ void TfrmGEDPrinterPrincipal::Imprimir()
 void TfrmGEDPrinterPrincipal::SessaoEncerrada()
 {
     TPrintSession* sessao = std::exchange(FSessao, nullptr);
-    FProcessando = false;
     if (sessao)
         sessao->deleteLater();
     AtualizarAcoes();

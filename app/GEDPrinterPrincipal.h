@@ -36,7 +36,8 @@ public:
     ~TfrmGEDPrinterPrincipal() override;
 
     bool Logado() const { return FLogado; }
-    bool Processando() const { return FProcessando; }
+    // A print's session is open, from its download until its window has closed.
+    bool Processando() const { return FSessao != nullptr; }
     TFDMemTable* tbDocumentos() const { return FtbDocumentos.get(); }
     TDocumentosGrid* grid() const { return dbgDocumentos; }
     void setAbrirDocumento(TAbrirDocumento abrir);
@@ -45,8 +46,11 @@ public:
     void FormActivate();
     void TimerTimer();
 
-    // A service call is out: the actions that must not start meanwhile are disabled.
+    // A service call is out.
     bool ChamadaEmAndamento() const;
+    // A print's session is open or a call is out: the actions that start something are
+    // disabled (the one busy rule).
+    bool Ocupado() const;
     // Refreshes the list unless a print or a call is under way (then the next round does).
     void AtualizarLista();
     // The call the window waits for, if any.
@@ -100,7 +104,6 @@ private:
     // The signed-in account, as its layout is kept.
     QString FConta;
     bool FLogado = false;
-    bool FProcessando = false;
     bool FAtivado = false;
     // A sign-in dialog is open: no second one opens over it.
     bool FEntrando = false;

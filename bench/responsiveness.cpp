@@ -165,7 +165,10 @@ int run(char** argv)
     });
     poll.start();
     TServiceCall chamada;
-    TPrintSession sessao(TDocumentoPendente {}, chamada, nullptr, nullptr);
+    TDocumentoPendente documento;
+    documento.permiteVisualizar = true;
+    documento.permiteSelImpressora = true;
+    TPrintSession sessao(documento, chamada, nullptr, nullptr);
     // Measured until the print has ended, then the window closes.
     QObject::connect(&sessao, &TPrintSession::concluida, &poll, [&] {
         heartbeat.stop();
@@ -180,7 +183,7 @@ int run(char** argv)
                                  "impressa por Ana Souza em 01/03/2026 10:05"),
             QStringLiteral("CÓPIA CONTROLADA") };
     });
-    AbrirPDFDocumento(0, 0, true, true, &document, &sessao);
+    AbrirPDFDocumento(sessao, &document);
     if (gap < 0)
         return fail("the print was not made");
     report("print", gap, QStringLiteral("100 pages to %1").arg(queue));

@@ -833,7 +833,7 @@ void TestPrincipal::keyboardOnly()
                 && window.isAncestorOf(QApplication::focusWidget());
         }());
         key(Qt::Key_Return);
-        QTRY_COMPARE(window.Impressoes(), 1);
+        QTRY_COMPARE(window.Sessao().Impressoes(), 1);
         QTRY_VERIFY(!window.Imprimindo());
         // To the window itself: the offscreen platform does not hand the activation back from
         // the closed print dialog.
