@@ -77,16 +77,21 @@ QWidget* painel(const QString& name, QWidget* parent)
 
 } // namespace
 
-TfrmGEDPrinterPrincipal::TfrmGEDPrinterPrincipal(QWidget* parent)
+TfrmGEDPrinterPrincipal::TfrmGEDPrinterPrincipal(TComposicao composicao, QWidget* parent)
     : QMainWindow(parent)
     , FEscala(120.0)
     , FAbrirDocumento(AbrirSemEsperar)
-    , FJournal(std::make_unique<TPrintJournal>())
-    , FHistorico(std::make_unique<TPrintHistory>(
-          QFileInfo(FJournal->FilePath()).dir().filePath(QLatin1String(PrintHistoryFileName))))
+    , FJournal(std::move(composicao.journal))
+    , FHistorico(std::move(composicao.historico))
+    , FAcompanhamento(composicao.acompanhamento.release())
     , Timer(new QTimer(this))
     , FChamada(new TServiceCall(this))
+    , FAvisos(composicao.avisos.release())
 {
+    // Kept as long as the window, as its children.
+    FAcompanhamento->setParent(this);
+    FAvisos->setParent(this);
+    FAvisos->setJanela(this);
     setObjectName(QStringLiteral("frmGEDPrinterPrincipal"));
     Timer->setObjectName(QStringLiteral("Timer"));
     connect(Timer, &QTimer::timeout, this, &TfrmGEDPrinterPrincipal::TimerTimer);
@@ -116,9 +121,6 @@ TfrmGEDPrinterPrincipal::TfrmGEDPrinterPrincipal(QWidget* parent)
 
     CriarLayout();
     CriarTeclado();
-    FAvisos = new TAvisosDesktop(this, appConfig().notificacoes, [] {
-        return QIcon::fromTheme(QStringLiteral("vexloged-printer"), ImagemAtiva(kImgImprimir));
-    });
     connect(FAvisos, &TAvisosDesktop::documentoEscolhido, this, &TfrmGEDPrinterPrincipal::MostrarDocumento);
     connect(FAvisos, &TAvisosDesktop::mostrar, this, [this] { MostrarDocumento(0); });
     connect(FAvisos, &TAvisosDesktop::atualizar, this, &TfrmGEDPrinterPrincipal::TimerTimer);
@@ -126,10 +128,9 @@ TfrmGEDPrinterPrincipal::TfrmGEDPrinterPrincipal(QWidget* parent)
     AtualizarAcoes();
     OnIdle(this, [this] { AtualizarAcoes(); });
 
-    FAcompanhamento = new TPrintFollowUp(*FHistorico, this);
     connect(FAcompanhamento, &TPrintFollowUp::statusChanged, this, &TfrmGEDPrinterPrincipal::SetStatus);
-    connect(FAcompanhamento, &TPrintFollowUp::outcome, FAvisos, &TAvisosDesktop::notifyPrintOutcome);
-    connect(FAcompanhamento, &TPrintFollowUp::jobStopped, FAvisos, &TAvisosDesktop::notifyJobStopped);
+    connect(FAcompanhamento, &TPrintFollowUp::outcome, FAvisos, &TAvisosDesktop::AvisarDesfecho);
+    connect(FAcompanhamento, &TPrintFollowUp::jobStopped, FAvisos, &TAvisosDesktop::AvisarParada);
     // Bad news is said at once, over whatever window is open, once the current handler is done.
     connect(FAcompanhamento, &TPrintFollowUp::badNews, this, [this](const QString& message) {
         QTimer::singleShot(0, this, [this, message] {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Composition.h"
 #include "DesignScale.h"
 #include "GEDDocumento.h"
 #include "PrintSession.h"
@@ -32,7 +33,8 @@ public:
     // session is told Encerrar() once the window has closed. Tests may answer in its place.
     using TAbrirDocumento = std::function<void(TPrintSession& sessao, QWidget* parent)>;
 
-    explicit TfrmGEDPrinterPrincipal(QWidget* parent = nullptr);
+    // Takes what the program keeps beside it (ComporPrograma) and wires it.
+    explicit TfrmGEDPrinterPrincipal(TComposicao composicao, QWidget* parent = nullptr);
     ~TfrmGEDPrinterPrincipal() override;
 
     bool Logado() const { return FLogado; }

@@ -157,7 +157,7 @@ int run(char** argv)
         return fail("no temporary folder");
 
     TdmRepository repository;
-    TfrmGEDPrinterPrincipal window;
+    TfrmGEDPrinterPrincipal window(ComporPrograma());
     // The first list comes with the sign-in; it is not timed.
     if (!signInThroughWindow(window, email, password, 30000))
         return fail("the sign-in did not succeed");

@@ -71,7 +71,7 @@ int run(char** argv)
         return fail("no temporary folder");
 
     TdmRepository repository;
-    TfrmGEDPrinterPrincipal window;
+    TfrmGEDPrinterPrincipal window(ComporPrograma());
     if (!signInThroughWindow(window, email, password, 60000))
         return fail("the sign-in did not succeed");
 
@@ -90,7 +90,7 @@ int run(char** argv)
         constexpr int notices = 20;
         int answered = 0;
         int delivered = 0;
-        TDesktopNotifier* notifier = window.Avisos()->notifier();
+        TDesktopNotifier* notifier = window.Avisos()->Notificador();
         QObject counter;
         QObject::connect(notifier, &TDesktopNotifier::failed, &counter, [&answered] { ++answered; });
         QObject::connect(notifier, &TDesktopNotifier::delivered, &counter, [&] {
@@ -99,7 +99,7 @@ int run(char** argv)
         });
         heartbeat.start();
         for (int i = 0; i < notices; ++i)
-            window.Avisos()->notifyPrintOutcome(queue, QStringLiteral("abortada"), QStringLiteral("bench"));
+            window.Avisos()->AvisarDesfecho(queue, QStringLiteral("abortada"), QStringLiteral("bench"));
         window.AtualizarLista();
         QElapsedTimer waited;
         waited.start();
