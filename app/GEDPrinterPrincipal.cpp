@@ -16,6 +16,7 @@
 #include "GEDDocumento.h"
 #include "GV.h"
 #include "IdleUpdate.h"
+#include "IndicadorEspera.h"
 #include "Log.h"
 #include "LoginAcesso.h"
 #include "PrintFollowUp.h"
@@ -109,17 +110,15 @@ TfrmGEDPrinterPrincipal::TfrmGEDPrinterPrincipal(TComposicao composicao, QWidget
         &TfrmGEDPrinterPrincipal::actCancelarExecute);
     // Escape leaves a wait, and only a wait.
     actCancelar->setShortcut(QKeySequence(Qt::Key_Escape));
-    actCancelar->setEnabled(false);
-    FRelogioEspera = new QTimer(this);
-    FRelogioEspera->setInterval(250);
-    connect(FRelogioEspera, &QTimer::timeout, this, &TfrmGEDPrinterPrincipal::MostrarEspera);
-    // The actions follow the call's busy state; no handler repeats the guard.
-    connect(FChamada, &TServiceCall::busyChanged, this, [this] {
-        MostrarEspera();
-        AtualizarAcoes();
-    });
 
     CriarLayout();
+    // The actions follow the call's busy state; no handler repeats the guard.
+    connect(FEspera, &TIndicadorEspera::esperaMudou, this, [this](bool esperando) {
+        // The text moves aside for the time and the button at the line's right end.
+        pnlStatus->setAlignment(esperando ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
+        AtualizarAcoes();
+    });
+    connect(FEspera, &TIndicadorEspera::focoLiberado, this, &TfrmGEDPrinterPrincipal::FocarLista);
     CriarTeclado();
     connect(FAvisos, &TAvisosDesktop::documentoEscolhido, this, &TfrmGEDPrinterPrincipal::MostrarDocumento);
     connect(FAvisos, &TAvisosDesktop::mostrar, this, [this] { MostrarDocumento(0); });
@@ -222,19 +221,11 @@ void TfrmGEDPrinterPrincipal::CriarLayout()
     pnlStatus->setFont(FEscala.tahoma(16, true));
 
     // While a call is out: for how long, and the way out, at the status line's right end.
-    lblEspera = new QLabel(pnlStatus);
-    lblEspera->setObjectName(QStringLiteral("lblEspera"));
-    lblEspera->setAccessibleName(tr("Espera"));
-    btnCancelar = new QPushButton(pnlStatus);
-    btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
-    btnCancelar->setFocusPolicy(Qt::TabFocus);
-    BindButtonToAction(btnCancelar, actCancelar);
-    btnCancelar->setVisible(false);
+    FEspera = new TIndicadorEspera(*FChamada, actCancelar, pnlStatus);
     auto* espera = new QHBoxLayout(pnlStatus);
     espera->setContentsMargins(FEscala.px(4), FEscala.px(2), FEscala.px(4), FEscala.px(2));
     espera->addStretch(1);
-    espera->addWidget(lblEspera);
-    espera->addWidget(btnCancelar);
+    espera->addWidget(FEspera);
 
     auto* middle = new QHBoxLayout;
     middle->setSpacing(0);
@@ -592,26 +583,6 @@ void TfrmGEDPrinterPrincipal::actCancelarExecute()
         pnlStatus->setText(tr("Cancelando ..."));
     else
         pnlStatus->setText(tr("O registro da impressão continua em segundo plano ..."));
-}
-
-// What the wait shows: after two seconds, for how long; the way out while it lasts.
-void TfrmGEDPrinterPrincipal::MostrarEspera()
-{
-    const bool esperando = FChamada && FChamada->running();
-    // A hidden button would pass the focus along the tab chain, possibly to Fechar.
-    if (!esperando && btnCancelar->hasFocus())
-        FocarLista();
-    actCancelar->setEnabled(esperando);
-    btnCancelar->setVisible(esperando);
-    // The text moves aside for the time and the button at the line's right end.
-    pnlStatus->setAlignment(esperando ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
-    if (esperando && !FRelogioEspera->isActive())
-        FRelogioEspera->start();
-    else if (!esperando)
-        FRelogioEspera->stop();
-    const qint64 segundos = FChamada->elapsedMs() / 1000;
-    lblEspera->setText(
-        esperando && segundos >= 2 ? tr("Aguardando o serviço ... %1 s").arg(segundos) : QString());
 }
 
 // Closing ends the call out (a registration too: the journal keeps its print for the next

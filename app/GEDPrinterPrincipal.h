@@ -19,6 +19,7 @@ class QTimer;
 class TAvisosDesktop;
 class TDocumentosGrid;
 class TFDMemTable;
+class TIndicadorEspera;
 class TPrintHistory;
 class TPrintJournal;
 struct TDocumentoPendente;
@@ -98,7 +99,6 @@ private:
     void SetStatus(const QString& text);
     void MostrarDocumentos(std::unique_ptr<TFDMemTable> table);
     void actCancelarExecute();
-    void MostrarEspera();
 
     // As designed at 120 pixels per inch.
     const TDesignScale FEscala;
@@ -130,8 +130,6 @@ private:
     TServiceCall* FChamada;
     TPrintSession* FSessao = nullptr;
     QAction* actCancelar = nullptr;
-    QLabel* lblEspera = nullptr;
-    QPushButton* btnCancelar = nullptr;
-    QTimer* FRelogioEspera = nullptr;
+    TIndicadorEspera* FEspera = nullptr;
     TAvisosDesktop* FAvisos = nullptr;
 };

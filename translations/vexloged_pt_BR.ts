@@ -854,6 +854,17 @@
     </message>
 </context>
 <context>
+    <name>TIndicadorEspera</name>
+    <message>
+        <source>Espera</source>
+        <translation>Espera</translation>
+    </message>
+    <message>
+        <source>Aguardando o serviço ... %1 s</source>
+        <translation>Aguardando o serviço ... %1 s</translation>
+    </message>
+</context>
+<context>
     <name>TPrintJournal</name>
     <message>
         <source>O serviço se recusou a contar uma impressão do registro %1, feita em %2 (resposta %3). A folha já foi impressa e a impressão continua anotada nesta estação; avise o administrador do sistema.</source>
@@ -1288,10 +1299,6 @@
         <translation>&amp;Cancelar</translation>
     </message>
     <message>
-        <source>Espera</source>
-        <translation>Espera</translation>
-    </message>
-    <message>
         <source>Atualização cancelada; a lista mostrada é a anterior.</source>
         <translation>Atualização cancelada; a lista mostrada é a anterior.</translation>
     </message>
@@ -1302,10 +1309,6 @@
     <message>
         <source>O registro da impressão continua em segundo plano ...</source>
         <translation>O registro da impressão continua em segundo plano ...</translation>
-    </message>
-    <message>
-        <source>Aguardando o serviço ... %1 s</source>
-        <translation>Aguardando o serviço ... %1 s</translation>
     </message>
     <message>
         <source>Download cancelado; nada foi impresso nem contado.</source>
