@@ -17,6 +17,7 @@
 #include "GEDDocumento.h"
 #include "GV.h"
 #include "IdleUpdate.h"
+#include "IndicadorEspera.h"
 #include "Log.h"
 #include "LoginAcesso.h"
 #include "PrintFollowUp.h"
@@ -62,6 +63,13 @@ constexpr int kIntervaloAtualizacao = 120000;
 // The download's status text is repainted at most this often.
 constexpr int kIntervaloProgressoMs = 100;
 
+// The print window, opened without waiting: this window's handlers run no nested loop. The
+// prints it makes reach the rows through the session's signals.
+void AbrirSemEsperar(TPrintSession& sessao, QWidget* parent)
+{
+    AbrirPDFDocumento(sessao, sessao.Stream(), parent, {});
+}
+
 QWidget* painel(const QString& name, QWidget* parent)
 {
     auto* panel = new QWidget(parent);
@@ -71,15 +79,21 @@ QWidget* painel(const QString& name, QWidget* parent)
 
 } // namespace
 
-TfrmGEDPrinterPrincipal::TfrmGEDPrinterPrincipal(QWidget* parent)
+TfrmGEDPrinterPrincipal::TfrmGEDPrinterPrincipal(TComposicao composicao, QWidget* parent)
     : QMainWindow(parent)
     , FEscala(120.0)
-    , FAbrirDocumento([](TPrintSession& sessao, QWidget* parent) { AbrirJanelaDocumento(sessao, parent); })
-    , FJournal(std::make_unique<TPrintJournal>())
-    , FHistorico(std::make_unique<TPrintHistory>(TAccountFiles::Own().history))
+    , FAbrirDocumento(AbrirSemEsperar)
+    , FJournal(std::move(composicao.journal))
+    , FHistorico(std::move(composicao.historico))
+    , FAcompanhamento(composicao.acompanhamento.release())
     , Timer(new QTimer(this))
     , FChamada(new TServiceCall(this))
+    , FAvisos(composicao.avisos.release())
 {
+    // Kept as long as the window, as its children.
+    FAcompanhamento->setParent(this);
+    FAvisos->setParent(this);
+    FAvisos->setJanela(this);
     setObjectName(QStringLiteral("frmGEDPrinterPrincipal"));
     Timer->setObjectName(QStringLiteral("Timer"));
     connect(Timer, &QTimer::timeout, this, &TfrmGEDPrinterPrincipal::TimerTimer);
@@ -97,21 +111,16 @@ TfrmGEDPrinterPrincipal::TfrmGEDPrinterPrincipal(QWidget* parent)
         &TfrmGEDPrinterPrincipal::actCancelarExecute);
     // Escape leaves a wait, and only a wait.
     actCancelar->setShortcut(QKeySequence(Qt::Key_Escape));
-    actCancelar->setEnabled(false);
-    FRelogioEspera = new QTimer(this);
-    FRelogioEspera->setInterval(250);
-    connect(FRelogioEspera, &QTimer::timeout, this, &TfrmGEDPrinterPrincipal::MostrarEspera);
-    // The actions follow the call's busy state; no handler repeats the guard.
-    connect(FChamada, &TServiceCall::busyChanged, this, [this] {
-        MostrarEspera();
-        AtualizarAcoes();
-    });
 
     CriarLayout();
-    CriarTeclado();
-    FAvisos = new TAvisosDesktop(this, appConfig().notificacoes, [] {
-        return QIcon::fromTheme(QStringLiteral("vexloged-printer"), ImagemAtiva(kImgImprimir));
+    // The actions follow the call's busy state; no handler repeats the guard.
+    connect(FEspera, &TIndicadorEspera::esperaMudou, this, [this](bool esperando) {
+        // The text moves aside for the time and the button at the line's right end.
+        pnlStatus->setAlignment(esperando ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
+        AtualizarAcoes();
     });
+    connect(FEspera, &TIndicadorEspera::focoLiberado, this, &TfrmGEDPrinterPrincipal::FocarLista);
+    CriarTeclado();
     connect(FAvisos, &TAvisosDesktop::documentoEscolhido, this, &TfrmGEDPrinterPrincipal::MostrarDocumento);
     connect(FAvisos, &TAvisosDesktop::mostrar, this, [this] { MostrarDocumento(0); });
     connect(FAvisos, &TAvisosDesktop::atualizar, this, &TfrmGEDPrinterPrincipal::TimerTimer);
@@ -119,10 +128,9 @@ TfrmGEDPrinterPrincipal::TfrmGEDPrinterPrincipal(QWidget* parent)
     AtualizarAcoes();
     OnIdle(this, [this] { AtualizarAcoes(); });
 
-    FAcompanhamento = new TPrintFollowUp(*FHistorico, this);
     connect(FAcompanhamento, &TPrintFollowUp::statusChanged, this, &TfrmGEDPrinterPrincipal::SetStatus);
-    connect(FAcompanhamento, &TPrintFollowUp::outcome, FAvisos, &TAvisosDesktop::notifyPrintOutcome);
-    connect(FAcompanhamento, &TPrintFollowUp::jobStopped, FAvisos, &TAvisosDesktop::notifyJobStopped);
+    connect(FAcompanhamento, &TPrintFollowUp::outcome, FAvisos, &TAvisosDesktop::AvisarDesfecho);
+    connect(FAcompanhamento, &TPrintFollowUp::jobStopped, FAvisos, &TAvisosDesktop::AvisarParada);
     // Bad news is said at once, over whatever window is open, once the current handler is done.
     connect(FAcompanhamento, &TPrintFollowUp::badNews, this, [this](const QString& message) {
         QTimer::singleShot(0, this, [this, message] {
@@ -156,9 +164,7 @@ TfrmGEDPrinterPrincipal::~TfrmGEDPrinterPrincipal()
 
 void TfrmGEDPrinterPrincipal::setAbrirDocumento(TAbrirDocumento abrir)
 {
-    FAbrirDocumento = abrir ? std::move(abrir) : TAbrirDocumento([](TPrintSession& sessao, QWidget* parent) {
-        AbrirJanelaDocumento(sessao, parent);
-    });
+    FAbrirDocumento = abrir ? std::move(abrir) : TAbrirDocumento(AbrirSemEsperar);
 }
 
 // Layout: buttons on the left, the title and the grid with the print button beside it, the
@@ -216,19 +222,11 @@ void TfrmGEDPrinterPrincipal::CriarLayout()
     pnlStatus->setFont(FEscala.tahoma(16, true));
 
     // While a call is out: for how long, and the way out, at the status line's right end.
-    lblEspera = new QLabel(pnlStatus);
-    lblEspera->setObjectName(QStringLiteral("lblEspera"));
-    lblEspera->setAccessibleName(tr("Espera"));
-    btnCancelar = new QPushButton(pnlStatus);
-    btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
-    btnCancelar->setFocusPolicy(Qt::TabFocus);
-    BindButtonToAction(btnCancelar, actCancelar);
-    btnCancelar->setVisible(false);
+    FEspera = new TIndicadorEspera(*FChamada, actCancelar, pnlStatus);
     auto* espera = new QHBoxLayout(pnlStatus);
     espera->setContentsMargins(FEscala.px(4), FEscala.px(2), FEscala.px(4), FEscala.px(2));
     espera->addStretch(1);
-    espera->addWidget(lblEspera);
-    espera->addWidget(btnCancelar);
+    espera->addWidget(FEspera);
 
     auto* middle = new QHBoxLayout;
     middle->setSpacing(0);
@@ -308,7 +306,7 @@ void TfrmGEDPrinterPrincipal::MostrarDocumento(int AId_doc_ctrl_usr)
     raise();
     activateWindow();
     // A print or a dialog under way keeps its row and its focus.
-    if (FProcessando || QApplication::activeModalWidget())
+    if (FSessao || QApplication::activeModalWidget())
         return;
     QTableView* lista = dbgDocumentos->view();
     const QAbstractItemModel* model = lista->model();
@@ -337,7 +335,13 @@ QAction* TfrmGEDPrinterPrincipal::NovaAcao(
 {
     auto* action = new QAction(ImagemAtiva(image), caption, this);
     action->setObjectName(name);
-    connect(action, &QAction::triggered, this, execute);
+    // An action runs only while its rule allows it, weighed again now: the idle update may not
+    // have run since the rule last changed. No handler repeats the rule.
+    connect(action, &QAction::triggered, this, [this, action, execute] {
+        AtualizarAcoes();
+        if (action->isEnabled())
+            (this->*execute)();
+    });
     addAction(action);
     return action;
 }
@@ -381,7 +385,7 @@ bool TfrmGEDPrinterPrincipal::eventFilter(QObject* watched, QEvent* event)
 
 void TfrmGEDPrinterPrincipal::AtualizarAcoes()
 {
-    const bool livre = !ChamadaEmAndamento();
+    const bool livre = !Ocupado();
     const bool login = !FLogado && !FEntrando && livre;
     const bool logOff = FLogado && livre;
     const bool imprimir = livre && actImprimirUpdate();
@@ -403,6 +407,11 @@ bool TfrmGEDPrinterPrincipal::ChamadaEmAndamento() const
     return (FChamada && FChamada->running()) || TServiceCall::anyRunning();
 }
 
+bool TfrmGEDPrinterPrincipal::Ocupado() const
+{
+    return FSessao || ChamadaEmAndamento();
+}
+
 // A row whose counts are missing or not whole numbers cannot be weighed against its quota:
 // it is not printed.
 bool TfrmGEDPrinterPrincipal::actImprimirUpdate() const
@@ -421,8 +430,6 @@ void TfrmGEDPrinterPrincipal::actFecharExecute()
 void TfrmGEDPrinterPrincipal::actLoginExecute()
 {
     RunShowingErrors(this, [this] {
-        if (FLogado || FEntrando || ChamadaEmAndamento())
-            return;
         Entrar();
         GetDocumentos();
         FocarLista();
@@ -431,8 +438,6 @@ void TfrmGEDPrinterPrincipal::actLoginExecute()
 
 void TfrmGEDPrinterPrincipal::actLogOffExecute()
 {
-    if (ChamadaEmAndamento())
-        return;
     LembrarLayout();
     FConta.clear();
     FLogado = false;
@@ -491,7 +496,7 @@ void TfrmGEDPrinterPrincipal::TimerTimer()
 
 void TfrmGEDPrinterPrincipal::AtualizarLista()
 {
-    if (!FProcessando && FLogado && !ChamadaEmAndamento())
+    if (FLogado && !Ocupado())
         GetDocumentos();
 }
 
@@ -572,8 +577,6 @@ void TfrmGEDPrinterPrincipal::MostrarDocumentos(std::unique_ptr<TFDMemTable> tab
 
 void TfrmGEDPrinterPrincipal::actCancelarExecute()
 {
-    if (!FChamada->running())
-        return;
     // A print already written down goes on to its end; anything before that is left.
     if (FSessao && FSessao->Anotada())
         pnlStatus->setText(tr("O registro da impressão continua em segundo plano ..."));
@@ -581,26 +584,6 @@ void TfrmGEDPrinterPrincipal::actCancelarExecute()
         pnlStatus->setText(tr("Cancelando ..."));
     else
         pnlStatus->setText(tr("O registro da impressão continua em segundo plano ..."));
-}
-
-// What the wait shows: after two seconds, for how long; the way out while it lasts.
-void TfrmGEDPrinterPrincipal::MostrarEspera()
-{
-    const bool esperando = FChamada && FChamada->running();
-    // A hidden button would pass the focus along the tab chain, possibly to Fechar.
-    if (!esperando && btnCancelar->hasFocus())
-        FocarLista();
-    actCancelar->setEnabled(esperando);
-    btnCancelar->setVisible(esperando);
-    // The text moves aside for the time and the button at the line's right end.
-    pnlStatus->setAlignment(esperando ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
-    if (esperando && !FRelogioEspera->isActive())
-        FRelogioEspera->start();
-    else if (!esperando)
-        FRelogioEspera->stop();
-    const qint64 segundos = FChamada->elapsedMs() / 1000;
-    lblEspera->setText(
-        esperando && segundos >= 2 ? tr("Aguardando o serviço ... %1 s").arg(segundos) : QString());
 }
 
 // Closing ends the call out (a registration too: the journal keeps its print for the next
@@ -625,17 +608,18 @@ void TfrmGEDPrinterPrincipal::SetStatus(const QString& text)
 // document window once the download is there.
 void TfrmGEDPrinterPrincipal::Imprimir()
 {
-    const int row = dbgDocumentos->focusedRow();
     TFDMemTable* table = FtbDocumentos.get();
-    if (FProcessando || ChamadaEmAndamento() || !table || !actImprimirUpdate())
-        return;
     // Read before printing: a print that could not be registered afterwards would be lost.
-    const TDocumentoPendente documento = *DocumentoPendente(*table, row);
+    const std::optional<TDocumentoPendente> linha
+        = table ? DocumentoPendente(*table, dbgDocumentos->focusedRow()) : std::nullopt;
+    if (!linha)
+        return;
+    const TDocumentoPendente& documento = *linha;
 
     auto* sessao = new TPrintSession(documento, *FChamada, FJournal.get(), FHistorico.get(), this);
     FSessao = sessao;
-    FProcessando = true;
-    connect(sessao, &TPrintSession::etapa, this, [this](TPrintSession::Etapa etapa) {
+    AtualizarAcoes();
+    connect(sessao, &TPrintSession::etapaMudou, this, [this](TPrintSession::Etapa etapa) {
         if (etapa == TPrintSession::Etapa::Download)
             SetStatus(tr(kCarregandoDocumento));
         else if (etapa == TPrintSession::Etapa::Registro)
@@ -698,7 +682,6 @@ void TfrmGEDPrinterPrincipal::Imprimir()
 void TfrmGEDPrinterPrincipal::SessaoEncerrada()
 {
     TPrintSession* sessao = std::exchange(FSessao, nullptr);
-    FProcessando = false;
     if (sessao)
         sessao->deleteLater();
     AtualizarAcoes();

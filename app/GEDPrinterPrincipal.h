@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Composition.h"
 #include "DesignScale.h"
 #include "GEDDocumento.h"
 #include "PrintSession.h"
@@ -18,6 +19,7 @@ class QTimer;
 class TAvisosDesktop;
 class TDocumentosGrid;
 class TFDMemTable;
+class TIndicadorEspera;
 class TPrintHistory;
 class TPrintJournal;
 struct TDocumentoPendente;
@@ -32,11 +34,13 @@ public:
     // session is told Encerrar() once the window has closed. Tests may answer in its place.
     using TAbrirDocumento = std::function<void(TPrintSession& sessao, QWidget* parent)>;
 
-    explicit TfrmGEDPrinterPrincipal(QWidget* parent = nullptr);
+    // Takes what the program keeps beside it (ComporPrograma) and wires it.
+    explicit TfrmGEDPrinterPrincipal(TComposicao composicao, QWidget* parent = nullptr);
     ~TfrmGEDPrinterPrincipal() override;
 
     bool Logado() const { return FLogado; }
-    bool Processando() const { return FProcessando; }
+    // A print's session is open, from its download until its window has closed.
+    bool Processando() const { return FSessao != nullptr; }
     TFDMemTable* tbDocumentos() const { return FtbDocumentos.get(); }
     TDocumentosGrid* grid() const { return dbgDocumentos; }
     void setAbrirDocumento(TAbrirDocumento abrir);
@@ -45,8 +49,11 @@ public:
     void FormActivate();
     void TimerTimer();
 
-    // A service call is out: the actions that must not start meanwhile are disabled.
+    // A service call is out.
     bool ChamadaEmAndamento() const;
+    // A print's session is open or a call is out: the actions that start something are
+    // disabled (the one busy rule).
+    bool Ocupado() const;
     // Refreshes the list unless a print or a call is under way (then the next round does).
     void AtualizarLista();
     // The call the window waits for, if any.
@@ -92,7 +99,6 @@ private:
     void SetStatus(const QString& text);
     void MostrarDocumentos(std::unique_ptr<TFDMemTable> table);
     void actCancelarExecute();
-    void MostrarEspera();
 
     // As designed at 120 pixels per inch.
     const TDesignScale FEscala;
@@ -100,7 +106,6 @@ private:
     // The signed-in account, as its layout is kept.
     QString FConta;
     bool FLogado = false;
-    bool FProcessando = false;
     bool FAtivado = false;
     // A sign-in dialog is open: no second one opens over it.
     bool FEntrando = false;
@@ -125,8 +130,6 @@ private:
     TServiceCall* FChamada;
     TPrintSession* FSessao = nullptr;
     QAction* actCancelar = nullptr;
-    QLabel* lblEspera = nullptr;
-    QPushButton* btnCancelar = nullptr;
-    QTimer* FRelogioEspera = nullptr;
+    TIndicadorEspera* FEspera = nullptr;
     TAvisosDesktop* FAvisos = nullptr;
 };

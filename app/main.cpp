@@ -1,4 +1,5 @@
 #include "AppConfig.h"
+#include "Composition.h"
 #include "Dialogs.h"
 #include "ErrorBox.h"
 #include "FontWarmUp.h"
@@ -37,8 +38,8 @@ int main(int argc, char* argv[])
 
     TdmRepository dmRepository;
     std::unique_ptr<TfrmGEDPrinterPrincipal> frmGEDPrinterPrincipal;
-    if (!RunShowingErrors(
-            nullptr, [&] { frmGEDPrinterPrincipal = std::make_unique<TfrmGEDPrinterPrincipal>(); }))
+    if (!RunShowingErrors(nullptr,
+            [&] { frmGEDPrinterPrincipal = std::make_unique<TfrmGEDPrinterPrincipal>(ComporPrograma()); }))
         return 1;
     // The session ending closes the window as Fechar does: the call out ends, every print
     // written down stays in the journal, and the program leaves.

@@ -142,7 +142,10 @@ int run(char** argv)
     poll.start();
     timer.restart();
     TServiceCall chamada;
-    TPrintSession sessao(TDocumentoPendente {}, chamada, nullptr, nullptr);
+    TDocumentoPendente documento;
+    documento.permiteVisualizar = true;
+    documento.permiteSelImpressora = true;
+    TPrintSession sessao(documento, chamada, nullptr, nullptr);
     // The hand-over has ended when the session says the job went.
     QObject::connect(&sessao, &TPrintSession::entregue, &poll, [&] { answeredNs = timer.nsecsElapsed(); });
     sessao.setCarimbo([](const TImpressao&, int) {
@@ -151,7 +154,7 @@ int run(char** argv)
                                             "6f1c2b9e-1d2a-4c3b-9a8e-0f5d6c7b8a91"),
             QStringLiteral("CÓPIA CONTROLADA") };
     });
-    AbrirPDFDocumento(0, 0, true, true, stream.get(), &sessao);
+    AbrirPDFDocumento(sessao, stream.get());
     stream.reset();
     if (answeredNs < 0 || confirmedNs < 0)
         return fail("the print was not made");

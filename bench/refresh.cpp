@@ -165,7 +165,7 @@ int run(char** argv)
         return fail("no temporary folder");
 
     TdmRepository repository;
-    TfrmGEDPrinterPrincipal window;
+    TfrmGEDPrinterPrincipal window(ComporPrograma());
     // The first list comes with the sign-in; it is not timed.
     if (!signInThroughWindow(window, email, password, kTimeoutMs))
         return fail("the sign-in did not succeed");

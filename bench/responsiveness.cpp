@@ -71,7 +71,7 @@ int run(char** argv)
         return fail("no temporary folder");
 
     TdmRepository repository;
-    TfrmGEDPrinterPrincipal window;
+    TfrmGEDPrinterPrincipal window(ComporPrograma());
     if (!signInThroughWindow(window, email, password, 60000))
         return fail("the sign-in did not succeed");
 
@@ -90,7 +90,7 @@ int run(char** argv)
         constexpr int notices = 20;
         int answered = 0;
         int delivered = 0;
-        TDesktopNotifier* notifier = window.Avisos()->notifier();
+        TDesktopNotifier* notifier = window.Avisos()->Notificador();
         QObject counter;
         QObject::connect(notifier, &TDesktopNotifier::failed, &counter, [&answered] { ++answered; });
         QObject::connect(notifier, &TDesktopNotifier::delivered, &counter, [&] {
@@ -99,7 +99,7 @@ int run(char** argv)
         });
         heartbeat.start();
         for (int i = 0; i < notices; ++i)
-            window.Avisos()->notifyPrintOutcome(queue, QStringLiteral("abortada"), QStringLiteral("bench"));
+            window.Avisos()->AvisarDesfecho(queue, QStringLiteral("abortada"), QStringLiteral("bench"));
         window.AtualizarLista();
         QElapsedTimer waited;
         waited.start();
@@ -165,7 +165,10 @@ int run(char** argv)
     });
     poll.start();
     TServiceCall chamada;
-    TPrintSession sessao(TDocumentoPendente {}, chamada, nullptr, nullptr);
+    TDocumentoPendente documento;
+    documento.permiteVisualizar = true;
+    documento.permiteSelImpressora = true;
+    TPrintSession sessao(documento, chamada, nullptr, nullptr);
     // Measured until the print has ended, then the window closes.
     QObject::connect(&sessao, &TPrintSession::concluida, &poll, [&] {
         heartbeat.stop();
@@ -180,7 +183,7 @@ int run(char** argv)
                                  "impressa por Ana Souza em 01/03/2026 10:05"),
             QStringLiteral("CÓPIA CONTROLADA") };
     });
-    AbrirPDFDocumento(0, 0, true, true, &document, &sessao);
+    AbrirPDFDocumento(sessao, &document);
     if (gap < 0)
         return fail("the print was not made");
     report("print", gap, QStringLiteral("100 pages to %1").arg(queue));

@@ -90,12 +90,12 @@ TImpressaoHistorico LinhaDoHistorico(const TDocumentoPendente& documento, const 
 }
 
 TPrintSession::TPrintSession(TDocumentoPendente documento, TServiceCall& chamada, TPrintJournal* journal,
-    TPrintHistory* history, QObject* parent)
+    TPrintHistory* historico, QObject* parent)
     : QObject(parent)
     , FDocumento(std::move(documento))
     , FChamada(chamada)
     , FJournal(journal)
-    , FHistory(history)
+    , FHistorico(historico)
     , FCarimbo([this](const TImpressao& impressao, int numero) {
         return CarimboDaImpressao(FDocumento, impressao, numero);
     })
@@ -109,12 +109,43 @@ bool TPrintSession::CotaDisponivel() const
     return TCotaImpressao { QtdeImpressa(), FDocumento.cota.permitidas }.disponivel();
 }
 
-void TPrintSession::setOcupada(bool ocupada)
+bool TPrintSession::Ocupada() const
 {
-    if (FOcupada == ocupada)
+    switch (FEtapa) {
+    case Etapa::Carimbo:
+    case Etapa::Anotacao:
+    case Etapa::Entrega:
+    case Etapa::Registro:
+    case Etapa::Historico:
+    case Etapa::Encerrando:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TPrintSession::Anotada() const
+{
+    return FEtapa >= Etapa::Anotacao && FEtapa <= Etapa::Historico;
+}
+
+bool TPrintSession::PodeImprimir() const
+{
+    return FEtapa == Etapa::Livre && !FChamada.running() && CotaDisponivel();
+}
+
+void TPrintSession::setEtapa(Etapa etapa)
+{
+    // Closing, a print written down goes on to its end without saying its stages: the
+    // windows are gone, and the stage must keep saying that the opening closes.
+    if (FEtapa == etapa || (FEtapa == Etapa::Encerrando && etapa != Etapa::Encerrada)
+        || FEtapa == Etapa::Encerrada)
         return;
-    FOcupada = ocupada;
-    emit ocupadaChanged(ocupada);
+    const bool ocupada = Ocupada();
+    FEtapa = etapa;
+    emit etapaMudou(etapa);
+    if (Ocupada() != ocupada)
+        emit ocupadaMudou(!ocupada);
 }
 
 std::function<void(qint64, qint64)> TPrintSession::progressoDe(Etapa etapa)
@@ -139,9 +170,9 @@ std::function<void(qint64, qint64)> TPrintSession::progressoDe(Etapa etapa)
 
 bool TPrintSession::Baixar()
 {
-    if (FOcupada || FChamada.running() || FEncerrando)
+    if (FEtapa != Etapa::Livre || FChamada.running())
         return false;
-    emit etapa(Etapa::Download);
+    setEtapa(Etapa::Download);
     QThread* gui = thread();
     const QString arquivo = FDocumento.arquivo;
     const TransferProgress progresso = progressoDe(Etapa::Download);
@@ -153,7 +184,7 @@ bool TPrintSession::Baixar()
             return Baixado { std::move(stream) };
         }),
         this, [this](const TServiceCall::Result& result, std::optional<Baixado>& feito) {
-            FEmVoo = false;
+            setEtapa(Etapa::Livre);
             if (result.outcome == TServiceCall::Outcome::Failed)
                 emit falhou(Etapa::Download, result.error);
             else if (!result.completed())
@@ -165,19 +196,24 @@ bool TPrintSession::Baixar()
             }
             terminar();
         });
-    FEmVoo = started;
-    if (!started)
+    if (!started) {
+        setEtapa(Etapa::Livre);
         emit falhou(
             Etapa::Download, QCoreApplication::translate("TPrintSession", "The download could not start."));
+    }
     return started;
 }
 
 bool TPrintSession::Abrir(QIODevice* stream)
 {
-    emit etapa(Etapa::Abertura);
-    FPdf.reset();
-    if (!stream)
+    if (FEtapa != Etapa::Livre)
         return false;
+    setEtapa(Etapa::Abertura);
+    FPdf.reset();
+    if (!stream) {
+        setEtapa(Etapa::Livre);
+        return false;
+    }
     // From its start, and left where it was for the viewer, which opens the same bytes.
     const qint64 antes = stream->pos();
     try {
@@ -186,10 +222,12 @@ bool TPrintSession::Abrir(QIODevice* stream)
         FPdf = std::shared_ptr<TPdfDocument>(TPdfDocument::fromStream(*stream));
     } catch (const VexloError& e) {
         stream->seek(antes);
+        setEtapa(Etapa::Livre);
         emit falhou(Etapa::Abertura, e.message());
         return false;
     }
     stream->seek(antes);
+    setEtapa(Etapa::Livre);
     return true;
 }
 
@@ -223,31 +261,27 @@ bool TPrintSession::Imprimir(QPrinter& printer, const PrintChoices& escolha)
 
 bool TPrintSession::Imprimir(const TImpressao& impressao, TEntregaImpressao entrega)
 {
-    if (FOcupada || FChamada.running() || FEncerrando || !CotaDisponivel())
+    if (!PodeImprimir())
         return false;
     FImpressao = impressao;
     FEntrega = std::move(entrega);
     FErroEntrega.clear();
-    FAnotada = false;
-    setOcupada(true);
 
     // 3. The stamp, numbered as the record's count will be once this print is counted.
-    emit etapa(Etapa::Carimbo);
+    setEtapa(Etapa::Carimbo);
     try {
         FCarimboAtual = FCarimbo ? FCarimbo(FImpressao, QtdeImpressa() + 1) : TPrintStamp();
     } catch (const VexloError& e) {
-        setOcupada(false);
+        setEtapa(Etapa::Livre);
         emit falhou(Etapa::Carimbo, e.message());
         terminar();
         return true;
     }
     const auto preparar = FEntrega.preparar;
     const auto fila = FEntrega.fila;
-    const auto verificar = FVerificacaoFila;
     const TPrintStamp carimbo = FCarimboAtual;
-    const TImpressao dados = FImpressao;
     const bool started = FChamada.start<Verificada>(TServiceCall::Kind::Cancelable, QString(),
-        std::function<Verificada()>([preparar, fila, verificar, carimbo, dados] {
+        std::function<Verificada()>([preparar, fila, carimbo] {
             Verificada feita;
             if (preparar)
                 preparar(carimbo);
@@ -255,20 +289,17 @@ bool TPrintSession::Imprimir(const TImpressao& impressao, TEntregaImpressao entr
                 const TQueueVerdict estado = fila();
                 (estado.kind == TQueueVerdict::Refused ? feita.recusa : feita.aviso) = estado.message;
             }
-            if (feita.recusa.isEmpty() && verificar)
-                feita.recusa = verificar(dados);
             return feita;
         }),
         this, [this](const TServiceCall::Result& result, std::optional<Verificada>& feita) {
-            FEmVoo = false;
             if (result.outcome == TServiceCall::Outcome::Failed) {
-                setOcupada(false);
+                setEtapa(Etapa::Livre);
                 emit falhou(Etapa::Carimbo, result.error);
             } else if (!result.completed()) {
-                setOcupada(false);
+                setEtapa(Etapa::Livre);
                 emit cancelada(Etapa::Carimbo);
             } else if (!feita->recusa.isEmpty()) {
-                setOcupada(false);
+                setEtapa(Etapa::Livre);
                 emit falhou(Etapa::Carimbo, feita->recusa);
             } else {
                 if (!feita->aviso.isEmpty())
@@ -278,9 +309,8 @@ bool TPrintSession::Imprimir(const TImpressao& impressao, TEntregaImpressao entr
             }
             terminar();
         });
-    FEmVoo = started;
     if (!started) {
-        setOcupada(false);
+        setEtapa(Etapa::Livre);
         emit falhou(
             Etapa::Carimbo, QCoreApplication::translate("TPrintSession", "The print could not start."));
     }
@@ -291,11 +321,12 @@ bool TPrintSession::Imprimir(const TImpressao& impressao, TEntregaImpressao entr
 // where no crash can lose it.
 void TPrintSession::anotar()
 {
-    emit etapa(Etapa::Anotacao);
+    setEtapa(Etapa::Anotacao);
     if (FJournal)
         FJournal->Anotar(FDocumento.idDocCtrlUsr, QtdeImpressa(), FImpressao);
-    FAnotada = true;
     ++FImpressoes;
+    emit impressoesMudou(FImpressoes);
+    emit qtdeImpressaMudou(QtdeImpressa());
     emit anotada(FImpressao);
     entregar();
 }
@@ -304,7 +335,7 @@ void TPrintSession::anotar()
 // handed over, the job is not cancelled from here.
 void TPrintSession::entregar()
 {
-    emit etapa(Etapa::Entrega);
+    setEtapa(Etapa::Entrega);
     const auto entrega = FEntrega.entregar;
     const JobProgress progresso = progressoDe(Etapa::Entrega);
     const bool started = FChamada.start<Entregue>(TServiceCall::Kind::Background, QString(),
@@ -322,7 +353,6 @@ void TPrintSession::entregar()
             return feito;
         }),
         this, [this](const TServiceCall::Result& result, std::optional<Entregue>& feito) {
-            FEmVoo = false;
             const Entregue fim = feito.value_or(Entregue {});
             FErroEntrega = fim.erro;
             FImpressao.trabalho = fim.jobId;
@@ -334,7 +364,6 @@ void TPrintSession::entregar()
             }
             registrar();
         });
-    FEmVoo = started;
     if (!started) {
         FErroEntrega = QCoreApplication::translate("TPrintSession", "The print could not be handed over.");
         emit entregue(FImpressao, 0, FErroEntrega);
@@ -349,18 +378,16 @@ void TPrintSession::registrar()
         historico(false);
         return;
     }
-    emit etapa(Etapa::Registro);
+    setEtapa(Etapa::Registro);
     TPrintJournal* journal = FJournal;
     const QString id = FImpressao.id;
     const bool started = FChamada.start<TRegistroImpressao>(TServiceCall::Kind::Background, QString(),
         std::function<TRegistroImpressao()>([journal, id] { return journal->Registrar(id); }), this,
         [this](const TServiceCall::Result&, std::optional<TRegistroImpressao>& registro) {
-            FEmVoo = false;
             const TRegistroImpressao fim = registro.value_or(TRegistroImpressao::NaoEnviada);
             emit registrada(FImpressao, fim);
             historico(fim == TRegistroImpressao::Registrada);
         });
-    FEmVoo = started;
     if (!started) {
         emit registrada(FImpressao, TRegistroImpressao::NaoEnviada);
         historico(false);
@@ -370,16 +397,14 @@ void TPrintSession::registrar()
 // 7. The history keeps every print, so that the id on a sheet finds it.
 void TPrintSession::historico(bool confirmada)
 {
-    emit etapa(Etapa::Historico);
-    if (FHistory) {
+    setEtapa(Etapa::Historico);
+    if (FHistorico) {
         const QString erro
-            = FHistory->Append(LinhaDoHistorico(FDocumento, FImpressao, FCarimboAtual, confirmada));
+            = FHistorico->Append(LinhaDoHistorico(FDocumento, FImpressao, FCarimboAtual, confirmada));
         if (!erro.isEmpty())
             qCWarning(lcJournal).noquote() << "print history:" << erro;
     }
-    FAnotada = false;
-    setOcupada(false);
-    FImpressora.reset();
+    setEtapa(Etapa::Livre);
     FEntrega = {};
     emit concluida(FImpressao, confirmada);
     if (!FErroEntrega.isEmpty())
@@ -389,27 +414,51 @@ void TPrintSession::historico(bool confirmada)
 
 bool TPrintSession::Cancelar()
 {
-    if (FAnotada)
+    switch (FEtapa) {
+    case Etapa::Anotacao:
+    case Etapa::Entrega:
+    case Etapa::Registro:
+    case Etapa::Historico:
         return false;
-    if (FEmVoo)
+    case Etapa::Download:
+    case Etapa::Carimbo:
         FChamada.cancel();
-    return true;
+        return true;
+    case Etapa::Encerrando:
+        // What could be left is being left; a print written down goes on (false).
+        return FChamada.cancel();
+    default:
+        return true;
+    }
 }
 
 void TPrintSession::Encerrar()
 {
-    FEncerrando = true;
-    // Before it is written down a print is left; after, it goes on to its end.
-    if (FEmVoo && !FAnotada)
+    switch (FEtapa) {
+    case Etapa::Encerrando:
+    case Etapa::Encerrada:
+        return;
+    case Etapa::Download:
+    case Etapa::Carimbo:
+        // Before it is written down a print is left; its call's end closes the opening.
         FChamada.cancel();
-    terminar();
+        break;
+    default:
+        // After, it goes on to its end.
+        break;
+    }
+    // Opening runs no call: nothing to wait for.
+    const bool livre = FEtapa == Etapa::Livre || FEtapa == Etapa::Abertura;
+    setEtapa(Etapa::Encerrando);
+    if (livre)
+        terminar();
 }
 
 void TPrintSession::terminar()
 {
-    if (!FEncerrando || FEncerrada || FEmVoo || FOcupada)
+    if (FEtapa != Etapa::Encerrando)
         return;
-    FEncerrada = true;
+    setEtapa(Etapa::Encerrada);
     // The document's bytes go with the opening.
     FPdf.reset();
     FStream.reset();

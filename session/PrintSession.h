@@ -17,7 +17,6 @@
 class QIODevice;
 class QPrinter;
 class TPdfDocument;
-class TPdfDocumentPrinter;
 class TPrintJournal;
 struct PrintChoices;
 
@@ -44,31 +43,48 @@ struct TEntregaImpressao {
 //   1. download       Baixar()
 //   2. open           Abrir()
 //   3. the stamp      Imprimir(): numbered as the record's count + this opening's prints + 1;
-//                     then the queue's state (TEntregaImpressao::fila) and any further check
-//                     (setVerificacaoFila)
+//                     then the queue's state (TEntregaImpressao::fila)
 //   4. write down     the journal, before the job: from here on the print counts
 //   5. hand over      entregue() says how it went (a follower of the job starts there)
 //   6. register       the service counts it; a busy sending lock leaves it in the journal
 //   7. history        concluida(): the print is over
 // Until it is written down a print can be left (Cancelar): nothing counted, nothing printed.
 // After that it goes on to its end. The slow stages run through the call given, whose busy
-// state the windows' actions follow. GUI thread only.
+// state the windows' actions follow.
+// Its state is one value, the stage (EtapaAtual), from which Ocupada() and Anotada() follow;
+// the windows bind to its properties and keep no copy. Change signals are named <property>Mudou.
+// GUI thread only.
 class TPrintSession : public QObject {
     Q_OBJECT
 
 public:
-    enum class Etapa { Download, Abertura, Carimbo, Anotacao, Entrega, Registro, Historico };
+    // Livre: nothing of it runs, a print may start. Encerrando: closed while a call of it is
+    // out, which ends first (a print written down goes on to its end without saying its later
+    // stages). Encerrada: over, the document's bytes released.
+    enum class Etapa {
+        Livre,
+        Download,
+        Abertura,
+        Carimbo,
+        Anotacao,
+        Entrega,
+        Registro,
+        Historico,
+        Encerrando,
+        Encerrada
+    };
     Q_ENUM(Etapa)
+    Q_PROPERTY(Etapa etapa READ EtapaAtual NOTIFY etapaMudou)
+    Q_PROPERTY(bool ocupada READ Ocupada NOTIFY ocupadaMudou)
+    Q_PROPERTY(int impressoes READ Impressoes NOTIFY impressoesMudou)
+    Q_PROPERTY(int qtdeImpressa READ QtdeImpressa NOTIFY qtdeImpressaMudou)
 
     using Carimbo = std::function<TPrintStamp(const TImpressao&, int numero)>;
-    // A further check off the GUI thread, after the queue's and before the write-down: a text
-    // refuses the print.
-    using VerificacaoFila = std::function<QString(const TImpressao&)>;
 
     // Without a journal or a history the prints are neither written down, registered nor kept:
     // a print window opened on its own.
     TPrintSession(TDocumentoPendente documento, TServiceCall& chamada, TPrintJournal* journal,
-        TPrintHistory* history, QObject* parent = nullptr);
+        TPrintHistory* historico, QObject* parent = nullptr);
     ~TPrintSession() override;
 
     const TDocumentoPendente& Documento() const { return FDocumento; }
@@ -78,14 +94,17 @@ public:
     int QtdeImpressa() const { return FDocumento.cota.impressas + FImpressoes; }
     bool CotaDisponivel() const;
     QIODevice* Stream() const { return FStream.get(); }
-    // A print is under way (from its stamp to its history line).
-    bool Ocupada() const { return FOcupada; }
+    Etapa EtapaAtual() const { return FEtapa; }
+    // A print is under way (from its stamp to its history line), or the opening waits for its
+    // last call to end before it closes.
+    bool Ocupada() const;
     // The print under way is written down: it can no longer be left.
-    bool Anotada() const { return FAnotada; }
+    bool Anotada() const;
+    // A print may start now: nothing of the opening runs, no call is out and quota is left.
+    bool PodeImprimir() const;
     TServiceCall& Chamada() const { return FChamada; }
 
     void setCarimbo(Carimbo carimbo) { FCarimbo = std::move(carimbo); }
-    void setVerificacaoFila(VerificacaoFila verificacao) { FVerificacaoFila = std::move(verificacao); }
 
     // 1. Downloads the document's file: baixado(), or cancelada()/falhou().
     bool Baixar();
@@ -105,7 +124,10 @@ public:
     void Encerrar();
 
 signals:
-    void etapa(TPrintSession::Etapa etapa);
+    void etapaMudou(TPrintSession::Etapa etapa);
+    void ocupadaMudou(bool ocupada);
+    void impressoesMudou(int impressoes);
+    void qtdeImpressaMudou(int qtdeImpressa);
     // The bytes of the download or of the hand-over, at most every tenth of a second but the last.
     void progresso(TPrintSession::Etapa etapa, qint64 feito, qint64 total);
     void baixado();
@@ -119,7 +141,6 @@ signals:
     // Left before anything was counted.
     void cancelada(TPrintSession::Etapa etapa);
     void falhou(TPrintSession::Etapa etapa, const QString& motivo);
-    void ocupadaChanged(bool ocupada);
     void encerrada();
 
 private:
@@ -127,31 +148,26 @@ private:
     void entregar();
     void registrar();
     void historico(bool confirmada);
+    // Closes once nothing of the opening runs.
     void terminar();
-    void setOcupada(bool ocupada);
+    void setEtapa(Etapa etapa);
     // Told from a worker; emitted here.
     std::function<void(qint64, qint64)> progressoDe(Etapa etapa);
 
     TDocumentoPendente FDocumento;
     TServiceCall& FChamada;
     TPrintJournal* FJournal;
-    TPrintHistory* FHistory;
+    TPrintHistory* FHistorico;
     Carimbo FCarimbo;
-    VerificacaoFila FVerificacaoFila;
     std::unique_ptr<QIODevice> FStream;
     // Shared with the workers that use them, so that neither outlives the other.
     std::shared_ptr<TPdfDocument> FPdf;
     int FImpressoes = 0;
-    bool FOcupada = false;
-    bool FAnotada = false;
-    bool FEncerrando = false;
-    bool FEncerrada = false;
-    bool FEmVoo = false; // a call of this session is out
+    Etapa FEtapa = Etapa::Livre;
 
     // The print under way.
     TImpressao FImpressao;
     TPrintStamp FCarimboAtual;
     TEntregaImpressao FEntrega;
-    std::shared_ptr<TPdfDocumentPrinter> FImpressora;
     QString FErroEntrega;
 };

@@ -720,6 +720,17 @@
     </message>
 </context>
 <context>
+    <name>TIndicadorEspera</name>
+    <message>
+        <source>Espera</source>
+        <translation>Waiting time</translation>
+    </message>
+    <message>
+        <source>Aguardando o serviço ... %1 s</source>
+        <translation>Waiting for the service ... %1 s</translation>
+    </message>
+</context>
+<context>
     <name>TJournalTexts</name>
     <message numerus="yes">
         <source>%n impressão aguardando registro no serviço</source>
@@ -1272,10 +1283,6 @@
         <translation>Ca&amp;ncel</translation>
     </message>
     <message>
-        <source>Espera</source>
-        <translation>Waiting time</translation>
-    </message>
-    <message>
         <source>Atualização cancelada; a lista mostrada é a anterior.</source>
         <translation>Refresh canceled; the list shown is the previous one.</translation>
     </message>
@@ -1286,10 +1293,6 @@
     <message>
         <source>O registro da impressão continua em segundo plano ...</source>
         <translation>The print&apos;s registration goes on in the background ...</translation>
-    </message>
-    <message>
-        <source>Aguardando o serviço ... %1 s</source>
-        <translation>Waiting for the service ... %1 s</translation>
     </message>
     <message>
         <source>Download cancelado; nada foi impresso nem contado.</source>

@@ -720,6 +720,17 @@
     </message>
 </context>
 <context>
+    <name>TIndicadorEspera</name>
+    <message>
+        <source>Espera</source>
+        <translation>Espera</translation>
+    </message>
+    <message>
+        <source>Aguardando o serviço ... %1 s</source>
+        <translation>Aguardando o serviço ... %1 s</translation>
+    </message>
+</context>
+<context>
     <name>TJournalTexts</name>
     <message numerus="yes">
         <source>%n impressão aguardando registro no serviço</source>
@@ -1272,10 +1283,6 @@
         <translation>&amp;Cancelar</translation>
     </message>
     <message>
-        <source>Espera</source>
-        <translation>Espera</translation>
-    </message>
-    <message>
         <source>Atualização cancelada; a lista mostrada é a anterior.</source>
         <translation>Atualização cancelada; a lista mostrada é a anterior.</translation>
     </message>
@@ -1286,10 +1293,6 @@
     <message>
         <source>O registro da impressão continua em segundo plano ...</source>
         <translation>O registro da impressão continua em segundo plano ...</translation>
-    </message>
-    <message>
-        <source>Aguardando o serviço ... %1 s</source>
-        <translation>Aguardando o serviço ... %1 s</translation>
     </message>
     <message>
         <source>Download cancelado; nada foi impresso nem contado.</source>

@@ -40,10 +40,12 @@ const char* const TextoSemDocumento = QT_TRANSLATE_NOOP("TfrmGED_Documento",
     "contado.");
 }
 
-TfrmGED_Documento::TfrmGED_Documento(QWidget* parent)
+TfrmGED_Documento::TfrmGED_Documento(TPrintSession& sessao, QWidget* parent)
     : QDialog(parent)
+    , FSessao(sessao)
 {
     FormCreate();
+    LigarSessao();
 }
 
 TfrmGED_Documento::~TfrmGED_Documento() = default;
@@ -102,7 +104,10 @@ void TfrmGED_Documento::FormCreate()
     InicializaComponente();
     visao->addWidget(FPDFCtrl, 0, 0);
     FPDFCtrl->lower();
-    FPDFCtrl->setVisible(FPermiteVisualizar);
+    // Behind the cover the viewer is hidden as well: a document that may not be previewed is
+    // neither drawn nor reachable from the keyboard, where selecting and copying its text would
+    // show it after all.
+    FPDFCtrl->setVisible(PermiteVisualizar());
     btnImprimir->installEventFilter(this);
     FPDFCtrl->installEventFilter(this);
 
@@ -120,13 +125,29 @@ void TfrmGED_Documento::InicializaComponente()
     FPDFCtrl->setPageColor(QColor(255, 255, 200));
 }
 
-void TfrmGED_Documento::setPermiteVisualizar(bool value)
+bool TfrmGED_Documento::DocumentoImpresso() const
 {
-    FPermiteVisualizar = value;
-    // Behind the cover the viewer is hidden as well: a document that may not be previewed is
-    // neither drawn nor reachable from the keyboard, where selecting and copying its text would
-    // show it after all.
-    FPDFCtrl->setVisible(value);
+    return FSessao.Impressoes() > 0;
+}
+
+int TfrmGED_Documento::Qtde_Impressa() const
+{
+    return FSessao.QtdeImpressa();
+}
+
+int TfrmGED_Documento::Qtde_Permitida() const
+{
+    return FSessao.Documento().cota.permitidas;
+}
+
+bool TfrmGED_Documento::PermiteVisualizar() const
+{
+    return FSessao.Documento().permiteVisualizar;
+}
+
+bool TfrmGED_Documento::PermiteSelecionaImpressora() const
+{
+    return FSessao.Documento().permiteSelImpressora;
 }
 
 void TfrmGED_Documento::OpenPdfFromStream(QIODevice& AStream)
@@ -135,12 +156,6 @@ void TfrmGED_Documento::OpenPdfFromStream(QIODevice& AStream)
     // while the window comes up.
     layout()->activate();
     FPDFCtrl->OpenPdfFromStream(AStream);
-}
-
-void TfrmGED_Documento::OpenPdfFromFile(const QString& AFileName)
-{
-    layout()->activate();
-    FPDFCtrl->OpenPdfFromFile(AFileName);
 }
 
 void TfrmGED_Documento::showEvent(QShowEvent* event)
@@ -165,25 +180,24 @@ bool TfrmGED_Documento::eventFilter(QObject* watched, QEvent* event)
 
 void TfrmGED_Documento::FormShow()
 {
-    pnlTampaVisao->setVisible(!FPermiteVisualizar);
-    FPDFCtrl->setVisible(FPermiteVisualizar);
+    pnlTampaVisao->setVisible(!PermiteVisualizar());
+    FPDFCtrl->setVisible(PermiteVisualizar());
 }
 
 void TfrmGED_Documento::AplicarRegraImpressora()
 {
-    if (!FPermiteSelecionaImpressora && !ImpressoraLembradaAtual())
+    if (!PermiteSelecionaImpressora() && !ImpressoraLembradaAtual())
         DefinirImpressoraPadrao(gv().ImpressoraPadrao());
 }
 
 void TfrmGED_Documento::actImprimirUpdate()
 {
-    const bool ocupado = !FSessao || FSessao->Ocupada() || FSessao->Chamada().running() || FFecharAoTerminar;
-    actImprimir->setEnabled(!ocupado && TCotaImpressao { FQtde_Impressa, FQtde_Permitida }.disponivel());
+    actImprimir->setEnabled(!FFecharAoTerminar && FSessao.PodeImprimir());
 }
 
 void TfrmGED_Documento::actImprimirExecute()
 {
-    if (!FSessao || FSessao->Ocupada() || FSessao->Chamada().running() || FFecharAoTerminar)
+    if (FFecharAoTerminar || !FSessao.PodeImprimir())
         return;
     // A failed download leaves nothing to print, and nothing may be counted for it.
     if (FPDFCtrl->pageCount() == 0) {
@@ -205,7 +219,7 @@ void TfrmGED_Documento::actImprimirExecute()
     if (TDialogs::ExecPrintDialog(*PrintDialog) != QDialog::Accepted)
         return;
 
-    if (FPermiteSelecionaImpressora) {
+    if (PermiteSelecionaImpressora()) {
         // Remembered before printing, so also when the print then fails. A settings file that
         // refuses the choice (made read-only to pin the printer) keeps the pin in memory too.
         const QString lembrada = gv().ImpressoraPadrao();
@@ -234,17 +248,13 @@ void TfrmGED_Documento::Imprimir(QPrinter& printer)
     }
     // The stamp and the hand-over of a large document take a while: the session runs them off
     // the GUI thread and its signals tell this window how far it got.
-    FSessao->Imprimir(printer, escolha);
+    FSessao.Imprimir(printer, escolha);
 }
 
-void TfrmGED_Documento::setSessao(TPrintSession* sessao)
+void TfrmGED_Documento::LigarSessao()
 {
-    if (FSessao)
-        disconnect(FSessao, nullptr, this, nullptr);
-    FSessao = sessao;
-    if (!sessao)
-        return;
-    connect(sessao, &TPrintSession::etapa, this, [this](TPrintSession::Etapa etapa) {
+    TPrintSession* sessao = &FSessao;
+    connect(sessao, &TPrintSession::etapaMudou, this, [this](TPrintSession::Etapa etapa) {
         if (etapa == TPrintSession::Etapa::Carimbo) {
             FAvisoFila.clear();
             MostrarEtapa(tr("Preparando o carimbo ..."));
@@ -253,16 +263,12 @@ void TfrmGED_Documento::setSessao(TPrintSession* sessao)
     });
     connect(sessao, &TPrintSession::progresso, this,
         [this](TPrintSession::Etapa etapa, qint64 feito, qint64 total) {
-            if (etapa == TPrintSession::Etapa::Entrega && FSessao->Ocupada())
+            if (etapa == TPrintSession::Etapa::Entrega && FSessao.Ocupada())
                 MostrarEtapa(TextoProgressoEnvio(feito, total), feito == total);
         });
     // A warning of the queue (toner or paper low) stays shown once the print is over.
     connect(sessao, &TPrintSession::aviso, this, [this](const QString& texto) { FAvisoFila = texto; });
-    connect(sessao, &TPrintSession::anotada, this, [this] {
-        FDocumentoImpresso = true;
-        ++FQtde_Impressa;
-        ++FImpressoes;
-    });
+    // Said once the print has ended, after the busy state went.
     connect(sessao, &TPrintSession::cancelada, this, [this](TPrintSession::Etapa etapa) {
         if (etapa != TPrintSession::Etapa::Download)
             MostrarEtapa(tr("Impressão cancelada; nada foi impresso nem contado."));
@@ -274,13 +280,10 @@ void TfrmGED_Documento::setSessao(TPrintSession* sessao)
         lblEtapa->clear();
         TDialogs::ShowError(this, motivo);
     });
-    connect(sessao, &TPrintSession::ocupadaChanged, this, [this](bool ocupada) {
+    connect(sessao, &TPrintSession::ocupadaMudou, this, [this](bool ocupada) {
         if (ocupada)
             return;
-        if (!FAvisoFila.isEmpty())
-            lblEtapa->setText(FAvisoFila);
-        else if (lblEtapa->text() != tr("Impressão cancelada; nada foi impresso nem contado."))
-            lblEtapa->clear();
+        lblEtapa->setText(FAvisoFila);
         actImprimirUpdate();
         if (FFecharAoTerminar)
             QMetaObject::invokeMethod(
@@ -290,7 +293,7 @@ void TfrmGED_Documento::setSessao(TPrintSession* sessao)
 
 bool TfrmGED_Documento::Imprimindo() const
 {
-    return FSessao && FSessao->Ocupada();
+    return FSessao.Ocupada();
 }
 
 // Before the print is written down, closing leaves it: nothing is counted or printed. After,
@@ -299,8 +302,8 @@ bool TfrmGED_Documento::PodeFechar()
 {
     if (!Imprimindo())
         return true;
-    if (!FSessao->Anotada()) {
-        FSessao->Cancelar();
+    if (!FSessao.Anotada()) {
+        FSessao.Cancelar();
         return true;
     }
     FFecharAoTerminar = true;
@@ -353,64 +356,45 @@ void TfrmGED_Documento::DefinirImpressoraPadrao(const QString& xNome)
 
 namespace {
 
-// The window's rules and document, before it shows.
-void Preparar(TfrmGED_Documento* form, int AQtde_Impressa, int AQtde_Permitida, bool APermiteVisualizar,
-    bool APermiteSelecionaImpressora, QIODevice* APDFStream, TPrintSession& sessao)
+// The window's document, before it shows, and the session's own opening of it. Errors of the
+// opening and of the printer rule go to the caller, before the window shows.
+void Preparar(TfrmGED_Documento& form, TPrintSession& sessao, QIODevice* APDFStream)
 {
-    form->setQtde_Impressa(AQtde_Impressa);
-    form->setQtde_Permitida(AQtde_Permitida);
-    form->setPermiteVisualizar(APermiteVisualizar);
-    form->setPermiteSelecionaImpressora(APermiteSelecionaImpressora);
-    form->setSessao(&sessao);
     if (APDFStream)
-        form->OpenPdfFromStream(*APDFStream);
-    // An error of the printer rule goes to the caller, before the window shows.
-    form->AplicarRegraImpressora();
+        form.OpenPdfFromStream(*APDFStream);
+    form.AplicarRegraImpressora();
+    // Opened for printing too: the session's own, so that the viewer's threads and the print's
+    // never share one document.
+    sessao.Abrir(APDFStream);
 }
 
 } // namespace
 
-int AbrirPDFDocumento(int AQtde_Impressa, int AQtde_Permitida, bool APermiteVisualizar,
-    bool APermiteSelecionaImpressora, QIODevice* APDFStream, TPrintSession* ASessao)
+int AbrirPDFDocumento(TPrintSession& ASessao, QIODevice* APDFStream)
 {
     // A window whose engine did not load shows its error and neither opens nor prints.
     std::unique_ptr<TfrmGED_Documento> form;
-    if (!RunShowingErrors(nullptr, [&] { form = std::make_unique<TfrmGED_Documento>(); }))
+    if (!RunShowingErrors(nullptr, [&] { form = std::make_unique<TfrmGED_Documento>(ASessao); }))
         return 0;
-    // The session goes after the call, whose end waits for its worker.
-    std::unique_ptr<TPrintSession> propria;
-    TServiceCall chamada;
-    if (!ASessao) {
-        TDocumentoPendente documento;
-        documento.cota = { AQtde_Impressa, AQtde_Permitida };
-        documento.permiteVisualizar = APermiteVisualizar;
-        documento.permiteSelImpressora = APermiteSelecionaImpressora;
-        propria = std::make_unique<TPrintSession>(documento, chamada, nullptr, nullptr);
-        propria->setCarimbo({});
-        ASessao = propria.get();
-    }
-    Preparar(form.get(), AQtde_Impressa, AQtde_Permitida, APermiteVisualizar, APermiteSelecionaImpressora,
-        APDFStream, *ASessao);
-    // Opened for printing too: the session's own, so that the viewer's threads and the print's
-    // never share one document.
-    ASessao->Abrir(APDFStream);
+    Preparar(*form, ASessao, APDFStream);
     form->exec();
-    ASessao->Encerrar();
-    return form->Impressoes();
+    ASessao.Encerrar();
+    return ASessao.Impressoes();
 }
 
-TfrmGED_Documento* AbrirJanelaDocumento(TPrintSession& sessao, QWidget* parent)
+void AbrirPDFDocumento(TPrintSession& ASessao, QIODevice* APDFStream, QWidget* AParent,
+    std::function<void(int impressoes)> ARespondida)
 {
-    const TDocumentoPendente& documento = sessao.Documento();
-    auto form = std::make_unique<TfrmGED_Documento>(parent);
-    Preparar(form.get(), sessao.QtdeImpressa(), documento.cota.permitidas, documento.permiteVisualizar,
-        documento.permiteSelImpressora, sessao.Stream(), sessao);
-    sessao.Abrir(sessao.Stream());
+    auto form = std::make_unique<TfrmGED_Documento>(ASessao, AParent);
+    Preparar(*form, ASessao, APDFStream);
     TfrmGED_Documento* janela = form.release();
     janela->setAttribute(Qt::WA_DeleteOnClose);
     // As modal as a dialog run on its own: nothing of the program is reached behind it.
     janela->setWindowModality(Qt::ApplicationModal);
-    QObject::connect(janela, &QDialog::finished, &sessao, &TPrintSession::Encerrar);
+    QObject::connect(janela, &QDialog::finished, &ASessao, [&ASessao, respondida = std::move(ARespondida)] {
+        ASessao.Encerrar();
+        if (respondida)
+            respondida(ASessao.Impressoes());
+    });
     janela->open();
-    return janela;
 }

@@ -18,19 +18,22 @@ class TPdfControl;
 class TPrintDialog;
 class TPrintSession;
 
-// Runs the document print window for one downloaded document, modally, and answers how many
-// prints were made. APDFStream stays the caller's; null when the download gave no stream at all
-// (the window then prints nothing). The prints go through ASessao, or, without one, through a
-// session of the window's own that writes nothing down. Errors of opening the document and of
-// the printer rule reach the caller as VexloError, and the window does not show.
-int AbrirPDFDocumento(int AQtde_Impressa, int AQtde_Permitida, bool APermiteVisualizar,
-    bool APermiteSelecionaImpressora, QIODevice* APDFStream, TPrintSession* ASessao = nullptr);
-
-// The print window for the session's downloaded document, opened modal over parent
-// without waiting: the session is told Encerrar() when the window has closed. Errors of opening
-// the document and of the printer rule throw VexloError before the window shows.
 class TfrmGED_Documento;
-TfrmGED_Documento* AbrirJanelaDocumento(TPrintSession& sessao, QWidget* parent);
+
+// Runs the document print window over the session's downloaded document, modally, and answers
+// the prints made in it; the session is told Encerrar() once the window has closed. The quota,
+// the preview and the printer rule are the session's document's; its prints go through the
+// session. APDFStream stays the caller's; null when the download gave no stream at all (the
+// window then prints nothing). Errors of opening the document and of the printer rule reach the
+// caller as VexloError, and the window does not show; an engine that does not load is shown at
+// once and nothing opens (0).
+int AbrirPDFDocumento(TPrintSession& ASessao, QIODevice* APDFStream);
+// The same without waiting, for a caller whose event loop must go on (no handler of the main
+// window runs a nested loop): the window opens modal over AParent and the answer goes to
+// ARespondida once it has closed (empty: the session's signals say enough). Every error before
+// the window shows, the engine's too, reaches the caller as VexloError.
+void AbrirPDFDocumento(TPrintSession& ASessao, QIODevice* APDFStream, QWidget* AParent,
+    std::function<void(int impressoes)> ARespondida);
 
 // Shows a downloaded document, when its rules allow a preview, and prints it under its quota
 // and printer rule.
@@ -38,29 +41,22 @@ class TfrmGED_Documento : public QDialog {
     Q_OBJECT
 
 public:
-    // Loads the PDF engine with the first viewer of the process; a failed load throws VexloError.
-    explicit TfrmGED_Documento(QWidget* parent = nullptr);
+    // Prints through the session, which must outlive the window, and shows its state; the
+    // document's counts and rules are read from it, never copied. Loads the PDF engine with the
+    // first viewer of the process; a failed load throws VexloError.
+    explicit TfrmGED_Documento(TPrintSession& sessao, QWidget* parent = nullptr);
     ~TfrmGED_Documento() override;
 
-    bool DocumentoImpresso() const { return FDocumentoImpresso; }
-    // Prints made in this opening.
-    int Impressoes() const { return FImpressoes; }
-    // The session the window prints through; it must outlive the window.
-    void setSessao(TPrintSession* sessao);
-    TPrintSession* Sessao() const { return FSessao; }
+    TPrintSession& Sessao() const { return FSessao; }
+    bool DocumentoImpresso() const;
     // A print is under way.
     bool Imprimindo() const;
-    int Qtde_Impressa() const { return FQtde_Impressa; }
-    void setQtde_Impressa(int value) { FQtde_Impressa = value; }
-    int Qtde_Permitida() const { return FQtde_Permitida; }
-    void setQtde_Permitida(int value) { FQtde_Permitida = value; }
-    bool PermiteVisualizar() const { return FPermiteVisualizar; }
-    void setPermiteVisualizar(bool value);
-    bool PermiteSelecionaImpressora() const { return FPermiteSelecionaImpressora; }
-    void setPermiteSelecionaImpressora(bool value) { FPermiteSelecionaImpressora = value; }
+    int Qtde_Impressa() const;
+    int Qtde_Permitida() const;
+    bool PermiteVisualizar() const;
+    bool PermiteSelecionaImpressora() const;
 
     void OpenPdfFromStream(QIODevice& AStream);
-    void OpenPdfFromFile(const QString& AFileName);
     // Makes the remembered printer current when the document does not let the user choose one.
     // Run before the window shows; errors of the printer services (no printer installed, a
     // printer without settings) throw VexloError.
@@ -80,6 +76,8 @@ protected:
 private:
     void FormCreate();
     void InicializaComponente();
+    // Shows the session's stages and follows its busy state.
+    void LigarSessao();
     void FormShow();
     void actImprimirUpdate();
     void actImprimirExecute();
@@ -104,16 +102,11 @@ private:
     TPrintDialog* PrintDialog = nullptr;
 
     TPdfControl* FPDFCtrl = nullptr;
-    bool FDocumentoImpresso = false;
-    int FImpressoes = 0;
-    TPrintSession* FSessao = nullptr;
-    // Closed once the print under way has ended.
+    TPrintSession& FSessao;
+    // The queue's warning of the print under way, shown once it has ended.
     QString FAvisoFila;
+    // Closed once the print under way has ended.
     bool FFecharAoTerminar = false;
-    int FQtde_Permitida = 0;
-    int FQtde_Impressa = 0;
-    bool FPermiteVisualizar = false;
-    bool FPermiteSelecionaImpressora = false;
     bool FShown = false;
     QElapsedTimer FDesdeEtapa;
 };

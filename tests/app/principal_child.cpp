@@ -44,7 +44,7 @@ int main(int argc, char** argv)
     gv().setTokenCompany(args[5]);
 
     TdmRepository repository;
-    auto window = std::make_unique<TfrmGEDPrinterPrincipal>();
+    auto window = std::make_unique<TfrmGEDPrinterPrincipal>(ComporPrograma());
     window->setAbrirDocumento([](TPrintSession& sessao, QWidget*) { imprimirSemJanela(sessao, 1); });
     const TTerminationSignal termination([&] {
         window->close();

@@ -65,7 +65,7 @@ void TestLanguage::initTestCase()
 void TestLanguage::mainWindow()
 {
     TdmRepository repository;
-    TfrmGEDPrinterPrincipal window;
+    TfrmGEDPrinterPrincipal window(ComporPrograma());
     QCOMPARE(window.windowTitle(), m_expected.title);
     QStringList shown;
     for (const char* name : { "btnFechar", "btnLogin", "btnLogOff", "btnImprimir" }) {

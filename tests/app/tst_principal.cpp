@@ -138,7 +138,7 @@ void TestPrincipal::init()
     m_messages.clear();
     m_aberturas.clear();
     m_duringPrint = nullptr;
-    m_window = std::make_unique<TfrmGEDPrinterPrincipal>();
+    m_window = std::make_unique<TfrmGEDPrinterPrincipal>(ComporPrograma());
     m_printsPerOpening = 1;
     m_window->setAbrirDocumento([this](TPrintSession& sessao, QWidget*) {
         const TDocumentoPendente& documento = sessao.Documento();
@@ -685,7 +685,7 @@ void TestPrincipal::unreadableJournalSetAside()
 {
     const QString path = m_folder->filePath(QStringLiteral("VexloGED.journal"));
     writeTestFile(path, "{\"formato\":\"VexloGED.journal\",\"versao\":1,\"impressoes\":[{\"id");
-    m_window = std::make_unique<TfrmGEDPrinterPrincipal>();
+    m_window = std::make_unique<TfrmGEDPrinterPrincipal>(ComporPrograma());
     m_window->setAbrirDocumento([](TPrintSession& sessao, QWidget*) { imprimirSemJanela(sessao, 0); });
     startCancelled();
     QCOMPARE(m_messages.size(), 1);
@@ -833,7 +833,7 @@ void TestPrincipal::keyboardOnly()
                 && window.isAncestorOf(QApplication::focusWidget());
         }());
         key(Qt::Key_Return);
-        QTRY_COMPARE(window.Impressoes(), 1);
+        QTRY_COMPARE(window.Sessao().Impressoes(), 1);
         QTRY_VERIFY(!window.Imprimindo());
         // To the window itself: the offscreen platform does not hand the activation back from
         // the closed print dialog.

@@ -115,7 +115,7 @@ void TestResponsive::init()
     gv().setTokenCompany(m_service->companyToken());
     m_messages.clear();
     m_aberturas = 0;
-    m_window = std::make_unique<TfrmGEDPrinterPrincipal>();
+    m_window = std::make_unique<TfrmGEDPrinterPrincipal>(ComporPrograma());
     m_window->setAbrirDocumento([this](TPrintSession& sessao, QWidget*) {
         ++m_aberturas;
         imprimirSemJanela(sessao, 1);
@@ -387,7 +387,7 @@ void TestResponsive::endDuringWait()
 
     // The other copy has ended its round; the next sign-in sends what waits, once.
     sending.reset();
-    m_window = std::make_unique<TfrmGEDPrinterPrincipal>();
+    m_window = std::make_unique<TfrmGEDPrinterPrincipal>(ComporPrograma());
     startSignedIn();
     QCOMPARE(TServiceGED::GetQtdeImpressao(1, 1, 107), std::optional<int>(written));
     QVERIFY(TJournalFile(journalPath).Ler().isEmpty());

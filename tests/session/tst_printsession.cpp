@@ -9,6 +9,7 @@
 #include "PrintJournal.h"
 #include "PrintRecords.h"
 #include "PrintSession.h"
+#include "QueueState.h"
 #include "RawHttpPeer.h"
 #include "ServiceGED.h"
 #include "SignInToken.h"
@@ -199,7 +200,7 @@ void TestPrintSession::stages()
 
     if (download == u"cancel") {
         m_peer->enqueue(silent());
-        connect(&sessao, &TPrintSession::etapa, this, [&](TPrintSession::Etapa etapa) {
+        connect(&sessao, &TPrintSession::etapaMudou, this, [&](TPrintSession::Etapa etapa) {
             if (etapa == TPrintSession::Etapa::Download)
                 QTimer::singleShot(100, &sessao, [&] { QVERIFY(sessao.Cancelar()); });
         });
@@ -313,19 +314,25 @@ void TestPrintSession::leftBeforeWrittenDown()
     TPrintSession sessao(doc, chamada, &journal, &historico);
     std::atomic<bool> release { false };
     std::atomic<bool> checking { false };
-    sessao.setVerificacaoFila([&](const TImpressao&) {
+    bool handedOver = false;
+    TEntregaImpressao entrega;
+    entrega.fila = [&] {
         checking = true;
         while (!release)
             QThread::msleep(5);
-        return QString();
-    });
+        return JudgeQueue(kQueue, ReadQueueState(kQueue));
+    };
+    entrega.entregar = [&](const JobProgress&) {
+        handedOver = true;
+        return 0;
+    };
     m_peer->enqueue(forward());
     QVERIFY(baixarEAbrir(sessao));
     QSignalSpy cancelada(&sessao, &TPrintSession::cancelada);
     QSignalSpy anotada(&sessao, &TPrintSession::anotada);
-    QPrinter printer;
-    printer.setPrinterName(kQueue);
-    QVERIFY(sessao.Imprimir(printer, ReadPrintChoices(printer)));
+    TImpressao impressao = TImpressao::Nova();
+    impressao.impressora = kQueue;
+    QVERIFY(sessao.Imprimir(impressao, entrega));
     QTRY_VERIFY(checking);
     QVERIFY(!sessao.Anotada());
     QVERIFY(sessao.Cancelar());
@@ -334,6 +341,7 @@ void TestPrintSession::leftBeforeWrittenDown()
     QCOMPARE(cancelada.first().at(0).value<TPrintSession::Etapa>(), TPrintSession::Etapa::Carimbo);
     QVERIFY(!sessao.Ocupada());
     QCOMPARE(anotada.size(), 0);
+    QVERIFY(!handedOver);
     QCOMPARE(sessao.Impressoes(), 0);
     QVERIFY(journal.Entradas().isEmpty());
     QVERIFY(historyLines().isEmpty());

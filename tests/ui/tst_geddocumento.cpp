@@ -11,6 +11,7 @@
 #include "PdfFixtures.h"
 #include "PrintSession.h"
 #include "ProgramFolder.h"
+#include "SessionDriver.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,9 +25,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
-#include <atomic>
 #include <cups/cups.h>
 #include <functional>
 #include <optional>
@@ -96,9 +95,10 @@ private slots:
 
 private:
     using Step = std::function<void(QDialog&)>;
-    // Runs AbrirPDFDocumento on the document; the steps act on the shown window one after the
-    // other, with the window's event loop going idle in between (when actions update), and
-    // then it is closed. Returns the window's answer.
+    // Runs AbrirPDFDocumento on the document, through the session given or else through one
+    // under these rules that writes nothing down; the steps act on the shown window one after
+    // the other, with the window's event loop going idle in between (when actions update), and
+    // then it is closed. Returns whether it printed.
     bool run(int impressa, int permitida, bool visualizar, bool seleciona, QIODevice* stream,
         const QList<Step>& steps, TPrintSession* sessao = nullptr);
     void print(QDialog& window);
@@ -192,7 +192,16 @@ bool TestGEDDocumento::run(int impressa, int permitida, bool visualizar, bool se
         window->close();
     });
     poll.start();
-    return AbrirPDFDocumento(impressa, permitida, visualizar, seleciona, stream, sessao) > 0;
+    // The session goes after the call, whose end waits for its worker.
+    std::unique_ptr<TPrintSession> propria;
+    TServiceCall chamada;
+    if (!sessao) {
+        propria = std::make_unique<TPrintSession>(
+            documentoComRegras(impressa, permitida, visualizar, seleciona), chamada, nullptr, nullptr);
+        propria->setCarimbo({});
+        sessao = propria.get();
+    }
+    return AbrirPDFDocumento(*sessao, stream) > 0;
 }
 
 void TestGEDDocumento::print(QDialog& window)
@@ -525,7 +534,7 @@ void TestGEDDocumento::stampThatCannotBeApplied()
     int anotadas = 0;
     int entregues = 0;
     TServiceCall chamada;
-    TPrintSession sessao(TDocumentoPendente {}, chamada, nullptr, nullptr);
+    TPrintSession sessao(documentoComRegras(0, 0, true, true), chamada, nullptr, nullptr);
     sessao.setCarimbo([&](const TImpressao&, int) {
         ++carimbos;
         return TPrintStamp { QStringLiteral("Cópia controlada nº 1"), QString() };
@@ -565,15 +574,7 @@ void TestGEDDocumento::closedDuringPrint()
     queue.printer = Printer2;
     m_choices.append(queue);
     TServiceCall chamada;
-    TPrintSession sessao(TDocumentoPendente {}, chamada, nullptr, nullptr);
-    // Holds the print in its stage before the write-down, as a slow stamp of a large document
-    // does, until the window was closed.
-    std::atomic<bool> closed { false };
-    sessao.setVerificacaoFila([&closed, writtenDown](const TImpressao&) {
-        while (!writtenDown && !closed)
-            QThread::msleep(5);
-        return QString();
-    });
+    TPrintSession sessao(documentoComRegras(0, 0, true, true), chamada, nullptr, nullptr);
     int anotadas = 0;
     int entregues = 0;
     int canceladas = 0;
@@ -586,12 +587,11 @@ void TestGEDDocumento::closedDuringPrint()
         else
             shown->close();
     };
-    connect(&sessao, &TPrintSession::etapa, this, [&](TPrintSession::Etapa etapa) {
-        if (etapa == TPrintSession::Etapa::Carimbo && !writtenDown)
-            QTimer::singleShot(0, shown, [&] {
-                close();
-                closed = true;
-            });
+    // Closed as the check before the write-down starts, so that it is surely under way: the call
+    // it runs in ends as left, whatever its worker has done by then.
+    connect(&chamada, &TServiceCall::started, this, [&] {
+        if (sessao.EtapaAtual() == TPrintSession::Etapa::Carimbo && !writtenDown)
+            close();
     });
     connect(&sessao, &TPrintSession::anotada, this, [&] {
         ++anotadas;
@@ -608,7 +608,7 @@ void TestGEDDocumento::closedDuringPrint()
         shown = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         print(*shown);
     });
-    const int impressoes = AbrirPDFDocumento(0, 0, true, true, &stream, &sessao);
+    const int impressoes = AbrirPDFDocumento(sessao, &stream);
     QTRY_VERIFY(!sessao.Ocupada());
     QCOMPARE(impressoes, writtenDown ? 1 : 0);
     QCOMPARE(anotadas, writtenDown ? 1 : 0);

@@ -11,6 +11,7 @@
 #include "PrintSession.h"
 #include "ProgramFolder.h"
 #include "QueueJobs.h"
+#include "SessionDriver.h"
 #include "ServiceCall.h"
 
 #include <QAbstractButton>
@@ -210,7 +211,16 @@ bool TestPrintDialog::printWith(
         modal->close();
     });
     poll.start();
-    return AbrirPDFDocumento(0, 0, true, true, stream, sessao);
+    // The session goes after the call, whose end waits for its worker.
+    std::unique_ptr<TPrintSession> propria;
+    TServiceCall chamada;
+    if (!sessao) {
+        propria
+            = std::make_unique<TPrintSession>(documentoComRegras(0, 0, true, true), chamada, nullptr, nullptr);
+        propria->setCarimbo({});
+        sessao = propria.get();
+    }
+    return AbrirPDFDocumento(*sessao, stream);
 }
 
 QList<int> TestPrintDialog::printedPages(int after, const Attributes& attributes)
@@ -365,7 +375,7 @@ void TestPrintDialog::queueStateBeforeCount()
     QBuffer stream(&pdf);
     stream.open(QIODevice::ReadOnly);
     TServiceCall chamada;
-    TPrintSession sessao(TDocumentoPendente {}, chamada, nullptr, nullptr);
+    TPrintSession sessao(documentoComRegras(0, 0, true, true), chamada, nullptr, nullptr);
     int anotadas = 0;
     int entregues = 0;
     int trabalho = 0;

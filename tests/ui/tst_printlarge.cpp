@@ -13,6 +13,7 @@
 #include "ProgramFolder.h"
 #include "QueueJobs.h"
 #include "ServiceGED.h"
+#include "SessionDriver.h"
 
 #include <QAction>
 #include <QApplication>
@@ -147,13 +148,13 @@ void TestPrintLarge::scannedDocumentPrintsWhole()
     poll.start();
     const QString id = QStringLiteral("6f1c2b9e-1d2a-4c3b-9a8e-0f5d6c7b8a91");
     TServiceCall chamada;
-    TPrintSession sessao(TDocumentoPendente {}, chamada, nullptr, nullptr);
+    TPrintSession sessao(documentoComRegras(0, 0, true, true), chamada, nullptr, nullptr);
     sessao.setCarimbo([&](const TImpressao&, int) {
         return TPrintStamp { QStringLiteral("Cópia controlada nº 1 - Contrato - ") + id,
             QStringLiteral("CÓPIA CONTROLADA"),
             QStringLiteral("https://ged.example/documento/7?copia=") + id };
     });
-    const int impressoes = AbrirPDFDocumento(0, 0, true, true, stream.get(), &sessao);
+    const int impressoes = AbrirPDFDocumento(sessao, stream.get());
     TDialogs::setPrintDialogAnswerer({});
     TDialogs::setMessageAnswerer({});
     QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'\n')));

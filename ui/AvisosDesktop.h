@@ -20,13 +20,14 @@ class TAvisosDesktop : public QObject {
     Q_OBJECT
 
 public:
-    // window: the one raised on activation and asked whether it is looked at; icon makes the
-    // tray's icon, when the desktop has a tray.
-    TAvisosDesktop(QWidget* window, bool notificacoes, std::function<QIcon()> icon);
+    // icone makes the tray's icon, when the desktop has a tray.
+    TAvisosDesktop(bool notificacoes, std::function<QIcon()> icone, QObject* parent = nullptr);
     ~TAvisosDesktop() override;
 
-    TDesktopNotifier* notifier() const { return FNotifier; }
-    TTrayIcon* tray() const { return FTray; }
+    // The window asked whether it is looked at (good news is then not told).
+    void setJanela(QWidget* janela) { FJanela = janela; }
+    TDesktopNotifier* Notificador() const { return FNotifier; }
+    TTrayIcon* Bandeja() const { return FTray; }
 
     // A user signed in: the next list is what this sign-in has seen first.
     void NovoLogin();
@@ -41,9 +42,9 @@ public slots:
     // How a print's job ended, as "impressa", "abortada", "cancelada" or "entregue". Bad news is
     // always told, with the printer and the reason; good news only while the window is not
     // looked at.
-    void notifyPrintOutcome(const QString& printer, const QString& outcome, const QString& reason);
+    void AvisarDesfecho(const QString& impressora, const QString& desfecho, const QString& motivo);
     // A job that stopped at the printer; told always. A later stop at that printer replaces it.
-    void notifyJobStopped(const QString& printer, const QString& reason);
+    void AvisarParada(const QString& impressora, const QString& motivo);
 
 signals:
     // The user activated the notice of new documents: the first of them.
@@ -56,7 +57,7 @@ private:
     void ativado(const QString& chave);
     bool janelaVista() const;
 
-    QWidget* FJanela;
+    QWidget* FJanela = nullptr;
     TDesktopNotifier* FNotifier;
     TTrayIcon* FTray;
     bool FPrimeiraLista = true;

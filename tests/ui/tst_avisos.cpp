@@ -117,7 +117,7 @@ QString dunstctl(const QStringList& args)
 void TestAvisos::initTestCase()
 {
     QVERIFY2(QDBusConnection::sessionBus().isConnected() && !qEnvironmentVariableIsEmpty("DISPLAY"),
-        "run through tests/app/run_desktop_bus.sh: a session bus and a display of the test's own");
+        "run through tests/ui/run_desktop_bus.sh: a session bus and a display of the test's own");
     QVERIFY(m_work.isValid());
     QFile rc(m_work.filePath(QStringLiteral("dunstrc")));
     QVERIFY(rc.open(QIODevice::WriteOnly));
@@ -138,8 +138,8 @@ void TestAvisos::init()
     useTestProgramFolder(m_folder->path());
     gv().setBaseURL(m_service->baseUrl());
     gv().setTokenCompany(m_service->companyToken());
-    m_window = std::make_unique<TfrmGEDPrinterPrincipal>();
-    m_delivered = std::make_unique<QSignalSpy>(m_window->Avisos()->notifier(), &TDesktopNotifier::delivered);
+    m_window = std::make_unique<TfrmGEDPrinterPrincipal>(ComporPrograma());
+    m_delivered = std::make_unique<QSignalSpy>(m_window->Avisos()->Notificador(), &TDesktopNotifier::delivered);
 }
 
 void TestAvisos::cleanup()
@@ -349,11 +349,11 @@ void TestAvisos::printOutcomes()
     }
     const QString printer = QStringLiteral("VexloNotify-falha");
     if (outcome == u"parada")
-        m_window->Avisos()->notifyJobStopped(printer, reason);
+        m_window->Avisos()->AvisarParada(printer, reason);
     else
-        m_window->Avisos()->notifyPrintOutcome(printer, outcome, reason);
+        m_window->Avisos()->AvisarDesfecho(printer, outcome, reason);
     // What follows on the bus shows that nothing came before it.
-    m_window->Avisos()->notifyJobStopped(QStringLiteral("VexloNotify-marca"), QString());
+    m_window->Avisos()->AvisarParada(QStringLiteral("VexloNotify-marca"), QString());
     QTRY_COMPARE(m_delivered->count(), titulo.isEmpty() ? 1 : 2);
     const QList<Recebida> got = received();
     QCOMPARE(got.size(), titulo.isEmpty() ? 1 : 2);
@@ -380,7 +380,7 @@ void TestAvisos::deviceAbortedJob()
     const QString reason = queueJob(job)["job-printer-state-message"];
     QCOMPARE(reason, QStringLiteral("bandeja de saída emperrada"));
 
-    m_window->Avisos()->notifyPrintOutcome(queue, QStringLiteral("abortada"), reason);
+    m_window->Avisos()->AvisarDesfecho(queue, QStringLiteral("abortada"), reason);
     QTRY_COMPARE(m_delivered->count(), 1);
     const QList<Recebida> got = received();
     QCOMPARE(got.size(), 1);
@@ -411,7 +411,7 @@ void TestAvisos::refusedPrintToldOnce()
     QTRY_COMPARE(m_delivered->count(), 1);
     refresh();
     refresh();
-    m_window->Avisos()->notifyJobStopped(QStringLiteral("VexloNotify-marca"), QString());
+    m_window->Avisos()->AvisarParada(QStringLiteral("VexloNotify-marca"), QString());
     QTRY_COMPARE(m_delivered->count(), 2);
 
     const QList<Recebida> got = received();
@@ -425,7 +425,7 @@ void TestAvisos::refusedPrintToldOnce()
 
 void TestAvisos::trayMenu()
 {
-    TTrayIcon* tray = m_window->Avisos()->tray();
+    TTrayIcon* tray = m_window->Avisos()->Bandeja();
     QVERIFY2(tray->toolTip().contains(QStringLiteral("ninguém conectado")), qPrintable(tray->toolTip()));
     startSignedIn();
     const int rows = m_window->tbDocumentos()->RecordCount();
@@ -448,7 +448,7 @@ void TestAvisos::trayMenu()
 void TestAvisos::noNotificationServer()
 {
     stopDunst();
-    QSignalSpy failed(m_window->Avisos()->notifier(), &TDesktopNotifier::failed);
+    QSignalSpy failed(m_window->Avisos()->Notificador(), &TDesktopNotifier::failed);
     const QRegularExpression missing(QStringLiteral("no notification service"));
     QTest::ignoreMessage(QtWarningMsg, missing);
     QTest::failOnWarning(missing);
@@ -470,7 +470,7 @@ void TestAvisos::noNotificationServer()
     QTest::mouseClick(m_window->findChild<QPushButton*>(QStringLiteral("btnImprimir")), Qt::LeftButton);
     QTRY_COMPARE(view->currentIndex().siblingAtColumn(TDocumentosModel::QtdeImpressao).data().toString(),
         QStringLiteral("1"));
-    m_window->Avisos()->notifyPrintOutcome(QStringLiteral("VexloNotify-falha"), QStringLiteral("abortada"),
+    m_window->Avisos()->AvisarDesfecho(QStringLiteral("VexloNotify-falha"), QStringLiteral("abortada"),
         QStringLiteral("o dispositivo recusou o trabalho"));
     QTRY_COMPARE(failed.count(), 2);
     QCOMPARE(m_delivered->count(), 0);

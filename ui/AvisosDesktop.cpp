@@ -28,11 +28,10 @@ QString curto(const QString& text, int max)
 
 } // namespace
 
-TAvisosDesktop::TAvisosDesktop(QWidget* window, bool notificacoes, std::function<QIcon()> icon)
-    : QObject(window)
-    , FJanela(window)
+TAvisosDesktop::TAvisosDesktop(bool notificacoes, std::function<QIcon()> icone, QObject* parent)
+    : QObject(parent)
     , FNotifier(new TDesktopNotifier(this))
-    , FTray(new TTrayIcon(std::move(icon), this))
+    , FTray(new TTrayIcon(std::move(icone), this))
 {
     FNotifier->setEnabled(notificacoes);
     connect(FNotifier, &TDesktopNotifier::activated, this, &TAvisosDesktop::ativado);
@@ -126,61 +125,59 @@ void TAvisosDesktop::RecusasVistas(const QList<TImpressaoPendente>& entradas)
     FNotifier->notify(aviso);
 }
 
-void TAvisosDesktop::notifyPrintOutcome(const QString& printer, const QString& outcome, const QString& reason)
+void TAvisosDesktop::AvisarDesfecho(const QString& impressora, const QString& desfecho, const QString& motivo)
 {
-    const QString impressora = curto(printer, 80);
-    const QString motivo = curto(reason, 300);
+    const QString nome = curto(impressora, 80);
+    const QString razao = curto(motivo, 300);
     TDesktopNotifier::Aviso aviso;
     aviso.chave = kChaveJanela;
     // A later word from the same printer takes the place of a stop on show.
-    aviso.grupo = QStringLiteral("impressora:") + printer;
-    if (outcome == u"abortada" || outcome == u"cancelada") {
+    aviso.grupo = QStringLiteral("impressora:") + impressora;
+    if (desfecho == u"abortada" || desfecho == u"cancelada") {
         aviso.urgencia = TDesktopNotifier::Urgencia::Critica;
-        const bool abortada = outcome == u"abortada";
+        const bool abortada = desfecho == u"abortada";
         aviso.titulo = abortada ? QCoreApplication::translate("TAvisosDesktop", "Impressão abortada")
                                 : QCoreApplication::translate("TAvisosDesktop", "Impressão cancelada");
-        if (motivo.isEmpty())
+        if (razao.isEmpty())
             aviso.texto = abortada
                 ? QCoreApplication::translate("TAvisosDesktop", "A impressão na impressora %1 foi abortada.")
-                      .arg(impressora)
+                      .arg(nome)
                 : QCoreApplication::translate("TAvisosDesktop", "A impressão na impressora %1 foi cancelada.")
-                      .arg(impressora);
+                      .arg(nome);
         else
             aviso.texto = abortada ? QCoreApplication::translate(
                               "TAvisosDesktop", "A impressão na impressora %1 foi abortada: %2")
-                                         .arg(impressora, motivo)
+                                         .arg(nome, razao)
                                    : QCoreApplication::translate(
                                        "TAvisosDesktop", "A impressão na impressora %1 foi cancelada: %2")
-                                         .arg(impressora, motivo);
-    } else if (outcome == u"impressa" || outcome == u"entregue") {
+                                         .arg(nome, razao);
+    } else if (desfecho == u"impressa" || desfecho == u"entregue") {
         if (janelaVista())
             return;
         aviso.urgencia = TDesktopNotifier::Urgencia::Baixa;
         aviso.titulo = QCoreApplication::translate("TAvisosDesktop", "Impressão concluída");
-        aviso.texto = outcome == u"impressa"
-            ? QCoreApplication::translate("TAvisosDesktop", "O documento saiu na impressora %1.")
-                  .arg(impressora)
+        aviso.texto = desfecho == u"impressa"
+            ? QCoreApplication::translate("TAvisosDesktop", "O documento saiu na impressora %1.").arg(nome)
             : QCoreApplication::translate("TAvisosDesktop", "O documento foi entregue à impressora %1.")
-                  .arg(impressora);
+                  .arg(nome);
     } else {
         return;
     }
     FNotifier->notify(aviso);
 }
 
-void TAvisosDesktop::notifyJobStopped(const QString& printer, const QString& reason)
+void TAvisosDesktop::AvisarParada(const QString& impressora, const QString& motivo)
 {
-    const QString impressora = curto(printer, 80);
-    const QString motivo = curto(reason, 300);
+    const QString nome = curto(impressora, 80);
+    const QString razao = curto(motivo, 300);
     TDesktopNotifier::Aviso aviso;
     aviso.urgencia = TDesktopNotifier::Urgencia::Critica;
     aviso.chave = kChaveJanela;
-    aviso.grupo = QStringLiteral("impressora:") + printer;
+    aviso.grupo = QStringLiteral("impressora:") + impressora;
     aviso.titulo = QCoreApplication::translate("TAvisosDesktop", "Impressão parada");
-    aviso.texto = motivo.isEmpty()
-        ? QCoreApplication::translate("TAvisosDesktop", "A impressora %1 está parada.").arg(impressora)
-        : QCoreApplication::translate("TAvisosDesktop", "A impressora %1 está parada: %2")
-              .arg(impressora, motivo);
+    aviso.texto = razao.isEmpty()
+        ? QCoreApplication::translate("TAvisosDesktop", "A impressora %1 está parada.").arg(nome)
+        : QCoreApplication::translate("TAvisosDesktop", "A impressora %1 está parada: %2").arg(nome, razao);
     FNotifier->notify(aviso);
 }
 
