@@ -25,10 +25,12 @@
 #include "ServiceGED.h"
 #include "StampTemplate.h"
 #include "StampText.h"
+#include "TrayIcon.h"
 #include "UrlEncoding.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -116,6 +118,12 @@ TfrmGEDPrinterPrincipal::TfrmGEDPrinterPrincipal(QWidget* parent)
     connect(FAvisos, &TAvisosDesktop::mostrar, this, [this] { MostrarDocumento(0); });
     connect(FAvisos, &TAvisosDesktop::atualizar, this, &TfrmGEDPrinterPrincipal::TimerTimer);
     connect(FAvisos, &TAvisosDesktop::fechar, actFechar, &QAction::trigger);
+    // Starting with the desktop session, under the buttons, as in the tray's menu.
+    auto* pnlLeft = findChild<QWidget*>(QStringLiteral("pnlLeft"));
+    auto* chkIniciarComSessao = new QCheckBox(tr("Iniciar com\na sessão"), pnlLeft);
+    chkIniciarComSessao->setObjectName(QStringLiteral("chkIniciarComSessao"));
+    BindCheckBoxToAction(chkIniciarComSessao, FAvisos->tray()->iniciarComSessao());
+    pnlLeft->layout()->addWidget(chkIniciarComSessao);
     AtualizarAcoes();
     OnIdle(this, [this] { AtualizarAcoes(); });
 
