@@ -15,7 +15,8 @@ const QString kBandeja = QStringLiteral("bandeja");
 // once the application object is made; listed by --help-all only.
 void addQtOptions(QCommandLineParser& parser, bool listed)
 {
-    const QString description = QCoreApplication::translate("TCommandLine", "Qt's own option (see Qt's documentation).");
+    const QString description
+        = QCoreApplication::translate("TCommandLine", "Qt's own option (see Qt's documentation).");
     const auto add = [&](std::initializer_list<const char*> names, bool takesValue) {
         for (const char* name : names) {
             QCommandLineOption option(QString::fromLatin1(name), description);

@@ -124,6 +124,7 @@ TfrmGEDPrinterPrincipal::TfrmGEDPrinterPrincipal(QWidget* parent)
     chkIniciarComSessao->setObjectName(QStringLiteral("chkIniciarComSessao"));
     BindCheckBoxToAction(chkIniciarComSessao, FAvisos->tray()->iniciarComSessao());
     pnlLeft->layout()->addWidget(chkIniciarComSessao);
+    setTabOrder(findChild<QPushButton*>(QStringLiteral("btnLogOff")), chkIniciarComSessao);
     AtualizarAcoes();
     OnIdle(this, [this] { AtualizarAcoes(); });
 

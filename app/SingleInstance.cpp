@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -35,7 +36,8 @@ bool peerIsThisUser(qintptr descriptor)
 {
     struct ucred cred = {};
     socklen_t size = sizeof cred;
-    return ::getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &cred, &size) == 0 && cred.uid == ::geteuid();
+    return ::getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &cred, &size) == 0
+        && cred.uid == ::geteuid();
 }
 
 // The desktop session as the display the program would open; kept to characters a file name
@@ -70,10 +72,12 @@ QString TSingleInstance::serverPath()
                                        << "is not this user's own; a second start opens a second window";
         return QString();
     }
-    const QString path = folder + QStringLiteral("/vexloged-printer.%1.%2").arg(::geteuid()).arg(sessionKey());
+    const QString path
+        = folder + QStringLiteral("/vexloged-printer.%1.%2").arg(::geteuid()).arg(sessionKey());
     if (QFile::encodeName(path).size() >= qsizetype(sizeof(sockaddr_un::sun_path))) {
-        qCWarning(lcDesktop).noquote() << "the runtime folder" << folder
-                                       << "is too long a path for a socket; a second start opens a second window";
+        qCWarning(lcDesktop).noquote()
+            << "the runtime folder" << folder
+            << "is too long a path for a socket; a second start opens a second window";
         return QString();
     }
     return path;
@@ -88,8 +92,8 @@ TSingleInstance::Outcome TSingleInstance::start()
     // left by a program that died is taken over by QLockFile.
     QLockFile lock(path + QStringLiteral(".lock"));
     if (!lock.tryLock(kEsperaMs * 2)) {
-        qCWarning(lcDesktop).noquote() << "could not lock" << path + QStringLiteral(".lock")
-                                       << "; a second start opens a second window";
+        qCWarning(lcDesktop).noquote()
+            << "could not lock" << path + QStringLiteral(".lock") << "; a second start opens a second window";
         return Outcome::Alone;
     }
     if (handOver(path))
@@ -119,7 +123,8 @@ bool TSingleInstance::handOver(const QString& path)
     if (!socket.waitForConnected(kEsperaMs))
         return false;
     if (!peerIsThisUser(socket.socketDescriptor())) {
-        qCWarning(lcDesktop).noquote() << "the program listening on" << path << "is another user's; not asked";
+        qCWarning(lcDesktop).noquote()
+            << "the program listening on" << path << "is another user's; not asked";
         return false;
     }
     socket.write(kPedido);

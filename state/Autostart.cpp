@@ -52,7 +52,8 @@ std::optional<bool> systemState()
     for (const QString& folder : folders) {
         if (folder == user)
             continue;
-        if (const auto state = entryState(folder + QStringLiteral("/autostart/") + QLatin1String(TAutostart::EntryName)))
+        if (const auto state
+            = entryState(folder + QStringLiteral("/autostart/") + QLatin1String(TAutostart::EntryName)))
             return state;
     }
     return std::nullopt;
@@ -111,8 +112,8 @@ bool writeEntry(const QString& path, bool on, QString* error)
 
 QString TAutostart::userEntryPath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/autostart/")
-        + QLatin1String(EntryName);
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/autostart/") + QLatin1String(EntryName);
 }
 
 bool TAutostart::enabled()

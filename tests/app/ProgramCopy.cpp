@@ -12,7 +12,8 @@ TProgramCopy::TProgramCopy(const QString& folder)
 {
     QDir().mkpath(folder);
     // Nothing answers there: the program waits at its sign-in, which is all these tests need.
-    writeTestConfig(folder, QStringLiteral("http://127.0.0.1:9"), QStringLiteral("TOKEN"), QStringLiteral("teste-12345"));
+    writeTestConfig(
+        folder, QStringLiteral("http://127.0.0.1:9"), QStringLiteral("TOKEN"), QStringLiteral("teste-12345"));
     FValid = QFile::copy(QStringLiteral(VEXLO_PROGRAM), FPath)
         && QFile::setPermissions(FPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }

@@ -1,4 +1,5 @@
 #include "Autostart.h"
+#include "AvisosDesktop.h"
 #include "GEDPrinterPrincipal.h"
 #include "GV.h"
 #include "ProgramCopy.h"
@@ -6,7 +7,6 @@
 #include "SingleInstance.h"
 #include "TestFolder.h"
 #include "TrayIcon.h"
-#include "AvisosDesktop.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -32,7 +32,10 @@ private slots:
     void entryStartsProgram();
 
 private:
-    QString systemEntry() const { return m_dir.filePath(QStringLiteral("xdg/autostart/vexloged-printer.desktop")); }
+    QString systemEntry() const
+    {
+        return m_dir.filePath(QStringLiteral("xdg/autostart/vexloged-printer.desktop"));
+    }
     static QByteArray read(const QString& path);
 
     QTemporaryDir m_dir;
@@ -73,7 +76,8 @@ void TestAutostart::itemWritesAndRemoves_data()
     QTest::addColumn<bool>("ligadaNoSistema");
     QTest::newRow("sem entrada da estação") << QByteArray() << false;
     QTest::newRow("entrada da estação desligada") << QByteArray("Hidden=true\n") << false;
-    QTest::newRow("entrada da estação desligada no GNOME") << QByteArray("X-GNOME-Autostart-enabled=false\n") << false;
+    QTest::newRow("entrada da estação desligada no GNOME")
+        << QByteArray("X-GNOME-Autostart-enabled=false\n") << false;
     QTest::newRow("entrada da estação ligada") << QByteArray("Hidden=false\n") << true;
 }
 
@@ -88,7 +92,8 @@ void TestAutostart::itemWritesAndRemoves()
     TfrmGEDPrinterPrincipal window;
     auto* box = window.findChild<QCheckBox*>(QStringLiteral("chkIniciarComSessao"));
     QVERIFY(box);
-    QAction* item = window.Avisos()->tray()->menu()->findChild<QAction*>(QStringLiteral("actBandejaIniciarComSessao"));
+    QAction* item
+        = window.Avisos()->tray()->menu()->findChild<QAction*>(QStringLiteral("actBandejaIniciarComSessao"));
     QVERIFY(item);
     QCOMPARE(item->isChecked(), ligadaNoSistema);
     QCOMPARE(box->isChecked(), ligadaNoSistema);

@@ -21,14 +21,18 @@ void TestCommandLine::answersWithoutDisplay_data()
     QTest::newRow("-h") << QStringList { "-h" } << 0 << QByteArray("--version") << QByteArray();
     QTest::newRow("--version") << QStringList { "--version" } << 0 << version << QByteArray();
     QTest::newRow("-v") << QStringList { "-v" } << 0 << version << QByteArray();
-    QTest::newRow("Qt's -platform") << QStringList { "-platform", "xcb", "--version" } << 0 << version << QByteArray();
-    QTest::newRow("Qt's --platform=") << QStringList { "--platform=xcb", "--help" } << 0 << QByteArray("--bandeja")
-                                      << QByteArray();
+    QTest::newRow("Qt's -platform") << QStringList { "-platform", "xcb", "--version" } << 0 << version
+                                    << QByteArray();
+    QTest::newRow("Qt's --platform=")
+        << QStringList { "--platform=xcb", "--help" } << 0 << QByteArray("--bandeja") << QByteArray();
     QTest::newRow("unknown option") << QStringList { "--imprimir-tudo" } << 2 << QByteArray()
                                     << QByteArray("imprimir-tudo");
-    QTest::newRow("unknown beside --help") << QStringList { "--help", "-x" } << 2 << QByteArray() << QByteArray("'x'");
-    QTest::newRow("argument") << QStringList { "documento.pdf" } << 2 << QByteArray() << QByteArray("documento.pdf");
-    QTest::newRow("value of --bandeja") << QStringList { "--bandeja=sim" } << 2 << QByteArray() << QByteArray("bandeja");
+    QTest::newRow("unknown beside --help")
+        << QStringList { "--help", "-x" } << 2 << QByteArray() << QByteArray("'x'");
+    QTest::newRow("argument") << QStringList { "documento.pdf" } << 2 << QByteArray()
+                              << QByteArray("documento.pdf");
+    QTest::newRow("value of --bandeja")
+        << QStringList { "--bandeja=sim" } << 2 << QByteArray() << QByteArray("bandeja");
 }
 
 void TestCommandLine::answersWithoutDisplay()

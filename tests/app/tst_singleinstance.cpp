@@ -65,7 +65,8 @@ void TestSingleInstance::secondStartShowsFirst_data()
 void TestSingleInstance::secondStartShowsFirst()
 {
     QFETCH(bool, minimizada);
-    const QString runtime = m_program->newRuntimeFolder(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
+    const QString runtime
+        = m_program->newRuntimeFolder(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
     TSingleInstance first;
     QCOMPARE(first.start(), TSingleInstance::Outcome::First);
