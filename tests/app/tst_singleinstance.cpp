@@ -2,13 +2,17 @@
 #include "ProgramCopy.h"
 #include "SingleInstance.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QMainWindow>
 #include <QProcess>
-#include <QSignalSpy>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // One program per user and desktop session, with the built program started as a user would
 // start it: a second start hands over to the first and leaves; a program killed outright leaves
@@ -21,6 +25,8 @@ private slots:
     void secondStartShowsFirst();
     void startAfterKill();
     void usersApart();
+    void folderNotOwnNotUsed_data();
+    void folderNotOwnNotUsed();
 
 private:
     // Whether a program listens in that runtime folder.
@@ -138,6 +144,51 @@ void TestSingleInstance::usersApart()
         process->terminate();
         QVERIFY(process->waitForFinished());
     }
+}
+
+void TestSingleInstance::folderNotOwnNotUsed_data()
+{
+    QTest::addColumn<bool>("outroDono");
+    QTest::newRow("aberta aos outros") << false;
+    QTest::newRow("de outro usuário") << true;
+}
+
+// A socket lives only in a folder of the user's own, closed to everyone else: never in one others
+// may write, nor in another user's.
+void TestSingleInstance::folderNotOwnNotUsed()
+{
+    QFETCH(bool, outroDono);
+    const QString runtime
+        = m_program->newRuntimeFolder(outroDono ? QStringLiteral("alheia") : QStringLiteral("aberta"));
+    if (outroDono) {
+        if (::chown(QFile::encodeName(runtime).constData(), 65534, 65534) != 0)
+            QSKIP("only root gives a folder to another user");
+    } else {
+        QVERIFY(QFile::setPermissions(runtime,
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+                | QFile::WriteOther | QFile::ReadOther | QFile::ExeOther));
+    }
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    // Where Qt falls back to a folder of its own, no program of a real session meets this one.
+    const QByteArray display = qgetenv("WAYLAND_DISPLAY");
+    qputenv(
+        "WAYLAND_DISPLAY", "tst-singleinstance-" + QByteArray::number(QCoreApplication::applicationPid()));
+    const auto restore = qScopeGuard([&display] { qputenv("WAYLAND_DISPLAY", display); });
+    TSingleInstance instance;
+    const TSingleInstance::Outcome outcome = instance.start();
+    const QString path = TSingleInstance::serverPath();
+    if (outcome == TSingleInstance::Outcome::Alone) {
+        QVERIFY(path.isEmpty());
+    } else {
+        QCOMPARE(outcome, TSingleInstance::Outcome::First);
+        QVERIFY(QFile::exists(path));
+        struct stat folder = {};
+        QCOMPARE(::stat(QFile::encodeName(QFileInfo(path).path()).constData(), &folder), 0);
+        QCOMPARE(folder.st_uid, ::geteuid());
+        QCOMPARE(folder.st_mode & (S_IRWXG | S_IRWXO), 0u);
+    }
+    if (outroDono)
+        QVERIFY(QDir(runtime).isEmpty());
 }
 
 QTEST_MAIN(TestSingleInstance)
