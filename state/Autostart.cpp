@@ -75,6 +75,9 @@ QString quoteArgument(const QString& argument)
         quoted = u'"' + inner + u'"';
     }
     quoted.replace(u'\\', QStringLiteral("\\\\"));
+    quoted.replace(u'\n', QStringLiteral("\\n"))
+        .replace(u'\t', QStringLiteral("\\t"))
+        .replace(u'\r', QStringLiteral("\\r"));
     return quoted;
 }
 

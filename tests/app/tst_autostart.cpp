@@ -46,8 +46,8 @@ private:
 void TestAutostart::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    // A folder with a space: the entry must quote the program's path.
-    m_program = std::make_unique<TProgramCopy>(m_dir.filePath(QStringLiteral("programa de teste")));
+    // A folder whose name a shell would read otherwise: the entry must quote the program's path.
+    m_program = std::make_unique<TProgramCopy>(m_dir.filePath(QStringLiteral("programa \"de\" teste $HOME")));
     QVERIFY(m_program->valid());
     TAutostart::setProgram(m_program->path());
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("config"))));
@@ -142,11 +142,14 @@ void TestAutostart::entryStartsProgram()
     const QString server = TSingleInstance::serverPath();
     qputenv("XDG_RUNTIME_DIR", saved);
     QLocalSocket socket;
-    QTRY_VERIFY([&] {
-        socket.abort();
-        socket.connectToServer(server);
-        return socket.waitForConnected(1000);
-    }());
+    // A start on a busy machine may take a while; only a wait, not a goal.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            socket.abort();
+            socket.connectToServer(server);
+            return socket.waitForConnected(1000);
+        }(),
+        30000);
     // The program the launcher started, known by its socket: it ends as the session's end ends it.
     struct ucred peer = {};
     socklen_t size = sizeof peer;

@@ -17,6 +17,9 @@
 // One program per user and desktop session, with the built program started as a user would
 // start it: a second start hands over to the first and leaves; a program killed outright leaves
 // nothing in the way; another user's runtime folder is another world.
+// A program's start on a busy machine; only a wait, not a goal.
+constexpr int kStartMs = 30000;
+
 class TestSingleInstance : public QObject {
     Q_OBJECT
 private slots:
@@ -104,7 +107,7 @@ void TestSingleInstance::startAfterKill()
     const QString runtime = m_program->newRuntimeFolder(QStringLiteral("morto"));
     const auto dead = m_program->start(runtime);
     QVERIFY(dead->waitForStarted());
-    QTRY_VERIFY(answering(runtime));
+    QTRY_VERIFY_WITH_TIMEOUT(answering(runtime), kStartMs);
     dead->kill();
     QVERIFY(dead->waitForFinished());
     // What it left: its socket, with nobody behind it.
@@ -113,13 +116,14 @@ void TestSingleInstance::startAfterKill()
 
     const auto next = m_program->start(runtime);
     QVERIFY(next->waitForStarted());
-    QTRY_VERIFY(answering(runtime));
+    QTRY_VERIFY_WITH_TIMEOUT(answering(runtime), kStartMs);
     // It runs as the first would have: a further start hands over to it and leaves.
     const auto further = m_program->start(runtime);
     QVERIFY(further->waitForFinished());
     QCOMPARE(further->exitCode(), 0);
     QByteArray told;
-    QTRY_VERIFY((told += next->readAllStandardError()).contains("another start asked for the window"));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (told += next->readAllStandardError()).contains("another start asked for the window"), kStartMs);
     QCOMPARE(next->state(), QProcess::Running);
     next->terminate();
     QVERIFY(next->waitForFinished());
@@ -133,10 +137,10 @@ void TestSingleInstance::usersApart()
     const QString bruno = m_program->newRuntimeFolder(QStringLiteral("bruno"));
     const auto first = m_program->start(ana);
     QVERIFY(first->waitForStarted());
-    QTRY_VERIFY(answering(ana));
+    QTRY_VERIFY_WITH_TIMEOUT(answering(ana), kStartMs);
     const auto second = m_program->start(bruno);
     QVERIFY(second->waitForStarted());
-    QTRY_VERIFY(answering(bruno));
+    QTRY_VERIFY_WITH_TIMEOUT(answering(bruno), kStartMs);
     QCOMPARE(second->state(), QProcess::Running);
     QCOMPARE(first->state(), QProcess::Running);
     QVERIFY(!first->readAllStandardError().contains("asked for the window"));
