@@ -131,11 +131,15 @@ void TestAutostart::entryStartsProgram()
 {
     QVERIFY(TAutostart::setEnabled(true));
     const QString runtime = m_program->newRuntimeFolder(QStringLiteral("sessao"));
+    // The program keeps the launcher's output; a file outlives the launcher, a pipe would not.
+    const QString output = m_dir.filePath(QStringLiteral("lancador.log"));
     QProcess launcher;
     launcher.setProcessEnvironment(m_program->environment(runtime));
+    launcher.setStandardOutputFile(output);
+    launcher.setStandardErrorFile(output);
     launcher.start(QStringLiteral("gio"), { QStringLiteral("launch"), TAutostart::userEntryPath() });
     QVERIFY(launcher.waitForFinished());
-    QVERIFY2(launcher.exitCode() == 0, launcher.readAllStandardError().constData());
+    QVERIFY2(launcher.exitCode() == 0, read(output).constData());
 
     const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
@@ -143,13 +147,13 @@ void TestAutostart::entryStartsProgram()
     qputenv("XDG_RUNTIME_DIR", saved);
     QLocalSocket socket;
     // A start on a busy machine may take a while; only a wait, not a goal.
-    QTRY_VERIFY_WITH_TIMEOUT(
+    QTRY_VERIFY2_WITH_TIMEOUT(
         [&] {
             socket.abort();
             socket.connectToServer(server);
             return socket.waitForConnected(1000);
         }(),
-        30000);
+        read(output).constData(), 30000);
     // The program the launcher started, known by its socket: it ends as the session's end ends it.
     struct ucred peer = {};
     socklen_t size = sizeof peer;
