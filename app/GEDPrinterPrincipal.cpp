@@ -27,10 +27,12 @@
 #include "ServiceGED.h"
 #include "StampTemplate.h"
 #include "StampText.h"
+#include "TrayIcon.h"
 #include "UrlEncoding.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -125,6 +127,13 @@ TfrmGEDPrinterPrincipal::TfrmGEDPrinterPrincipal(TComposicao composicao, QWidget
     connect(FAvisos, &TAvisosDesktop::mostrar, this, [this] { MostrarDocumento(0); });
     connect(FAvisos, &TAvisosDesktop::atualizar, this, &TfrmGEDPrinterPrincipal::TimerTimer);
     connect(FAvisos, &TAvisosDesktop::fechar, actFechar, &QAction::trigger);
+    // Starting with the desktop session, under the buttons, as in the tray's menu.
+    auto* pnlLeft = findChild<QWidget*>(QStringLiteral("pnlLeft"));
+    auto* chkIniciarComSessao = new QCheckBox(tr("Iniciar com\na sessão"), pnlLeft);
+    chkIniciarComSessao->setObjectName(QStringLiteral("chkIniciarComSessao"));
+    BindCheckBoxToAction(chkIniciarComSessao, FAvisos->Bandeja()->iniciarComSessao());
+    pnlLeft->layout()->addWidget(chkIniciarComSessao);
+    setTabOrder(findChild<QPushButton*>(QStringLiteral("btnLogOff")), chkIniciarComSessao);
     AtualizarAcoes();
     OnIdle(this, [this] { AtualizarAcoes(); });
 

@@ -1,4 +1,6 @@
 #include "AppConfig.h"
+#include "BringToFront.h"
+#include "CommandLine.h"
 #include "Composition.h"
 #include "Dialogs.h"
 #include "ErrorBox.h"
@@ -7,6 +9,7 @@
 #include "GV.h"
 #include "Log.h"
 #include "RepositoryImages.h"
+#include "SingleInstance.h"
 #include "TerminationSignal.h"
 #include "Translations.h"
 
@@ -16,6 +19,10 @@
 int main(int argc, char* argv[])
 {
     installLogPattern();
+    // --help, --version and a mistyped option are answered before any display is opened.
+    const TCommandLine commandLine = TCommandLine::parse(argc, argv);
+    if (commandLine.action() != TCommandLine::Action::Run)
+        return commandLine.answer(argc, argv);
     TFontWarmUp fontWarmUp;
     QApplication app(argc, argv);
     fontWarmUp.wait();
@@ -24,6 +31,10 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("VexloGED Printer"));
     // Lets the desktop match the window to its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("vexloged-printer"));
+    // One program per user and desktop session: a second start shows the first one's window.
+    TSingleInstance instance;
+    if (instance.start() == TSingleInstance::Outcome::HandedOver)
+        return 0;
 
     // A configuration that cannot be used stops the program before any window shows.
     const AppConfigResult loaded = loadAppConfig(QCoreApplication::applicationDirPath());
@@ -47,6 +58,8 @@ int main(int argc, char* argv[])
         frmGEDPrinterPrincipal->close();
         QCoreApplication::quit();
     });
-    frmGEDPrinterPrincipal->show();
+    QObject::connect(&instance, &TSingleInstance::showRequested, frmGEDPrinterPrincipal.get(),
+        [window = frmGEDPrinterPrincipal.get()] { bringToFront(window); });
+    showAtStart(frmGEDPrinterPrincipal.get(), commandLine.bandeja());
     return app.exec();
 }

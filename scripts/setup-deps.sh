@@ -11,7 +11,7 @@ packages=(
     libcpp-httplib-dev libsqlite3-dev
     cups cups-client cups-bsd libcups2-dev printer-driver-cups-pdf cups-ipp-utils avahi-daemon dbus netcat-openbsd
     xvfb xauth qpdf libqpdf-dev libqrencode-dev poppler-utils ghostscript mupdf-tools zbar-tools
-    dpkg-dev desktop-file-utils lintian appstream man-db
+    dpkg-dev desktop-file-utils lintian appstream man-db libglib2.0-bin
     cage xwayland qt6-wayland
     openbox x11-utils xdotool imagemagick dbus-x11 at-spi2-core python3-pyatspi dunst
     fonts-dejavu-core fonts-crosextra-carlito

@@ -31,6 +31,16 @@ def log(text):
     print(f"walkthrough: {text}", flush=True)
 
 
+def tell(text):
+    """What a newcomer reads: on descriptor 3 where the caller opened it (the demo keeps the rest
+    in its log), and in the log."""
+    log(text)
+    try:
+        os.write(3, (text + "\n").encode())
+    except OSError:
+        pass
+
+
 def wait_for(what, probe, timeout=60.0, interval=0.2):
     """Polls probe until it answers something true; raises WalkError after timeout seconds."""
     deadline = time.monotonic() + timeout
@@ -263,7 +273,7 @@ def demo(program, out_dir, pdf_dir):
         rows = wait_rows(main)
         time.sleep(0.5)
         screenshot(out_dir, "2-list.png")
-        log(f"{len(rows)} pending documents listed")
+        tell(f"Signed in as ana@vexlo.example: {len(rows)} pending documents listed.")
 
         # Tabela de precos 2026: one print allowed, preview and printer choice free.
         select_row(main, "ID", "107")
@@ -284,7 +294,9 @@ def demo(program, out_dir, pdf_dir):
         screenshot(out_dir, "6-list-after-print.png")
         subprocess.run(["cp", printed, os.path.join(out_dir, "printed.pdf")], check=True)
         log(f"printed {printed}; the list counts it")
-        check_code(os.path.join(out_dir, "printed.pdf"), "Tabela de preços 2026")
+        tell(f"Printed \"Tabela de preços 2026\" on VexloPDF ({printed}); the list counts the print.")
+        address = check_code(os.path.join(out_dir, "printed.pdf"), "Tabela de preços 2026")
+        tell(f"The QR code on every page of the printed copy opens the document: {address}")
         click(button(main, "Fechar"))
         client.wait(timeout=20)
 
@@ -318,6 +330,7 @@ def run_walk(walk, usage, argument_count, out_dir_index):
         walk(*sys.argv[1:])
     except WalkError as error:
         log(f"failed: {error}")
+        tell(f"The walk-through failed: {error}")
         sys.exit(1)
 
 

@@ -573,6 +573,24 @@
     </message>
 </context>
 <context>
+    <name>TAutostart</name>
+    <message>
+        <source>Cannot write the autostart entry %1: %2</source>
+        <translation>Cannot write the autostart entry %1: %2</translation>
+    </message>
+    <message>
+        <source>Cannot remove the autostart entry %1: %2</source>
+        <translation>Cannot remove the autostart entry %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>TAutostartAction</name>
+    <message>
+        <source>Iniciar com a sessão</source>
+        <translation>Start with the session</translation>
+    </message>
+</context>
+<context>
     <name>TAvisosDesktop</name>
     <message>
         <source>Documento do registro %1</source>
@@ -653,6 +671,31 @@
     <message>
         <source>A impressora %1 está parada: %2</source>
         <translation>The printer %1 is stopped: %2</translation>
+    </message>
+</context>
+<context>
+    <name>TCommandLine</name>
+    <message>
+        <source>Qt&apos;s own option (see Qt&apos;s documentation).</source>
+        <translation>Qt&apos;s own option (see Qt&apos;s documentation).</translation>
+    </message>
+    <message>
+        <source>Prints the documents a GED service released to you, under their print rules.
+Qt&apos;s standard options, such as -platform, are taken as well.</source>
+        <translation>Prints the documents a GED service released to you, under their print rules.
+Qt&apos;s standard options, such as -platform, are taken as well.</translation>
+    </message>
+    <message>
+        <source>Start in the desktop&apos;s tray, where it has one, instead of opening the sign-in; the tray icon shows the window.</source>
+        <translation>Start in the desktop&apos;s tray, where it has one, instead of opening the sign-in; the tray icon shows the window.</translation>
+    </message>
+    <message>
+        <source>Unexpected argument &apos;%1&apos;.</source>
+        <translation>Unexpected argument &apos;%1&apos;.</translation>
+    </message>
+    <message>
+        <source>Try &apos;%1 --help&apos; for the options.</source>
+        <translation>Try &apos;%1 --help&apos; for the options.</translation>
     </message>
 </context>
 <context>
@@ -1311,6 +1354,12 @@ Cancel the job? The print stays counted.</translation>
     <message>
         <source>Impressão cancelada; nada foi impresso nem contado.</source>
         <translation>Print cancelled; nothing was printed or counted.</translation>
+    </message>
+    <message>
+        <source>Iniciar com
+a sessão</source>
+        <translation>Start with
+the session</translation>
     </message>
 </context>
 <context>

@@ -573,6 +573,24 @@
     </message>
 </context>
 <context>
+    <name>TAutostart</name>
+    <message>
+        <source>Cannot write the autostart entry %1: %2</source>
+        <translation>Não é possível gravar a entrada de início automático %1: %2</translation>
+    </message>
+    <message>
+        <source>Cannot remove the autostart entry %1: %2</source>
+        <translation>Não é possível apagar a entrada de início automático %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>TAutostartAction</name>
+    <message>
+        <source>Iniciar com a sessão</source>
+        <translation>Iniciar com a sessão</translation>
+    </message>
+</context>
+<context>
     <name>TAvisosDesktop</name>
     <message>
         <source>Documento do registro %1</source>
@@ -653,6 +671,31 @@
     <message>
         <source>A impressora %1 está parada: %2</source>
         <translation>A impressora %1 está parada: %2</translation>
+    </message>
+</context>
+<context>
+    <name>TCommandLine</name>
+    <message>
+        <source>Qt&apos;s own option (see Qt&apos;s documentation).</source>
+        <translation>Opção do próprio Qt (veja a documentação do Qt).</translation>
+    </message>
+    <message>
+        <source>Prints the documents a GED service released to you, under their print rules.
+Qt&apos;s standard options, such as -platform, are taken as well.</source>
+        <translation>Imprime os documentos que um serviço de GED liberou para você, sob as regras de impressão deles.
+As opções comuns do Qt, como -platform, também são aceitas.</translation>
+    </message>
+    <message>
+        <source>Start in the desktop&apos;s tray, where it has one, instead of opening the sign-in; the tray icon shows the window.</source>
+        <translation>Inicia na bandeja da área de trabalho, onde houver uma, em vez de abrir a entrada; o ícone da bandeja mostra a janela.</translation>
+    </message>
+    <message>
+        <source>Unexpected argument &apos;%1&apos;.</source>
+        <translation>Argumento inesperado &apos;%1&apos;.</translation>
+    </message>
+    <message>
+        <source>Try &apos;%1 --help&apos; for the options.</source>
+        <translation>Veja as opções com &apos;%1 --help&apos;.</translation>
     </message>
 </context>
 <context>
@@ -1311,6 +1354,12 @@ Cancelar o trabalho? A impressão continua contada.</translation>
     <message>
         <source>Impressão cancelada; nada foi impresso nem contado.</source>
         <translation>Impressão cancelada; nada foi impresso nem contado.</translation>
+    </message>
+    <message>
+        <source>Iniciar com
+a sessão</source>
+        <translation>Iniciar com
+a sessão</translation>
     </message>
 </context>
 <context>

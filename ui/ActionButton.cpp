@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCheckBox>
 
 void BindButtonToAction(QAbstractButton* button, QAction* action)
 {
@@ -14,6 +15,18 @@ void BindButtonToAction(QAbstractButton* button, QAction* action)
     sync();
     QObject::connect(action, &QAction::changed, button, sync);
     QObject::connect(button, &QAbstractButton::clicked, action, [action] { action->trigger(); });
+}
+
+void BindCheckBoxToAction(QCheckBox* box, QAction* action)
+{
+    auto sync = [box, action] {
+        box->setChecked(action->isChecked());
+        box->setEnabled(action->isEnabled());
+    };
+    sync();
+    box->setAccessibleName(SemMnemonico(action->text()));
+    QObject::connect(action, &QAction::changed, box, sync);
+    QObject::connect(box, &QAbstractButton::clicked, action, [action] { action->trigger(); });
 }
 
 QString SemMnemonico(const QString& caption)

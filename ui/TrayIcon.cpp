@@ -1,5 +1,6 @@
 #include "TrayIcon.h"
 
+#include "AutostartAction.h"
 #include "Log.h"
 
 #include <QAction>
@@ -24,6 +25,10 @@ TTrayIcon::TTrayIcon(std::function<QIcon()> icon, QObject* parent)
         = acao("actBandejaMostrar", QCoreApplication::translate("TTrayIcon", "Mostrar"), &TTrayIcon::mostrar);
     actAtualizar = acao(
         "actBandejaAtualizar", QCoreApplication::translate("TTrayIcon", "Atualizar"), &TTrayIcon::atualizar);
+    actIniciarComSessao = new TAutostartAction(FMenu);
+    actIniciarComSessao->setObjectName(QStringLiteral("actBandejaIniciarComSessao"));
+    FMenu->addAction(actIniciarComSessao);
+    connect(FMenu, &QMenu::aboutToShow, actIniciarComSessao, &TAutostartAction::refresh);
     FMenu->addSeparator();
     actFechar
         = acao("actBandejaFechar", QCoreApplication::translate("TTrayIcon", "Fechar"), &TTrayIcon::fechar);
@@ -71,6 +76,11 @@ void TTrayIcon::setEstado(const QString& usuario, int pendentes)
     actAtualizar->setEnabled(!usuario.isEmpty());
     if (FIcon)
         FIcon->setToolTip(FToolTip);
+}
+
+QAction* TTrayIcon::iniciarComSessao() const
+{
+    return actIniciarComSessao;
 }
 
 bool TTrayIcon::visible() const

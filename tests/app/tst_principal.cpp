@@ -804,12 +804,13 @@ void TestPrincipal::keyboardOnly()
 
     // Tab walks the window in reading order (Login is disabled while signed in) and back.
     QStringList order;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 6; ++i) {
         key(Qt::Key_Tab);
         order << QApplication::focusWidget()->objectName();
     }
-    QCOMPARE(
-        order, QStringList({ "FilterRowPrompt", "btnImprimir", "btnFechar", "btnLogOff", "tbvDocumentos" }));
+    QCOMPARE(order,
+        QStringList({ "FilterRowPrompt", "btnImprimir", "btnFechar", "btnLogOff", "chkIniciarComSessao",
+            "tbvDocumentos" }));
     QCOMPARE(id(), QStringLiteral("107"));
     int dialogs = 0;
     bool closed = false;

@@ -76,6 +76,15 @@ grep -q 'Validation was successful\.$' "$work/appstream.log" || { cat "$work/app
 grep -q '<launchable type="desktop-id">vexloged-printer.desktop</launchable>' "$metainfo" \
     || fail "the metadata does not name the desktop entry"
 grep -q '^Exec=vexloged-printer$' "$desktop" || fail "desktop entry does not start the program"
+# The system-wide autostart entry: valid, starting the program, off until the administrator
+# switches it on, and a conffile, so that the switch outlives an upgrade.
+autostart=$root/etc/xdg/autostart/vexloged-printer.desktop
+[ -f "$autostart" ] || fail "system-wide autostart entry missing"
+desktop-file-validate "$autostart" || fail "autostart entry does not validate"
+grep -q '^Exec=vexloged-printer$' "$autostart" || fail "autostart entry does not start the program"
+grep -qx 'Hidden=true' "$autostart" || fail "autostart entry is on for every account"
+grep -qx /etc/xdg/autostart/vexloged-printer.desktop "$work/control/conffiles" \
+    || fail "autostart entry is not a conffile"
 
 # Every library the programs and the module need is on this system under the names Depends gives.
 for f in "$program/vexloged-printer" "$program/vexloged-settings" "$program/vexloged-docservice" \
