@@ -35,6 +35,7 @@ private slots:
     void unreadableCatalogue();
 
 private:
+    enum Counted { InPortuguese, InEnglish, AsWritten }; // countedTexts' columns
     struct Expected {
         QStringList buttons; // Fechar, Login, LogOff, Imprimir, as shown (mnemonic marks removed)
         QString title;
@@ -42,7 +43,7 @@ private:
         QString printTitle;
         QStringList printButtons; // Qt's own dialog
         QString configError; // how a missing configuration file starts
-        int countedColumn; // which of countedTexts' columns is shown
+        Counted counted; // which of countedTexts' columns is shown
     };
     Expected m_expected;
     QTemporaryDir m_folder;
@@ -54,14 +55,14 @@ void TestLanguage::initTestCase()
     if (lang.startsWith(u"pt_BR")) {
         m_expected = { { "Fechar", "Login", "LogOff", "Imprimir" }, "GED - Vexlo - impressão de documentos",
             "Qtde Impressão", "Imprimir", { "Imprimir", "Cancelar", "Opções >>" },
-            "O arquivo de configuração", 0 };
+            "O arquivo de configuração", InPortuguese };
     } else if (lang.startsWith(u"en")) {
         m_expected = { { "Close", "Log in", "Log off", "Print" }, "GED - Vexlo - document printing", "Prints",
-            "Print", { "Print", "Cancel", "Options >>" }, "The configuration file", 1 };
+            "Print", { "Print", "Cancel", "Options >>" }, "The configuration file", InEnglish };
     } else {
         // C, POSIX or a language without a catalogue: the texts as written.
         m_expected = { { "Fechar", "Login", "LogOff", "Imprimir" }, "GED - Vexlo - impressão de documentos",
-            "Qtde Impressão", "Print", { "Print", "Cancel", "Options >>" }, "The configuration file", 2 };
+            "Qtde Impressão", "Print", { "Print", "Cancel", "Options >>" }, "The configuration file", AsWritten };
     }
     QVERIFY(m_folder.isValid());
     useTestProgramFolder(m_folder.path());
@@ -156,7 +157,7 @@ void TestLanguage::countedTexts()
     QFETCH(QString, portuguese);
     QFETCH(QString, english);
     QFETCH(QString, asWritten);
-    const QString expected = QStringList { portuguese, english, asWritten }.at(m_expected.countedColumn);
+    const QString expected = QStringList { portuguese, english, asWritten }.at(m_expected.counted);
     QCOMPARE(shown, expected);
 }
 
