@@ -6,8 +6,8 @@
 
 QString TJournalTexts::Situacao(int aguardando, int aguardandoLogin, int recusadas)
 {
-    // The source texts are the forms for one print: where no catalogue is loaded (the C locale)
-    // the common case still reads right; the catalogues hold every count's form.
+    // The texts as written are the forms for one print; the catalogues hold every count's form,
+    // the texts as written included (vexloged_plurals, loaded where no language's applies).
     QStringList partes;
     if (aguardando > 0)
         partes.append(tr("%n impressão aguardando registro no serviço", nullptr, aguardando));

@@ -1,6 +1,8 @@
 #include "AppConfig.h"
 #include "DocumentosGrid.h"
 #include "GEDPrinterPrincipal.h"
+#include "JobFollower.h"
+#include "JournalTexts.h"
 #include "ProgramFolder.h"
 #include "RepositoryImages.h"
 #include "TestFolder.h"
@@ -27,10 +29,13 @@ private slots:
     void mainWindow();
     void printDialog();
     void configurationError();
+    void countedTexts_data();
+    void countedTexts();
     void unreadableCatalogue_data();
     void unreadableCatalogue();
 
 private:
+    enum Counted { InPortuguese, InEnglish, AsWritten }; // countedTexts' columns
     struct Expected {
         QStringList buttons; // Fechar, Login, LogOff, Imprimir, as shown (mnemonic marks removed)
         QString title;
@@ -38,6 +43,7 @@ private:
         QString printTitle;
         QStringList printButtons; // Qt's own dialog
         QString configError; // how a missing configuration file starts
+        Counted counted; // which of countedTexts' columns is shown
     };
     Expected m_expected;
     QTemporaryDir m_folder;
@@ -49,14 +55,14 @@ void TestLanguage::initTestCase()
     if (lang.startsWith(u"pt_BR")) {
         m_expected = { { "Fechar", "Login", "LogOff", "Imprimir" }, "GED - Vexlo - impressão de documentos",
             "Qtde Impressão", "Imprimir", { "Imprimir", "Cancelar", "Opções >>" },
-            "O arquivo de configuração" };
+            "O arquivo de configuração", InPortuguese };
     } else if (lang.startsWith(u"en")) {
         m_expected = { { "Close", "Log in", "Log off", "Print" }, "GED - Vexlo - document printing", "Prints",
-            "Print", { "Print", "Cancel", "Options >>" }, "The configuration file" };
+            "Print", { "Print", "Cancel", "Options >>" }, "The configuration file", InEnglish };
     } else {
         // C, POSIX or a language without a catalogue: the texts as written.
         m_expected = { { "Fechar", "Login", "LogOff", "Imprimir" }, "GED - Vexlo - impressão de documentos",
-            "Qtde Impressão", "Print", { "Print", "Cancel", "Options >>" }, "The configuration file" };
+            "Qtde Impressão", "Print", { "Print", "Cancel", "Options >>" }, "The configuration file", AsWritten };
     }
     QVERIFY(m_folder.isValid());
     useTestProgramFolder(m_folder.path());
@@ -103,6 +109,56 @@ void TestLanguage::configurationError()
     const AppConfigResult loaded = loadAppConfig(empty.path());
     QVERIFY(!loaded.config);
     QVERIFY2(loaded.error.startsWith(m_expected.configError), qPrintable(loaded.error));
+}
+
+// Texts with a count take the count's form in every language, the texts as written too.
+void TestLanguage::countedTexts_data()
+{
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("portuguese");
+    QTest::addColumn<QString>("english");
+    QTest::addColumn<QString>("asWritten");
+
+    const auto queue = [](int ahead) {
+        TJobStatus status;
+        status.known = true;
+        status.state = 3; // pending
+        status.jobsAhead = ahead;
+        return JobStatusLine(status, 0);
+    };
+    QTest::newRow("1 waiting") << TJournalTexts::Situacao(1, 0, 0)
+                               << "1 impressão aguardando registro no serviço"
+                               << "1 print waiting for registration with the service"
+                               << "1 impressão aguardando registro no serviço";
+    QTest::newRow("2 waiting") << TJournalTexts::Situacao(2, 0, 0)
+                               << "2 impressões aguardando registro no serviço"
+                               << "2 prints waiting for registration with the service"
+                               << "2 impressões aguardando registro no serviço";
+    QTest::newRow("3 for a sign-in") << TJournalTexts::Situacao(0, 3, 0)
+                                     << "3 impressões aguardando novo login para registro no serviço"
+                                     << "3 prints waiting for a new sign-in for registration with the service"
+                                     << "3 impressões aguardando novo login para registro no serviço";
+    QTest::newRow("1 refused, 12 waiting")
+        << TJournalTexts::Situacao(12, 0, 1)
+        << "12 impressões aguardando registro no serviço; 1 impressão recusada pelo serviço"
+        << "12 prints waiting for registration with the service; 1 print refused by the service"
+        << "12 impressões aguardando registro no serviço; 1 impressão recusada pelo serviço";
+    QTest::newRow("1 job ahead") << queue(1) << "Aguardando na fila de impressão: 1 trabalho à frente"
+                                 << "Waiting in the print queue: 1 job ahead"
+                                 << "Waiting in the print queue: 1 job ahead";
+    QTest::newRow("4 jobs ahead") << queue(4) << "Aguardando na fila de impressão: 4 trabalhos à frente"
+                                  << "Waiting in the print queue: 4 jobs ahead"
+                                  << "Waiting in the print queue: 4 jobs ahead";
+}
+
+void TestLanguage::countedTexts()
+{
+    QFETCH(QString, shown);
+    QFETCH(QString, portuguese);
+    QFETCH(QString, english);
+    QFETCH(QString, asWritten);
+    const QString expected = QStringList { portuguese, english, asWritten }.at(m_expected.counted);
+    QCOMPARE(shown, expected);
 }
 
 // A catalogue that cannot be read is not used: the texts stay as written.

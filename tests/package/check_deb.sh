@@ -51,7 +51,8 @@ for page in vexloged-printer vexloged-settings; do
     warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$man" 2>&1 >/dev/null) || fail "man pt_BR $page"
     [ -z "$warnings" ] || fail "man pt_BR $page: $warnings"
 done
-for lang in pt_BR en; do
+# The languages' catalogues, and the plural forms of the texts as written.
+for lang in pt_BR en plurals; do
     [ -s "$root/usr/share/vexloged-printer/translations/vexloged_$lang.qm" ] || fail "translation $lang missing"
 done
 grep -q '\bqt6-translations-l10n\b' <<<"$(dpkg-deb -f "$deb" Recommends)" || fail "Recommends lacks qt6-translations-l10n"

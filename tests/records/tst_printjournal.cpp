@@ -9,9 +9,11 @@
 #include "ServiceGED.h"
 #include "SignInToken.h"
 #include "TestFolder.h"
+#include "Translations.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -112,7 +114,7 @@ private:
     void startWriter(QProcess& client, int prints) const;
 
     DocServiceProcess m_service;
-    QTranslator m_portuguese;
+    QTranslator m_asWritten;
     QString m_ana;
     QString m_bruno;
     std::unique_ptr<QTemporaryDir> m_folder;
@@ -120,9 +122,10 @@ private:
 
 void TestPrintJournal::initTestCase()
 {
-    // The texts as a Brazilian user reads them: the counted ones take their form from the catalogue.
-    QVERIFY(m_portuguese.load(QStringLiteral("vexloged_pt_BR"), QStringLiteral(VEXLO_TRANSLATIONS_DIR)));
-    QVERIFY(QCoreApplication::installTranslator(&m_portuguese));
+    // The texts as written, as the program loads them in the C locale: the counted ones take
+    // their form from the catalogue of the texts as written.
+    QVERIFY(loadProgramTranslation(m_asWritten, QLocale::c(), QStringLiteral(VEXLO_TRANSLATIONS_DIR)));
+    QVERIFY(QCoreApplication::installTranslator(&m_asWritten));
     QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
     m_ana = signIn(QString::fromLatin1(DocServiceProcess::kAna));
     m_bruno = signIn(QString::fromLatin1(DocServiceProcess::kBruno));
@@ -717,55 +720,75 @@ void TestPrintJournal::whereTheJournalLives()
     qunsetenv("XDG_STATE_HOME");
 }
 
-// The status line in each catalogue, for one print and for several of each kind.
+// The status line in each language the program loads, the texts as written (C) among them, for one
+// print and for several of each kind.
 void TestPrintJournal::statusTexts_data()
 {
-    QTest::addColumn<QString>("catalogue");
+    QTest::addColumn<QString>("locale");
     QTest::addColumn<int>("aguardando");
     QTest::addColumn<int>("aguardandoLogin");
     QTest::addColumn<int>("recusadas");
     QTest::addColumn<QString>("texto");
 
-    QTest::newRow("pt_BR, none") << "vexloged_pt_BR" << 0 << 0 << 0 << "";
+    QTest::newRow("pt_BR, none") << "pt_BR" << 0 << 0 << 0 << "";
     QTest::newRow("pt_BR, 1 waiting")
-        << "vexloged_pt_BR" << 1 << 0 << 0 << "1 impressão aguardando registro no serviço";
+        << "pt_BR" << 1 << 0 << 0 << "1 impressão aguardando registro no serviço";
     QTest::newRow("pt_BR, 2 waiting")
-        << "vexloged_pt_BR" << 2 << 0 << 0 << "2 impressões aguardando registro no serviço";
+        << "pt_BR" << 2 << 0 << 0 << "2 impressões aguardando registro no serviço";
     QTest::newRow("pt_BR, 1 for a sign-in")
-        << "vexloged_pt_BR" << 0 << 1 << 0 << "1 impressão aguardando novo login para registro no serviço";
+        << "pt_BR" << 0 << 1 << 0 << "1 impressão aguardando novo login para registro no serviço";
     QTest::newRow("pt_BR, 3 for a sign-in")
-        << "vexloged_pt_BR" << 0 << 3 << 0 << "3 impressões aguardando novo login para registro no serviço";
+        << "pt_BR" << 0 << 3 << 0 << "3 impressões aguardando novo login para registro no serviço";
     QTest::newRow("pt_BR, 1 refused")
-        << "vexloged_pt_BR" << 0 << 0 << 1 << "1 impressão recusada pelo serviço";
+        << "pt_BR" << 0 << 0 << 1 << "1 impressão recusada pelo serviço";
     QTest::newRow("pt_BR, 12 refused")
-        << "vexloged_pt_BR" << 0 << 0 << 12 << "12 impressões recusadas pelo serviço";
+        << "pt_BR" << 0 << 0 << 12 << "12 impressões recusadas pelo serviço";
     QTest::newRow("pt_BR, all three")
-        << "vexloged_pt_BR" << 2 << 1 << 5
+        << "pt_BR" << 2 << 1 << 5
         << "2 impressões aguardando registro no serviço; 1 impressão aguardando novo login para registro no "
            "serviço; 5 impressões recusadas pelo serviço";
-    QTest::newRow("en, 1 waiting") << "vexloged_en" << 1 << 0 << 0
+    QTest::newRow("en, 1 waiting") << "en" << 1 << 0 << 0
                                    << "1 print waiting for registration with the service";
-    QTest::newRow("en, 2 waiting") << "vexloged_en" << 2 << 0 << 0
+    QTest::newRow("en, 2 waiting") << "en" << 2 << 0 << 0
                                    << "2 prints waiting for registration with the service";
     QTest::newRow("en, 1 for a sign-in")
-        << "vexloged_en" << 0 << 1 << 0
+        << "en" << 0 << 1 << 0
         << "1 print waiting for a new sign-in for registration with the service";
     QTest::newRow("en, 4 for a sign-in")
-        << "vexloged_en" << 0 << 4 << 0
+        << "en" << 0 << 4 << 0
         << "4 prints waiting for a new sign-in for registration with the service";
-    QTest::newRow("en, 1 refused") << "vexloged_en" << 0 << 0 << 1 << "1 print refused by the service";
-    QTest::newRow("en, 2 refused") << "vexloged_en" << 0 << 0 << 2 << "2 prints refused by the service";
+    QTest::newRow("en, 1 refused") << "en" << 0 << 0 << 1 << "1 print refused by the service";
+    QTest::newRow("en, 2 refused") << "en" << 0 << 0 << 2 << "2 prints refused by the service";
+    QTest::newRow("C, none") << "C" << 0 << 0 << 0 << "";
+    QTest::newRow("C, 1 waiting") << "C" << 1 << 0 << 0 << "1 impressão aguardando registro no serviço";
+    QTest::newRow("C, 2 waiting") << "C" << 2 << 0 << 0 << "2 impressões aguardando registro no serviço";
+    QTest::newRow("C, 1 for a sign-in")
+        << "C" << 0 << 1 << 0 << "1 impressão aguardando novo login para registro no serviço";
+    QTest::newRow("C, 3 for a sign-in")
+        << "C" << 0 << 3 << 0 << "3 impressões aguardando novo login para registro no serviço";
+    QTest::newRow("C, 1 refused") << "C" << 0 << 0 << 1 << "1 impressão recusada pelo serviço";
+    QTest::newRow("C, 12 refused") << "C" << 0 << 0 << 12 << "12 impressões recusadas pelo serviço";
+    QTest::newRow("C, all three")
+        << "C" << 2 << 1 << 5
+        << "2 impressões aguardando registro no serviço; 1 impressão aguardando novo login para registro no "
+           "serviço; 5 impressões recusadas pelo serviço";
+    // A language without a catalogue of its own keeps the texts as written.
+    QTest::newRow("de_DE, 7 waiting") << "de_DE" << 7 << 0 << 0 << "7 impressões aguardando registro no serviço";
 }
 
 void TestPrintJournal::statusTexts()
 {
-    QFETCH(QString, catalogue);
+    QFETCH(QString, locale);
     QFETCH(int, aguardando);
     QFETCH(int, aguardandoLogin);
     QFETCH(int, recusadas);
     QFETCH(QString, texto);
     QTranslator translator;
-    QVERIFY(translator.load(catalogue, QStringLiteral(VEXLO_TRANSLATIONS_DIR)));
+    QVERIFY(loadProgramTranslation(translator, QLocale(locale), QStringLiteral(VEXLO_TRANSLATIONS_DIR)));
+    // The language's own catalogue where there is one, else the one of the texts as written.
+    const bool own = locale == u"pt_BR" || locale == u"en";
+    QCOMPARE(QFileInfo(translator.filePath()).fileName(),
+        own ? QStringLiteral("vexloged_%1.qm").arg(locale) : QStringLiteral("vexloged_plurals.qm"));
     QVERIFY(QCoreApplication::installTranslator(&translator));
     const QString shown = TJournalTexts::Situacao(aguardando, aguardandoLogin, recusadas);
     QCoreApplication::removeTranslator(&translator);
