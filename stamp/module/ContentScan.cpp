@@ -16,12 +16,13 @@ constexpr uint32_t opKey(std::string_view op)
     return v;
 }
 
-// Operators that need a fixed number of operands: given fewer, a reader drops the rest of the
-// content after them.
+// The operands an operator needs: given fewer, a reader drops the rest of the content after
+// them. -1 for what is no operator of the format (a reader skips it, or takes it as a sign of
+// damage and stops).
 int operandsOf(std::string_view op)
 {
     if (op.size() > 3)
-        return 0;
+        return -1;
     constexpr auto k = [](std::string_view text) { return opKey(text); };
     switch (opKey(op)) {
     case k("c"):
@@ -74,9 +75,56 @@ int operandsOf(std::string_view op)
     case k("w"):
     case k("'"):
         return 1;
-    default:
+    case k("b"):
+    case k("B"):
+    case k("b*"):
+    case k("B*"):
+    case k("BI"):
+    case k("BT"):
+    case k("BX"):
+    case k("EI"):
+    case k("EMC"):
+    case k("ET"):
+    case k("EX"):
+    case k("f"):
+    case k("F"):
+    case k("f*"):
+    case k("h"):
+    case k("ID"):
+    case k("n"):
+    case k("q"):
+    case k("Q"):
+    case k("s"):
+    case k("S"):
+    case k("SC"):
+    case k("sc"):
+    case k("SCN"):
+    case k("scn"):
+    case k("T*"):
+    case k("W"):
+    case k("W*"):
         return 0;
+    default:
+        return -1;
     }
+}
+
+// Whether a token that starts as a number is one as every reader takes it: digits with at most
+// one point, after an optional sign. Exponents ("1e-5") are not of the format, and readers split
+// them into a number and an unknown operator.
+bool plainNumber(std::string_view token)
+{
+    size_t i = token[0] == '+' || token[0] == '-' ? 1 : 0;
+    bool digits = false, point = false;
+    for (; i < token.size(); ++i) {
+        if (token[i] >= '0' && token[i] <= '9')
+            digits = true;
+        else if (token[i] == '.' && !point)
+            point = true;
+        else
+            return false;
+    }
+    return digits;
 }
 
 } // namespace
@@ -113,6 +161,8 @@ bool drawsInPlace(const std::string& joined)
             while (p < end && cls[uint8_t(*p)] == Regular)
                 ++p;
             if ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.') {
+                if (!plainNumber(std::string_view(start, size_t(p - start))))
+                    return false;
                 operands += nesting == 0;
                 continue;
             }
@@ -123,7 +173,8 @@ bool drawsInPlace(const std::string& joined)
                 operands += nesting == 0;
                 continue;
             }
-            if (nesting > 0 || (length <= 3 && operands < operandsOf(std::string_view(start, length))))
+            const int needed = length <= 3 ? operandsOf(std::string_view(start, length)) : -1;
+            if (nesting > 0 || needed < 0 || operands < needed)
                 return false;
             operands = 0;
             switch (op) {

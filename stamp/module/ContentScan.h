@@ -15,8 +15,9 @@ enum ByteClass : uint8_t { Regular, Blank, Delimiter };
 // The table of byte classes, made on the first call: make it once before threads share it.
 const std::array<ByteClass, 256>& byteClasses();
 
-// Whether decoded content can be drawn in place: every operator has its operands, and it closes
-// every q and text object it opens and no more. Content that does not is drawn as a form
+// Whether decoded content can be drawn in place, where no reader stops reading it at an error:
+// every token is a number, an operand or an operator of the format as all readers take them,
+// every operator has its operands, and it closes every q and text object it opens and no more. Content that does not is drawn as a form
 // instead, which confines it. Safe from any thread once byteClasses() was made.
 bool drawsInPlace(const std::string& joined);
 
