@@ -13,6 +13,9 @@ struct PdfStampResult {
     QByteArray pdf;
     bool appended = false;
     QString error; // why the document could not be stamped; empty on success
+    // Pages whose annotations readers refuse (not an array, or far more than any real page has),
+    // stamped without them so that every reader draws the page and its stamp.
+    int annotationsLeftOut = 0;
     bool ok() const { return error.isEmpty(); }
     // The stamped document's bytes in order, the original's where they come first.
     QList<QByteArrayView> pieces(QByteArrayView original) const;

@@ -61,6 +61,31 @@ void tagSubsetFonts(std::vector<QPDFObjectHandle>& objects)
     }
 }
 
+// Every object that nothing reachable from the trailer refers to, replaced by null without being
+// read.
+void forgetUnreachable(QPDF& pdf)
+{
+    // A walk with a stack of its own: chains of objects (outlines, threads) run long.
+    std::set<QPDFObjGen> seen;
+    std::vector<QPDFObjectHandle> pending { pdf.getTrailer() };
+    while (!pending.empty()) {
+        QPDFObjectHandle object = pending.back();
+        pending.pop_back();
+        if (object.isIndirect() && !seen.insert(object.getObjGen()).second)
+            continue;
+        if (object.isArray()) {
+            for (QPDFObjectHandle& item : object.aitems())
+                pending.push_back(item);
+        } else if (object.isDictionary() || object.isStream()) {
+            for (auto& [key, value] : (object.isStream() ? object.getDict() : object).ditems())
+                pending.push_back(value);
+        }
+    }
+    for (const auto& [id, entry] : pdf.getXRefTable())
+        if (!seen.count(id))
+            pdf.replaceObject(id, QPDFObjectHandle::newNull());
+}
+
 } // namespace
 
 Stamped stampDocument(std::string_view original, QPDF& pdf, vxstamp_overlay_fn overlay, void* context)
@@ -74,6 +99,14 @@ Stamped stampDocument(std::string_view original, QPDF& pdf, vxstamp_overlay_fn o
     }
     if (pages.empty())
         throw Failure(VXSTAMP_ERR_FORMAT, "the document's page tree is broken: no page can be found in it");
+    // Annotations that readers refuse are taken off their pages. The objects only they reached
+    // are then forgotten before qpdf reads every object of the file (as it does for the first new
+    // object), so that the tens of thousands such a page may hold are neither read nor written.
+    int annotationsLeftOut = 0;
+    for (QPDFPageObjectHelper& page : pages)
+        annotationsLeftOut += leaveOutRefusedAnnotations(page);
+    if (annotationsLeftOut > 0)
+        forgetUnreachable(pdf);
     // Form fields whose look is left to the reader: made here, so that they print as they show.
     bool madeAppearances = false;
     QPDFAcroFormDocumentHelper forms(pdf);
@@ -196,8 +229,8 @@ Stamped stampDocument(std::string_view original, QPDF& pdf, vxstamp_overlay_fn o
     const bool hybrid = pdf.getTrailer().hasKey("/XRefStm");
     if (last.offset >= 0 && !hybrid && !pdf.isEncrypted() && !rebuiltTree && !madeAppearances
         && !pdf.anyWarnings() && !usesObjectStreams(pdf) && original.size() < (1ULL << 31))
-        return { appendedUpdate(original, last, pdf, changed), true };
-    return { rewrite(pdf), false };
+        return { appendedUpdate(original, last, pdf, changed), true, annotationsLeftOut };
+    return { rewrite(pdf), false, annotationsLeftOut };
 }
 
 } // namespace vxstamp

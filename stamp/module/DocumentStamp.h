@@ -11,6 +11,7 @@ namespace vxstamp {
 struct Stamped {
     std::string bytes;
     bool appended = false; // bytes follow the original's
+    int annotationsLeftOut = 0; // pages stamped without the annotations readers refuse
 };
 
 // Stamps every page of pdf (read from original) with the overlay the callback draws: each page's

@@ -7,6 +7,25 @@
 
 namespace vxstamp {
 
+namespace {
+
+// Well above what a page of links or form fields holds, well below where readers give up.
+constexpr int MostAnnotations = 4096;
+
+} // namespace
+
+bool leaveOutRefusedAnnotations(QPDFPageObjectHelper& page)
+{
+    QPDFObjectHandle pageObject = page.getObjectHandle();
+    if (!pageObject.hasKey("/Annots"))
+        return false;
+    QPDFObjectHandle annots = pageObject.getKey("/Annots");
+    if (annots.isNull() || (annots.isArray() && annots.getArrayNItems() <= MostAnnotations))
+        return false;
+    pageObject.removeKey("/Annots");
+    return true;
+}
+
 std::string flattenAnnotations(QPDFPageObjectHelper& page, int rotate, QPDFObjectHandle xobjects, bool& widgets)
 {
     QPDFObjectHandle pageObject = page.getObjectHandle();

@@ -25,11 +25,13 @@ void setMessage(char* message, size_t size, const std::string& text)
 } // namespace
 
 extern "C" int vxstamp_apply(const void* pdf, size_t size, vxstamp_overlay_fn overlay, void* context,
-    void** out, size_t* out_size, int* appended, char* message, size_t message_size)
+    void** out, size_t* out_size, int* appended, int* annotations_left_out, char* message,
+    size_t message_size)
 {
     *out = nullptr;
     *out_size = 0;
     *appended = 0;
+    *annotations_left_out = 0;
     setMessage(message, message_size, std::string());
     bool reading = true;
     try {
@@ -46,6 +48,7 @@ extern "C" int vxstamp_apply(const void* pdf, size_t size, vxstamp_overlay_fn ov
         *out = copy;
         *out_size = stamped.bytes.size();
         *appended = stamped.appended;
+        *annotations_left_out = stamped.annotationsLeftOut;
         return VXSTAMP_OK;
     } catch (const vxstamp::Failure& e) {
         setMessage(message, message_size, e.what());
