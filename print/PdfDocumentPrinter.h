@@ -50,6 +50,8 @@ public:
     // The same, stamping the document now when the pages go to a queue: a stamp that cannot be
     // applied throws VexloError with the reason, before any job starts.
     void PrepareStamp(const TPrintStamp& stamp);
+    // The document as stamped for a queue; empty for pages drawn elsewhere.
+    const PdfStampResult& Stamped() const { return m_stamped; }
     // Told of the bytes handed to a queue as they go.
     void SetProgress(JobProgress progress) { m_progress = std::move(progress); }
     // The CUPS job of the last print; 0 when it went elsewhere.

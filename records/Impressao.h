@@ -11,6 +11,8 @@ struct TImpressao {
     QString paginas; // as chosen ("2-3", "1,3"); empty for all pages
     int copias = 1;
     int trabalho = 0; // the print system's job, once handed over; not kept in the journal
+    // Pages printed without their annotations, which readers refuse; not kept in the journal.
+    int paginasSemAnotacoes = 0;
 
     // A print made now, with a new id.
     static TImpressao Nova();

@@ -107,6 +107,8 @@ QByteArray TPrintHistory::Line(const TImpressaoHistorico& e)
         line.insert(QStringLiteral("qr"), e.qr);
     if (e.trabalho > 0)
         line.insert(QStringLiteral("trabalho"), e.trabalho);
+    if (e.paginasSemAnotacoes > 0)
+        line.insert(QStringLiteral("paginas_sem_anotacoes"), e.paginasSemAnotacoes);
     return QJsonDocument(line).toJson(QJsonDocument::Compact);
 }
 

@@ -20,6 +20,8 @@ struct TImpressaoHistorico {
     QString qr; // the address in the page's QR code; empty without one
     bool confirmada = false; // the service answered that it counted the print
     int trabalho = 0; // the print system's job id; 0 when the print went elsewhere
+    // Pages printed with their annotations left out, as readers refuse them; 0 for none.
+    int paginasSemAnotacoes = 0;
 };
 
 // Every print of the account, one JSON line each (where: TAccountFiles), so that a sheet's id

@@ -32,6 +32,7 @@ struct Baixado {
 struct Verificada {
     QString recusa;
     QString aviso;
+    int paginasSemAnotacoes = 0;
 };
 
 // What the hand-over's worker gives back.
@@ -86,6 +87,7 @@ TImpressaoHistorico LinhaDoHistorico(const TDocumentoPendente& documento, const 
     linha.qr = carimbo.qr;
     linha.confirmada = confirmada;
     linha.trabalho = impressao.trabalho;
+    linha.paginasSemAnotacoes = impressao.paginasSemAnotacoes;
     return linha;
 }
 
@@ -250,6 +252,7 @@ bool TPrintSession::Imprimir(QPrinter& printer, const PrintChoices& escolha)
     entrega.preparar = [impressora, pdf](const TPrintStamp& carimbo) {
         if (!carimbo.isEmpty())
             impressora->PrepareStamp(carimbo);
+        return impressora->Stamped().annotationsLeftOut;
     };
     entrega.entregar = [impressora, pdf, escolha](const JobProgress& progresso) {
         impressora->SetProgress(progresso);
@@ -284,7 +287,7 @@ bool TPrintSession::Imprimir(const TImpressao& impressao, TEntregaImpressao entr
         std::function<Verificada()>([preparar, fila, carimbo] {
             Verificada feita;
             if (preparar)
-                preparar(carimbo);
+                feita.paginasSemAnotacoes = preparar(carimbo);
             if (fila) {
                 const TQueueVerdict estado = fila();
                 (estado.kind == TQueueVerdict::Refused ? feita.recusa : feita.aviso) = estado.message;
@@ -304,6 +307,7 @@ bool TPrintSession::Imprimir(const TImpressao& impressao, TEntregaImpressao entr
             } else {
                 if (!feita->aviso.isEmpty())
                     emit aviso(feita->aviso);
+                FImpressao.paginasSemAnotacoes = feita->paginasSemAnotacoes;
                 anotar();
                 return;
             }

@@ -28,11 +28,11 @@ TImpressaoHistorico LinhaDoHistorico(const TDocumentoPendente& documento, const 
     const TPrintStamp& carimbo, bool confirmada);
 
 // How one print reaches its printer, all run on the call's worker: preparar gets the stamp
-// before anything is counted (and throws VexloError to refuse the print), entregar hands the
-// job over after it was written down and answers its CUPS job (0 elsewhere). Empty ones do
-// nothing.
+// before anything is counted (and throws VexloError to refuse the print) and answers the pages
+// stamped without their annotations (TImpressao::paginasSemAnotacoes), entregar hands the job
+// over after it was written down and answers its CUPS job (0 elsewhere). Empty ones do nothing.
 struct TEntregaImpressao {
-    std::function<void(const TPrintStamp&)> preparar;
+    std::function<int(const TPrintStamp&)> preparar;
     // The queue's state, read after the stamp and before the write-down: refused, nothing counts.
     std::function<TQueueVerdict()> fila;
     std::function<int(const JobProgress&)> entregar;

@@ -158,13 +158,14 @@ PdfStampResult StampPdf(QByteArrayView pdf, const TPrintStamp& stamp)
     void* out = nullptr;
     size_t size = 0;
     int appended = 0;
+    int annotationsLeftOut = 0;
     char message[512];
     const int code = api->apply(pdf.data(), size_t(pdf.size()), drawOverlay, &overlay, &out, &size, &appended,
-        message, sizeof message);
+        &annotationsLeftOut, message, sizeof message);
     const std::unique_ptr<void, decltype(api->free)> owned(out, api->free);
     if (code != VXSTAMP_OK)
         return { {}, false,
             QCoreApplication::translate("PdfStamp", "The stamp cannot be added to the document: %1.")
                 .arg(reasonOf(code, QString::fromUtf8(message))) };
-    return { QByteArray(static_cast<const char*>(out), qsizetype(size)), appended != 0, {} };
+    return { QByteArray(static_cast<const char*>(out), qsizetype(size)), appended != 0, {}, annotationsLeftOut };
 }

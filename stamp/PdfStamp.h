@@ -13,6 +13,9 @@ struct PdfStampResult {
     QByteArray pdf;
     bool appended = false;
     QString error; // why the document could not be stamped; empty on success
+    // Pages whose annotations readers refuse (not an array, or far more than any real page has),
+    // stamped without them so that every reader draws the page and its stamp.
+    int annotationsLeftOut = 0;
     bool ok() const { return error.isEmpty(); }
     // The stamped document's bytes in order, the original's where they come first.
     QList<QByteArrayView> pieces(QByteArrayView original) const;
@@ -31,8 +34,11 @@ inline constexpr int StampQrMaxVersion = 10;
 QString PrepareStampDrawing(TPrintStamp& stamp);
 
 // The document with the stamp line along the bottom edge of every page as printed (its rotation
-// and crop box honoured), on a white backing, the QR code beside it at the bottom right and the
-// watermark across each page in light grey. The overlay is drawn with DrawPrintStamp into a
+// and crop box honoured), the QR code beside it at the bottom right, both on one white plate, and
+// the watermark across each page in light grey outlined in white. The page's content is confined
+// (between q and Q, or in a form of its own where a reader might stop reading it), so that the
+// stamp, drawn after it, starts from a clean state in every reader. Annotations that readers
+// refuse are left out (annotationsLeftOut). The overlay is drawn with DrawPrintStamp into a
 // small PDF whose pages become forms on the document's pages: the stamp line is text in an
 // embedded subset of the stamp's font, the code vector squares; the document's fonts, vectors and
 // images stay as they are. Encrypted documents that open without a password stay encrypted. A

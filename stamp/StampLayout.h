@@ -21,6 +21,14 @@ inline constexpr double CapHeight = 0.72;
 // images.
 inline constexpr double WatermarkGrey = 0.7;
 inline constexpr double WatermarkStroke = 0.02; // of the font size
+// Under the grey outline, a white one this much wider: nothing on white paper, and on dark or
+// mid-grey grounds (a photograph, a full-page shading) the letters stand out all the same.
+inline constexpr double WatermarkHalo = 2.5; // of the stroke
+
+// The stamp line and the code lie on one opaque white plate drawn after the page's content,
+// their backings grown by this margin: they read the same on any ground, in colour or grey. It
+// covers only the stamp's band at the bottom.
+inline constexpr double PlateMargin = 1.5;
 
 // The code: the symbol QrWidth wide (12.7 mm, which a phone reads at 30 cm), its modules no
 // smaller than QrMinModule, on a white quiet zone of QrQuietModules, at the bottom right; the

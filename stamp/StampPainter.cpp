@@ -85,14 +85,29 @@ void DrawPrintStamp(QPainter& painter, const QRectF& target, QSizeF pagePoints, 
         painter.rotate(-w.angle * 180 / M_PI);
         painter.translate(w.x * k, -w.y * k);
         painter.scale(w.fontSize * k / FontPixels, w.fontSize * k / FontPixels);
+        const double stroke = FontPixels * stamp::WatermarkStroke;
+        painter.strokePath(outline, QPen(Qt::white, stroke * stamp::WatermarkHalo));
         painter.strokePath(outline,
-            QPen(QColor::fromRgbF(stamp::WatermarkGrey, stamp::WatermarkGrey, stamp::WatermarkGrey),
-                FontPixels * stamp::WatermarkStroke));
+            QPen(QColor::fromRgbF(stamp::WatermarkGrey, stamp::WatermarkGrey, stamp::WatermarkGrey), stroke));
         painter.restore();
     }
     const stamp::QrLayout qr = stamp::layoutQr(width, height, stamp.symbol.isNull() ? 0 : stamp.symbol.width);
+    double advance = 0;
+    const QGlyphRun glyphs = line.isEmpty() ? QGlyphRun() : lineGlyphs(font, line, advance);
+    const stamp::LineLayout l = stamp::layoutLine(width, height, advance / FontPixels, qr);
+    // The plate: the line's backing and the code's square, each with its margin, in one fill.
+    const auto pageRect = [&](double x, double y, double w, double h) {
+        const double m = stamp::PlateMargin;
+        return QRectF(at(x - m, y + h + m), QSizeF((w + 2 * m) * k, (h + 2 * m) * k));
+    };
+    QPainterPath plate;
+    if (qr.side > 0)
+        plate.addRect(pageRect(qr.x, qr.y, qr.side, qr.side));
+    if (!line.isEmpty())
+        plate.addRect(pageRect(l.boxX, l.boxY, l.boxWidth, l.boxHeight));
+    plate.setFillRule(Qt::WindingFill);
+    painter.fillPath(plate, Qt::white);
     if (qr.side > 0) {
-        painter.fillRect(QRectF(at(qr.x, qr.y + qr.side), QSizeF(qr.side * k, qr.side * k)), Qt::white);
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing, false);
         painter.translate(at(qr.symbolX(), qr.symbolTop()));
@@ -101,11 +116,6 @@ void DrawPrintStamp(QPainter& painter, const QRectF& target, QSizeF pagePoints, 
         painter.restore();
     }
     if (!line.isEmpty()) {
-        double advance = 0;
-        const QGlyphRun glyphs = lineGlyphs(font, line, advance);
-        const stamp::LineLayout l = stamp::layoutLine(width, height, advance / FontPixels, qr);
-        painter.fillRect(
-            QRectF(at(l.boxX, l.boxY + l.boxHeight), QSizeF(l.boxWidth * k, l.boxHeight * k)), Qt::white);
         painter.setPen(Qt::black);
         painter.translate(at(l.x, l.baseline));
         painter.scale(l.fontSize * k / FontPixels, l.fontSize * k / FontPixels);

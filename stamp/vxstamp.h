@@ -37,10 +37,13 @@ typedef int (*vxstamp_overlay_fn)(
    the overlay's page of its own size, turn and crop box honoured. On success *out holds *out_size
    bytes, released with vxstamp_free: when *appended is non-zero, an incremental update that
    follows the input's own bytes (the stamped PDF is the input, then these), otherwise the whole
-   new PDF. A large document is thus never copied. Otherwise message receives what failed,
-   NUL-terminated. Encrypted documents that open without a password keep their encryption. */
+   new PDF. A large document is thus never copied. *annotations_left_out counts the pages whose
+   annotations readers refuse (not an array, or far more than any real page has), stamped without
+   them. Otherwise message receives what failed, NUL-terminated. Encrypted documents that open
+   without a password keep their encryption. */
 VXSTAMP_EXPORT int vxstamp_apply(const void* pdf, size_t size, vxstamp_overlay_fn overlay, void* context,
-    void** out, size_t* out_size, int* appended, char* message, size_t message_size);
+    void** out, size_t* out_size, int* appended, int* annotations_left_out, char* message,
+    size_t message_size);
 
 /* Encodes text (NUL-terminated UTF-8) as a QR code, error correction level M, of version
    max_version at most. On success *modules holds *width times *width bytes, row by row from the

@@ -85,6 +85,12 @@ void TestPrintHistory::line()
     // A print without a code has no such key.
     QVERIFY(
         !QJsonDocument::fromJson(TPrintHistory::Line(numbered(1))).object().contains(QStringLiteral("qr")));
+    // Pages printed without the annotations readers refuse are said; a print with all of them
+    // has no such key.
+    QVERIFY(!o.contains(QStringLiteral("paginas_sem_anotacoes")));
+    e.paginasSemAnotacoes = 2;
+    QCOMPARE(QJsonDocument::fromJson(TPrintHistory::Line(e)).object().value(QStringLiteral("paginas_sem_anotacoes")).toInt(),
+        2);
 }
 
 void TestPrintHistory::appendsAndNarrowsRights()

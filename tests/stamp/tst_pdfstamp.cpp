@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <functional>
 
 class TestPdfStamp : public QObject {
     Q_OBJECT
@@ -27,6 +28,8 @@ private slots:
     void watermarkOverThePage();
     void seenOnEveryPage_data();
     void seenOnEveryPage();
+    void corpus_data();
+    void corpus();
     void refused_data();
     void refused();
     void anyName_data();
@@ -196,24 +199,60 @@ int qpdfVerdict(const QString& path)
     }
 }
 
-// The pages as Ghostscript prints them (printable annotations only), one pixel a point, in grey.
-QList<QImage> ghostscriptPages(const QString& path)
+// The pages as poppler draws them, whole, at dpi, in grey or in colour.
+QList<QImage> popplerPages(const QString& path, bool grey, int dpi = 72)
 {
-    const QString prefix = path + QStringLiteral(".gs");
-    run(QStringLiteral("gs"),
-        { QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"),
-            QStringLiteral("-dNOPAUSE"), QStringLiteral("-dPrinted"), QStringLiteral("-sDEVICE=pnggray"),
-            QStringLiteral("-r72"), QStringLiteral("-o"), prefix + QStringLiteral("-%03d.png"), path });
+    const QString prefix = path + (grey ? QStringLiteral(".pg") : QStringLiteral(".pc")) + QString::number(dpi);
+    QStringList arguments { QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-cropbox"),
+        QStringLiteral("-png"), path, prefix };
+    if (grey)
+        arguments.prepend(QStringLiteral("-gray"));
+    run(QStringLiteral("pdftoppm"), arguments);
     return pagesWritten(prefix);
 }
 
-QList<QImage> enginePages(const QByteArray& pdf)
+// The pages as Ghostscript prints them (printable annotations only), the way the print system's
+// filters draw a job, at dpi, in grey or in colour.
+QList<QImage> ghostscriptPages(const QString& path, bool grey = true, int dpi = 72)
+{
+    const QString prefix = path + (grey ? QStringLiteral(".gsg") : QStringLiteral(".gsc")) + QString::number(dpi);
+    run(QStringLiteral("gs"),
+        { QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"),
+            QStringLiteral("-dNOPAUSE"), QStringLiteral("-dPrinted"), QStringLiteral("-dUseCropBox"),
+            grey ? QStringLiteral("-sDEVICE=pnggray") : QStringLiteral("-sDEVICE=png16m"),
+            QStringLiteral("-r%1").arg(dpi), QStringLiteral("-o"), prefix + QStringLiteral("-%03d.png"), path });
+    return pagesWritten(prefix);
+}
+
+QList<QImage> enginePages(const QByteArray& pdf, bool grey = false, int dpi = 72)
 {
     QList<QImage> pages;
     const TPdfDocument document(pdf);
-    for (int i = 0; i < document.pageCount(); ++i)
-        pages.append(document.render(i, document.pageSize(i).toSize(), TPdfDocument::RenderMode::Print));
+    for (int i = 0; i < document.pageCount(); ++i) {
+        const QImage page = document.render(
+            i, (document.pageSize(i) * dpi / 72).toSize(), TPdfDocument::RenderMode::Print);
+        pages.append(grey ? page.convertToFormat(QImage::Format_Grayscale8) : page);
+    }
     return pages;
+}
+
+// The QR codes zbarimg reads on the pictures, one line each, in order.
+QStringList decoded(const QList<QImage>& pages, const QString& folder)
+{
+    QStringList files;
+    for (qsizetype i = 0; i < pages.size(); ++i) {
+        files << QDir(folder).filePath(QStringLiteral("code-%1.png").arg(i, 4, 10, QLatin1Char('0')));
+        pages[i].save(files.last());
+    }
+    QStringList codes;
+    for (const QString& file : files)
+        codes << run(QStringLiteral("zbarimg"),
+            { QStringLiteral("--quiet"), QStringLiteral("--raw"), QStringLiteral("-Sdisable"),
+                QStringLiteral("-Sqrcode.enable"), file })
+                     .trimmed();
+    for (const QString& file : files)
+        QFile::remove(file);
+    return codes;
 }
 
 // Pixels in the rectangle (in points from the top left) lighter than light and darker than dark.
@@ -246,6 +285,54 @@ QString stampSeen(const QImage& page)
     const auto watermark = lightAndDark(page, QRect(w / 3, h / 3, w / 3, h / 3), 255, 205);
     if (watermark.second < 50)
         missing << QStringLiteral("watermark (%1 grey)").arg(watermark.second);
+    return missing.join(QStringLiteral(", "));
+}
+
+// Pixels in the rectangle whose grey differs from the same pixel of before by more than a
+// quarter of the scale.
+int changed(const QImage& page, const QImage& before, const QRect& where)
+{
+    int count = 0;
+    const QRect r = where.intersected(page.rect()).intersected(before.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            count += std::abs(qGray(page.pixel(x, y)) - qGray(before.pixel(x, y))) > 64;
+    return count;
+}
+
+int meanGrey(const QImage& image, const QRect& where)
+{
+    qint64 sum = 0;
+    const QRect r = where.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            sum += qGray(image.pixel(x, y));
+    return r.isEmpty() ? 255 : int(sum / (qint64(r.width()) * r.height()));
+}
+
+// The stamp read on any ground: the line's letters black on its light plate, the code on its
+// own, both changing the page by more than a quarter of the grey scale; the watermark too where
+// the page under it is dark (on light pages it keeps its light grey). Empty when all are there.
+QString stampLegible(const QImage& page, const QImage& before)
+{
+    const int w = page.width(), h = page.height();
+    QStringList missing;
+    const QRect lineBand(w / 4, h - 19, w / 4, 10);
+    const auto [light, dark] = lightAndDark(page, lineBand, 230, 128);
+    // Most of the band is plate, some of it letters.
+    if (light < lineBand.width() * lineBand.height() / 3 || dark < 15)
+        missing << QStringLiteral("line not on its plate (%1 light, %2 black)").arg(light).arg(dark);
+    // A reader that refuses the original page draws nothing of that size to compare with.
+    if (before.size() != page.size())
+        return missing.join(QStringLiteral(", "));
+    if (const int n = changed(page, before, lineBand); n < 20)
+        missing << QStringLiteral("line (%1 pixels changed)").arg(n);
+    if (const int n = changed(page, before, QRect(w - 60, h - 52, 40, 42)); n < 50)
+        missing << QStringLiteral("code (%1 pixels changed)").arg(n);
+    const QRect middle(w / 3, h / 3, w / 3, h / 3);
+    if (meanGrey(before, middle) < 128)
+        if (const int n = changed(page, before, middle); n < 50)
+            missing << QStringLiteral("watermark on a dark ground (%1 pixels changed)").arg(n);
     return missing.join(QStringLiteral(", "));
 }
 }
@@ -420,56 +507,94 @@ void TestPdfStamp::watermarkOverThePage()
 void TestPdfStamp::seenOnEveryPage_data()
 {
     QTest::addColumn<QByteArray>("pdf");
+    // Its annotations are left out of the stamped copy, as readers refuse them.
+    QTest::addColumn<bool>("annotationsLeftOut");
 
     const QByteArray letter = "/MediaBox [0 0 612 792]";
-    QTest::newRow("one Q too many") << greyPage(letter, "Q 0 g 0 0 612 20 re f");
-    QTest::newRow("Tf short of an operand") << greyPage(letter, "BT /F1 Tf 72 600 Td (More text) Tj ET");
+    QTest::newRow("one Q too many") << greyPage(letter, "Q 0 g 0 0 612 20 re f") << false;
+    QTest::newRow("Tf short of an operand")
+        << greyPage(letter, "BT /F1 Tf 72 600 Td (More text) Tj ET") << false;
+    // Poppler reads 1.8e1 as 1.8 and an unknown operator, and gives up the page's content at the
+    // Tf short of its operands that follows.
+    QTest::newRow("broken text operators")
+        << greyPage(letter, "BT /F1 1.8e1 Tf 72 600 Td (More text) Tj ETBT 72 560 Td (Still more) Tj ET") << false;
     QTest::newRow("two q left open, a scale and a clip")
-        << greyPage(letter, "q 0.1 0 0 0.1 0 0 cm q 100 100 50 50 re W n");
+        << greyPage(letter, "q 0.1 0 0 0.1 0 0 cm q 100 100 50 50 re W n") << false;
+    // A whole-page shading from dark blue to dark green under light text.
+    QTest::newRow("a dark page")
+        << greyPage(letter, "/Dark sh 1 g BT /F1 18 Tf 72 600 Td (Light text) Tj ET",
+               "<< /Font << /F1 4 0 R >> /Shading << /Dark << /ShadingType 2 /ColorSpace /DeviceRGB "
+               "/Coords [0 0 612 792] /Function << /FunctionType 2 /Domain [0 1] /C0 [0.05 0.1 0.4] "
+               "/C1 [0 0.3 0.15] /N 1 >> /Extend [true true] >> >> >>")
+        << false;
     QTest::newRow("a printable Stamp annotation over the page")
         << greyPage(letter + " /Annots [6 0 R]", "", "<< /Font << /F1 4 0 R >> >>",
                { "<< /Type /Annot /Subtype /Stamp /F 4 /Rect [0 0 612 792] /AP << /N 7 0 R >> >>",
                    "<< /Type /XObject /Subtype /Form /BBox [0 0 612 792] /Length 23 >>\nstream\n"
-                   "0.85 g 0 0 612 792 re f\nendstream" });
+                   "0.85 g 0 0 612 792 re f\nendstream" })
+        << false;
     QTest::newRow("a printable form field over the page")
         << greyPage(letter + " /Annots [6 0 R]", "", "<< /Font << /F1 4 0 R >> >>",
                { "<< /Type /Annot /Subtype /Widget /FT /Tx /T (Remarks) /F 4 /P 3 0 R /Rect [0 0 612 792] "
                  "/AP << /N 7 0 R >> >>",
                    "<< /Type /XObject /Subtype /Form /BBox [0 0 612 792] /Length 23 >>\nstream\n"
                    "0.85 g 0 0 612 792 re f\nendstream" },
-               "/AcroForm << /Fields [6 0 R] >>");
+               "/AcroForm << /Fields [6 0 R] >>")
+        << false;
+    // A page of tens of thousands of annotations, as a damaged file has, in object streams, so
+    // that the whole document is written anew.
+    QByteArray many;
+    QList<QByteArray> annotations;
+    for (int i = 0; i < 25000; ++i) {
+        many += QByteArray::number(6 + i) + " 0 R ";
+        annotations << "<< /Type /Annot /Subtype /Link /Border [0 0 0] /Rect [" + QByteArray::number(i % 600)
+                + " 0 " + QByteArray::number(i % 600 + 10) + " 10] >>";
+    }
+    QTest::newRow("annotations far more than any page has")
+        << runQpdf(greyPage(letter + " /Annots [" + many + "]", "", "<< /Font << /F1 4 0 R >> >>", annotations),
+               { QStringLiteral("--object-streams=generate") })
+        << true;
+    QTest::newRow("annotations that are not an array")
+        << greyPage(letter + " /Annots 6 0 R", "", "<< /Font << /F1 4 0 R >> >>",
+               { "<< /Type /Annot /Subtype /Stamp /F 4 /Rect [0 0 612 792] >>" })
+        << true;
     QTest::newRow("a resource readers reject")
-        << greyPage(letter, "", "<< /Font << /F1 4 0 R >> /Extent " + QByteArray(100000, '7') + ".5 >>");
+        << greyPage(letter, "", "<< /Font << /F1 4 0 R >> /Extent " + QByteArray(100000, '7') + ".5 >>") << false;
     QTest::newRow("a font dictionary readers reject")
-        << greyPage(letter, "", "<< /Font << /F1 4 0 R /Extent " + QByteArray(100000, '7') + ".5 >> >>");
-    QTest::newRow("objects in one large object stream") << objectStreamPdf(40000);
+        << greyPage(letter, "", "<< /Font << /F1 4 0 R /Extent " + QByteArray(100000, '7') + ".5 >> >>")
+        << false;
+    QTest::newRow("objects in one large object stream") << objectStreamPdf(40000) << false;
     QByteArray damaged = greyPage(letter, "");
     damaged.replace(damaged.lastIndexOf("startxref"), 14, "startxref\n999");
-    QTest::newRow("damaged cross-reference table") << damaged;
-    QTest::newRow("MediaBox [0 0 0 0]") << greyPage("/MediaBox [0 0 0 0]", "");
-    QTest::newRow("MediaBox missing") << greyPage("", "");
+    QTest::newRow("damaged cross-reference table") << damaged << false;
+    QTest::newRow("MediaBox [0 0 0 0]") << greyPage("/MediaBox [0 0 0 0]", "") << false;
+    QTest::newRow("MediaBox missing") << greyPage("", "") << false;
     // Page trees that qpdf's walk finds empty, and readers walk.
     QTest::newRow("page tree whose top is the page") << rawPdf({ "<< /Type /Catalog /Pages 2 0 R >>",
         "<< /Type /Page " + letter + " /Resources << /Font << /F1 3 0 R >> >> /Contents 4 0 R >>", Courier,
-        stream(GreyPage) });
+        stream(GreyPage) }) << false;
     QTest::newRow("page tree with its kid outside an array")
         << rawPdf({ "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids 3 0 R /Count 1 >>",
                "<< /Type /Page /Parent 2 0 R " + letter
                    + " /Resources << /Font << /F1 4 0 R >> >> /Contents 5 0 R >>",
-               Courier, stream(GreyPage) });
+               Courier, stream(GreyPage) })
+        << false;
     QTest::newRow("resources as a stream")
-        << greyPage(letter, "", "6 0 R", { "<< /Font << /F1 4 0 R >> /Length 0 >>\nstream\n\nendstream" });
+        << greyPage(letter, "", "6 0 R", { "<< /Font << /F1 4 0 R >> /Length 0 >>\nstream\n\nendstream" })
+        << false;
 }
 
 // The stamp line, the code and the watermark are seen on the page as poppler, Ghostscript and
-// the engine draw it, whatever the page's content leaves behind or covers it with.
+// the engine draw it, in grey and in colour, whatever the page's content leaves behind or covers
+// it with, and the code decodes in each.
 void TestPdfStamp::seenOnEveryPage()
 {
     QFETCH(QByteArray, pdf);
-    const PdfStampResult result = StampPdf(pdf,
-        { Line, QStringLiteral("CÓPIA CONTROLADA"),
-            QStringLiteral("https://ged.example/documento/7?copia=") + Id });
+    QFETCH(bool, annotationsLeftOut);
+    const QString address = QStringLiteral("https://ged.example/documento/7?copia=") + Id;
+    const PdfStampResult result = StampPdf(pdf, { Line, QStringLiteral("CÓPIA CONTROLADA"), address });
     QVERIFY2(result.ok(), qPrintable(result.error));
+    QCOMPARE(result.annotationsLeftOut > 0, annotationsLeftOut);
     const QString tag
         = QString::fromLatin1(QTest::currentDataTag())
               .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-"));
@@ -480,14 +605,114 @@ void TestPdfStamp::seenOnEveryPage()
     writeTestFile(path, whole);
     QVERIFY(qpdfVerdict(path) <= qpdfVerdict(input));
 
-    const QList<QPair<const char*, QList<QImage>>> drawn { { "poppler", renderPages(path) },
-        { "Ghostscript", ghostscriptPages(path) }, { "engine", enginePages(whole) } };
-    for (const auto& [reader, pages] : drawn) {
-        QVERIFY2(pages.size() == 1, reader);
-        QCOMPARE(pages[0].size(), QSize(612, 792));
-        const QString missing = stampSeen(pages[0]);
-        QVERIFY2(missing.isEmpty(), qPrintable(QLatin1String(reader) + QStringLiteral(": ") + missing));
+    for (const bool grey : { true, false }) {
+        struct Drawn {
+            const char* reader;
+            QList<QImage> pages, before;
+        };
+        const QList<Drawn> drawn { { "poppler", popplerPages(path, grey), popplerPages(input, grey) },
+            { "Ghostscript", ghostscriptPages(path, grey), ghostscriptPages(input, grey) },
+            { "engine", enginePages(whole, grey), enginePages(pdf, grey) } };
+        for (const auto& [reader, pages, before] : drawn) {
+            const QString where = QLatin1String(reader) + (grey ? QStringLiteral(", grey: ") : QStringLiteral(", colour: "));
+            QVERIFY2(pages.size() == 1, qPrintable(where));
+            QCOMPARE(pages[0].size(), QSize(612, 792));
+            const QString missing = QStringList({ stampSeen(pages[0]), stampLegible(pages[0], before.value(0)) })
+                                        .filter(QRegularExpression(QStringLiteral("."))).join(QStringLiteral(", "));
+            QVERIFY2(missing.isEmpty(), qPrintable(where + missing));
+        }
     }
+    // The code, as the readers draw it for a printer.
+    const QList<QPair<const char*, QList<QImage>>> sharp { { "poppler", popplerPages(path, true, 200) },
+        { "Ghostscript", ghostscriptPages(path, true, 200) }, { "engine", enginePages(whole, true, 200) } };
+    for (const auto& [reader, pages] : sharp)
+        QVERIFY2(decoded(pages, m_dir.path()) == QStringList { address }, reader);
+}
+
+void TestPdfStamp::corpus_data()
+{
+    QTest::addColumn<QString>("file");
+    // The folder of real PDFs (a run of its own in CTest, where the folder is there).
+    const QString corpus = qEnvironmentVariable("VEXLO_STAMP_CORPUS");
+    const QDir folder(corpus);
+    const QStringList files = folder.entryList({ QStringLiteral("*.pdf") }, QDir::Files, QDir::Name);
+    if (corpus.isEmpty() || files.isEmpty())
+        QSKIP("VEXLO_STAMP_CORPUS names no folder of PDFs");
+    for (const QString& name : files)
+        QTest::newRow(qPrintable(name)) << folder.filePath(name);
+}
+
+// Real PDFs that nobody here wrote: on every page, as each reader draws it in grey, the line on
+// its plate and the code, which decodes.
+void TestPdfStamp::corpus()
+{
+    QFETCH(QString, file);
+    QFile in(file);
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    const QByteArray pdf = in.readAll();
+    const QString address = QStringLiteral("https://ged.example/documento/7?copia=") + Id;
+    const PdfStampResult result = StampPdf(pdf, { Line, QStringLiteral("CÓPIA CONTROLADA"), address });
+    if (!result.ok()) {
+        // Refused before anything prints: a document that opens with a password alone, and a
+        // damaged one whose pages qpdf cannot find.
+        QVERIFY2(result.error.contains(QStringLiteral("password"))
+                || result.error.contains(QStringLiteral("no page can be found")),
+            qPrintable(result.error));
+        return;
+    }
+    const QString path = m_dir.filePath(QFileInfo(file).completeBaseName() + QStringLiteral("-stamped.pdf"));
+    const QByteArray whole = wholeDocument(pdf, result);
+    writeTestFile(path, whole);
+    const int pageCount = TPdfDocument(pdf).pageCount();
+    QVERIFY(pageCount > 0);
+
+    const QList<QPair<const char*, QList<QImage>>> drawn { { "poppler", popplerPages(path, true) },
+        { "Ghostscript", ghostscriptPages(path, true) }, { "engine", enginePages(whole, true) } };
+    // On pages this small the long line is set in a few points, below what a check at one
+    // pixel a point can read.
+    const auto tooSmall = [](const QImage& page) { return std::min(page.width(), page.height()) < 300; };
+    // A reader that cannot read the document itself is left out.
+    const auto readable = [&](const char* reader) {
+        const QString original = m_dir.filePath(QStringLiteral("original.pdf"));
+        for (const QString& name : QDir(m_dir.path()).entryList({ QStringLiteral("original.pdf*") }))
+            QFile::remove(m_dir.filePath(name));
+        writeTestFile(original, pdf);
+        return !(qstrcmp(reader, "Ghostscript") == 0 ? ghostscriptPages(original) : popplerPages(original, true))
+                    .isEmpty();
+    };
+    for (const auto& [reader, pages] : drawn) {
+        if (pages.isEmpty() && qstrcmp(reader, "engine") != 0 && !readable(reader)) {
+            qWarning("%s cannot read the document itself", reader);
+            continue;
+        }
+        QVERIFY2(pages.size() == pageCount, reader);
+        for (qsizetype i = 0; i < pages.size(); ++i) {
+            if (tooSmall(pages[i]))
+                continue;
+            const QString missing = stampLegible(pages[i], QImage());
+            QVERIFY2(missing.isEmpty(),
+                qPrintable(QStringLiteral("%1, page %2: %3").arg(QLatin1String(reader)).arg(i + 1).arg(missing)));
+        }
+    }
+    // One reader at a time: a long document's pages at this resolution take much memory.
+    const QList<QPair<const char*, std::function<QList<QImage>()>>> sharp {
+        { "poppler", [&] { return popplerPages(path, true, 200); } },
+        { "Ghostscript", [&] { return ghostscriptPages(path, true, 200); } },
+        { "engine", [&] { return enginePages(whole, true, 200); } } };
+    for (const auto& [reader, draw] : sharp) {
+        const QList<QImage> pages = draw();
+        if (pages.isEmpty() && qstrcmp(reader, "engine") != 0 && !readable(reader))
+            continue;
+        const QStringList codes = decoded(pages, m_dir.path());
+        QCOMPARE(codes.size(), pageCount);
+        for (qsizetype i = 0; i < codes.size(); ++i)
+            QVERIFY2(tooSmall(drawn[0].second.value(i)) || codes[i] == address,
+                qPrintable(QStringLiteral("%1, page %2: %3").arg(QLatin1String(reader)).arg(i + 1).arg(codes[i])));
+        for (const QString& name : QDir(m_dir.path()).entryList({ QFileInfo(path).fileName() + QStringLiteral(".*") }))
+            QFile::remove(m_dir.filePath(name));
+    }
+    for (const QString& name : QDir(m_dir.path()).entryList({ QFileInfo(path).fileName() + QStringLiteral(".*") }))
+        QFile::remove(m_dir.filePath(name));
 }
 
 void TestPdfStamp::refused_data()
