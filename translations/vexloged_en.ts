@@ -1501,10 +1501,6 @@ the session</translation>
         <translation>%1 (pages %2)</translation>
     </message>
     <message>
-        <source>entregando ...</source>
-        <translation>handing over ...</translation>
-    </message>
-    <message>
         <source>não entregue</source>
         <translation>not handed over</translation>
     </message>
@@ -1541,10 +1537,6 @@ the session</translation>
         <translation>did not come out: %1</translation>
     </message>
     <message>
-        <source>aguardando a impressora ...</source>
-        <translation>waiting for the printer ...</translation>
-    </message>
-    <message>
         <source>contada pelo serviço</source>
         <translation>counted by the service</translation>
     </message>
@@ -1563,6 +1555,14 @@ the session</translation>
     <message>
         <source>sem notícia</source>
         <translation>no news yet</translation>
+    </message>
+    <message>
+        <source>enviando ...</source>
+        <translation>sending ...</translation>
+    </message>
+    <message>
+        <source>na impressora ...</source>
+        <translation>at the printer ...</translation>
     </message>
 </context>
 <context>

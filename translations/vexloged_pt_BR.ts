@@ -1501,10 +1501,6 @@ a sessão</translation>
         <translation>%1 (páginas %2)</translation>
     </message>
     <message>
-        <source>entregando ...</source>
-        <translation>entregando ...</translation>
-    </message>
-    <message>
         <source>não entregue</source>
         <translation>não entregue</translation>
     </message>
@@ -1541,10 +1537,6 @@ a sessão</translation>
         <translation>não saiu: %1</translation>
     </message>
     <message>
-        <source>aguardando a impressora ...</source>
-        <translation>aguardando a impressora ...</translation>
-    </message>
-    <message>
         <source>contada pelo serviço</source>
         <translation>contada pelo serviço</translation>
     </message>
@@ -1563,6 +1555,14 @@ a sessão</translation>
     <message>
         <source>sem notícia</source>
         <translation>sem notícia</translation>
+    </message>
+    <message>
+        <source>enviando ...</source>
+        <translation>enviando ...</translation>
+    </message>
+    <message>
+        <source>na impressora ...</source>
+        <translation>na impressora ...</translation>
     </message>
 </context>
 <context>

@@ -133,7 +133,7 @@ void TfrmGED_Documento::FormCreate()
     lstImpressoes->setHeaderLabels({ tr("Nº"), tr("Anotada"), tr("Cópias"), tr("Impressora"), tr("Trabalho"),
         tr("Saída"), tr("Serviço") });
     for (const auto& [coluna, largura] :
-        { std::pair { 0, 40 }, { 1, 70 }, { 2, 110 }, { 3, 110 }, { 4, 70 }, { 5, 130 } })
+        { std::pair { 0, 26 }, { 1, 70 }, { 2, 142 }, { 3, 88 }, { 4, 84 }, { 5, 122 } })
         lstImpressoes->setColumnWidth(coluna, FEscala.px(largura));
     lstImpressoes->header()->setStretchLastSection(true);
     lstImpressoes->setFixedHeight(FEscala.px(92));
@@ -429,7 +429,7 @@ void TfrmGED_Documento::MostrarLinha(int indice)
 
     QString trabalho;
     if (!linha.entregue)
-        trabalho = tr("entregando ...");
+        trabalho = tr("enviando ...");
     else if (!linha.erroEntrega.isEmpty())
         trabalho = tr("não entregue");
     else if (impressao.trabalho > 0)
@@ -458,7 +458,7 @@ void TfrmGED_Documento::MostrarLinha(int indice)
     } else if (linha.entregue && !linha.erroEntrega.isEmpty())
         saida = tr("não saiu: %1").arg(linha.erroEntrega);
     else if (linha.acompanhada)
-        saida = tr("aguardando a impressora ...");
+        saida = tr("na impressora ...");
     else if (linha.entregue && impressao.trabalho <= 0)
         // A file, or a printer whose job cannot be followed: nothing more will be heard.
         saida = tr("entregue");

@@ -799,7 +799,7 @@ void TestGEDDocumento::printLines()
                 QCOMPARE(list->topLevelItemCount(), 1);
                 // The job's end comes from the follow-up, after the print's own stages.
                 QTRY_VERIFY_WITH_TIMEOUT(
-                    list->topLevelItem(0)->text(5) != QStringLiteral("aguardando a impressora ..."), 120000);
+                    list->topLevelItem(0)->text(5) != QStringLiteral("na impressora ..."), 120000);
                 ended = texts(*list->topLevelItem(0));
                 sentence = list->topLevelItem(0)->data(0, Qt::AccessibleTextRole).toString();
             } },
@@ -814,7 +814,7 @@ void TestGEDDocumento::printLines()
     const QString job = QStringLiteral("nº %1").arg(impressao.trabalho);
     QCOMPARE(writtenDown,
         QStringList(
-            { numero, hora, "1 (todas as páginas)", Printer2, "entregando ...", QString(), QString() }));
+            { numero, hora, "1 (todas as páginas)", Printer2, "enviando ...", QString(), QString() }));
     QCOMPARE(
         ended, QStringList({ numero, hora, "1 (todas as páginas)", Printer2, job, "impressa", counted }));
     QCOMPARE(sentence,
