@@ -67,9 +67,10 @@ struct TEntregaImpressao {
 // Until it is written down a print can be left (Cancelar): nothing counted, nothing printed.
 // After that it goes on to its end. The slow stages run through the call given, whose busy
 // state the windows' actions follow.
-// Its state is one value, the stage (EtapaAtual), from which Ocupada() and Anotada() follow;
-// the windows bind to its properties and keep no copy. Change signals are named <property>Mudou.
-// GUI thread only.
+// Its state is one value, the stage (EtapaAtual), from which Ocupada() and Anotada() follow,
+// and the opening's prints as far as each went (ImpressoesDaAbertura), which outlive their
+// stages: a job's end comes later. The windows bind to its properties and keep no copy.
+// Change signals are named <property>Mudou. GUI thread only.
 class TPrintSession : public QObject {
     Q_OBJECT
 
@@ -122,8 +123,8 @@ public:
 
     void setCarimbo(Carimbo carimbo) { FCarimbo = std::move(carimbo); }
     // The program's follow-up of jobs: each job this opening hands over is followed there, and
-    // its ending is told here too (impressoesDaAberturaMudou). Must outlive the session or be
-    // set back to null.
+    // its ending is told here too (impressoesDaAberturaMudou). Held weakly; without one the
+    // jobs are not followed and their lines never hear their end.
     void setAcompanhamento(TPrintFollowUp* acompanhamento);
 
     // The pages of the document opened for printing; 0 before it is open.

@@ -274,7 +274,10 @@ void TfrmGED_Documento::actImprimirExecute()
         PrintDialog->setOptions(QAbstractPrintDialog::PrintPageRange);
     }
     PrintDialog->setMinMax(1, FPDFCtrl->pageCount());
-    if (TDialogs::ExecPrintDialog(*PrintDialog) != QDialog::Accepted)
+    const int resposta = TDialogs::ExecPrintDialog(*PrintDialog);
+    // The dialog may have made another printer current, printed or not.
+    MostrarResumo();
+    if (resposta != QDialog::Accepted)
         return;
 
     if (PermiteSelecionaImpressora()) {
