@@ -121,11 +121,6 @@ void TPrintSession::setAcompanhamento(TPrintFollowUp* acompanhamento)
         });
 }
 
-int TPrintSession::Paginas() const
-{
-    return FPdf ? FPdf->pageCount() : 0;
-}
-
 void TPrintSession::mudarLinha(const QString& id, const std::function<void(TImpressaoDaAbertura&)>& mudar)
 {
     for (qsizetype i = FLinhas.size() - 1; i >= 0; --i) {
@@ -243,6 +238,7 @@ bool TPrintSession::Abrir(QIODevice* stream)
         return false;
     setEtapa(Etapa::Abertura);
     FPdf.reset();
+    FPaginas = 0;
     if (!stream) {
         setEtapa(Etapa::Livre);
         return false;
@@ -253,6 +249,7 @@ bool TPrintSession::Abrir(QIODevice* stream)
         InitPDFium();
         stream->seek(0);
         FPdf = std::shared_ptr<TPdfDocument>(TPdfDocument::fromStream(*stream));
+        FPaginas = FPdf->pageCount();
     } catch (const VexloError& e) {
         stream->seek(antes);
         setEtapa(Etapa::Livre);
@@ -517,6 +514,7 @@ void TPrintSession::terminar()
     setEtapa(Etapa::Encerrada);
     // The document's bytes go with the opening.
     FPdf.reset();
+    FPaginas = 0;
     FStream.reset();
     emit encerrada();
 }

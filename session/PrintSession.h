@@ -128,7 +128,7 @@ public:
     void setAcompanhamento(TPrintFollowUp* acompanhamento);
 
     // The pages of the document opened for printing; 0 before it is open.
-    int Paginas() const;
+    int Paginas() const { return FPaginas; }
     // This opening's prints, oldest first, each from its write-down on, as far as they went.
     const QList<TImpressaoDaAbertura>& ImpressoesDaAbertura() const { return FLinhas; }
 
@@ -196,6 +196,8 @@ private:
     std::unique_ptr<QIODevice> FStream;
     // Shared with the workers that use them, so that neither outlives the other.
     std::shared_ptr<TPdfDocument> FPdf;
+    // Read once at the opening: the document is the print's worker's while it prints.
+    int FPaginas = 0;
     int FImpressoes = 0;
     Etapa FEtapa = Etapa::Livre;
 

@@ -383,6 +383,10 @@ void TfrmGED_Documento::MostrarResumo()
         lblImpressoes->setAccessibleName(tr("Impressões feitas: %1; sem limite de impressões").arg(feitas));
     }
 
+    // While a print runs, its worker draws on the current printer: it is not read meanwhile, and
+    // the printer shown is the one the print took.
+    if (FSessao.Ocupada())
+        return;
     // A pinned document prints only on the printer remembered at this workstation; otherwise the
     // print dialog opens on the current one, which the user may change.
     const bool fixada = !PermiteSelecionaImpressora();
