@@ -626,6 +626,7 @@ void TfrmGEDPrinterPrincipal::Imprimir()
     const TDocumentoPendente& documento = *linha;
 
     auto* sessao = new TPrintSession(documento, *FChamada, FJournal.get(), FHistorico.get(), this);
+    sessao->setAcompanhamento(FAcompanhamento);
     FSessao = sessao;
     AtualizarAcoes();
     connect(sessao, &TPrintSession::etapaMudou, this, [this](TPrintSession::Etapa etapa) {

@@ -69,6 +69,7 @@ void TPrintFollowUp::Ended(const QString& id, const QString& printer, JobOutcome
     if (!erro.isEmpty())
         qCWarning(lcJournal).noquote() << "print history:" << erro;
     emit this->outcome(printer, OutcomeKey(outcome), motivo);
+    emit ended(id, outcome, motivo);
     if (outcome == JobOutcome::Aborted || outcome == JobOutcome::Cancelled)
         emit badNews(QCoreApplication::translate(
             "PrintFollowUp", "The print %1 on the printer %2 did not come out: %3 (%4). It stays counted.")

@@ -31,6 +31,8 @@ signals:
     // Every ending, as the history's word ("impressa", "abortada", ...), and every stop at the
     // printer, for the desktop's notices.
     void outcome(const QString& printer, const QString& desfecho, const QString& motivo);
+    // The same ending named by the print's id, for whoever follows that one print.
+    void ended(const QString& id, JobOutcome outcome, const QString& motivo);
     void jobStopped(const QString& printer, const QString& why);
     // The job waits on a stopped printer, or has waited 5 minutes: the user may cancel it
     // (Cancel). Once per print.

@@ -7,6 +7,7 @@
 #include "PdfDocumentPrinter.h"
 #include "PdfEngineModule.h"
 #include "PrintChoices.h"
+#include "PrintFollowUp.h"
 #include "PrintJournal.h"
 #include "QueueState.h"
 #include "StampTemplate.h"
@@ -105,6 +106,33 @@ TPrintSession::TPrintSession(TDocumentoPendente documento, TServiceCall& chamada
 }
 
 TPrintSession::~TPrintSession() = default;
+
+void TPrintSession::setAcompanhamento(TPrintFollowUp* acompanhamento)
+{
+    if (FAcompanhamento)
+        disconnect(FAcompanhamento, nullptr, this, nullptr);
+    FAcompanhamento = acompanhamento;
+    if (!acompanhamento)
+        return;
+    connect(acompanhamento, &TPrintFollowUp::ended, this,
+        [this](const QString& id, JobOutcome desfecho, const QString& motivo) {
+            mudarLinha(id, [&](TImpressaoDaAbertura& linha) {
+                linha.desfecho = desfecho;
+                linha.motivo = motivo;
+            });
+        });
+}
+
+void TPrintSession::mudarLinha(const QString& id, const std::function<void(TImpressaoDaAbertura&)>& mudar)
+{
+    for (qsizetype i = FLinhas.size() - 1; i >= 0; --i) {
+        if (FLinhas[i].impressao.id == id) {
+            mudar(FLinhas[i]);
+            emit impressoesDaAberturaMudou(int(i));
+            return;
+        }
+    }
+}
 
 bool TPrintSession::CotaDisponivel() const
 {
@@ -212,6 +240,7 @@ bool TPrintSession::Abrir(QIODevice* stream)
         return false;
     setEtapa(Etapa::Abertura);
     FPdf.reset();
+    FPaginas = 0;
     if (!stream) {
         setEtapa(Etapa::Livre);
         return false;
@@ -222,6 +251,7 @@ bool TPrintSession::Abrir(QIODevice* stream)
         InitPDFium();
         stream->seek(0);
         FPdf = std::shared_ptr<TPdfDocument>(TPdfDocument::fromStream(*stream));
+        FPaginas = FPdf->pageCount();
     } catch (const VexloError& e) {
         stream->seek(antes);
         setEtapa(Etapa::Livre);
@@ -329,8 +359,12 @@ void TPrintSession::anotar()
     if (FJournal)
         FJournal->Anotar(FDocumento.idDocCtrlUsr, QtdeImpressa(), FImpressao);
     ++FImpressoes;
+    TImpressaoDaAbertura linha;
+    linha.impressao = FImpressao;
+    FLinhas.append(linha);
     emit impressoesMudou(FImpressoes);
     emit qtdeImpressaMudou(QtdeImpressa());
+    emit impressoesDaAberturaMudou(int(FLinhas.size() - 1));
     emit anotada(FImpressao);
     entregar();
 }
@@ -360,6 +394,7 @@ void TPrintSession::entregar()
             const Entregue fim = feito.value_or(Entregue {});
             FErroEntrega = fim.erro;
             FImpressao.trabalho = fim.jobId;
+            entregueLinha(fim.jobId, fim.erro);
             emit entregue(FImpressao, fim.jobId, fim.erro);
             if (result.outcome == TServiceCall::Outcome::Abandoned) {
                 // Closing: the journal keeps the print for the next sign-in.
@@ -370,9 +405,24 @@ void TPrintSession::entregar()
         });
     if (!started) {
         FErroEntrega = QCoreApplication::translate("TPrintSession", "The print could not be handed over.");
+        entregueLinha(0, FErroEntrega);
         emit entregue(FImpressao, 0, FErroEntrega);
         registrar();
     }
+}
+
+// Its job is followed to its end from here, by the program's follow-up when there is one.
+void TPrintSession::entregueLinha(int jobId, const QString& erro)
+{
+    const bool acompanhada = FAcompanhamento && jobId > 0 && erro.isEmpty();
+    mudarLinha(FImpressao.id, [&](TImpressaoDaAbertura& linha) {
+        linha.impressao.trabalho = jobId;
+        linha.entregue = true;
+        linha.erroEntrega = erro;
+        linha.acompanhada = acompanhada;
+    });
+    if (acompanhada)
+        FAcompanhamento->Follow(FImpressao.id, FImpressao.impressora, jobId);
 }
 
 // 6. A print whose registration fails, or whose sending lock is busy, waits in the journal.
@@ -389,10 +439,13 @@ void TPrintSession::registrar()
         std::function<TRegistroImpressao()>([journal, id] { return journal->Registrar(id); }), this,
         [this](const TServiceCall::Result&, std::optional<TRegistroImpressao>& registro) {
             const TRegistroImpressao fim = registro.value_or(TRegistroImpressao::NaoEnviada);
+            mudarLinha(FImpressao.id, [fim](TImpressaoDaAbertura& linha) { linha.registro = fim; });
             emit registrada(FImpressao, fim);
             historico(fim == TRegistroImpressao::Registrada);
         });
     if (!started) {
+        mudarLinha(FImpressao.id,
+            [](TImpressaoDaAbertura& linha) { linha.registro = TRegistroImpressao::NaoEnviada; });
         emit registrada(FImpressao, TRegistroImpressao::NaoEnviada);
         historico(false);
     }
@@ -465,6 +518,7 @@ void TPrintSession::terminar()
     setEtapa(Etapa::Encerrada);
     // The document's bytes go with the opening.
     FPdf.reset();
+    FPaginas = 0;
     FStream.reset();
     emit encerrada();
 }

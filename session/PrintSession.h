@@ -3,20 +3,25 @@
 #include "CupsJob.h"
 #include "DocumentoPendente.h"
 #include "Impressao.h"
+#include "JobStatus.h"
 #include "PrintHistory.h"
 #include "PrintStamp.h"
 #include "QueueState.h"
 #include "ServiceCall.h"
 #include "ServiceGED.h"
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QIODevice;
 class QPrinter;
 class TPdfDocument;
+class TPrintFollowUp;
 class TPrintJournal;
 struct PrintChoices;
 
@@ -26,6 +31,17 @@ TPrintStamp CarimboDaImpressao(const TDocumentoPendente& documento, const TImpre
 // The history's line for the print.
 TImpressaoHistorico LinhaDoHistorico(const TDocumentoPendente& documento, const TImpressao& impressao,
     const TPrintStamp& carimbo, bool confirmada);
+
+// One print of an opening as it went, from its write-down on; what the print window lists.
+struct TImpressaoDaAbertura {
+    TImpressao impressao; // as written down; its job (trabalho) once handed over
+    bool entregue = false; // the hand-over has ended; erroEntrega empty when it went
+    QString erroEntrega;
+    bool acompanhada = false; // its job is followed to its end
+    std::optional<JobOutcome> desfecho; // how its job ended, once the follow-up heard it
+    QString motivo; // why it ended so; empty for a job that simply completed
+    std::optional<TRegistroImpressao> registro; // the service's answer; none without a journal
+};
 
 // How one print reaches its printer, all run on the call's worker: preparar gets the stamp
 // before anything is counted (and throws VexloError to refuse the print) and answers the pages
@@ -51,9 +67,10 @@ struct TEntregaImpressao {
 // Until it is written down a print can be left (Cancelar): nothing counted, nothing printed.
 // After that it goes on to its end. The slow stages run through the call given, whose busy
 // state the windows' actions follow.
-// Its state is one value, the stage (EtapaAtual), from which Ocupada() and Anotada() follow;
-// the windows bind to its properties and keep no copy. Change signals are named <property>Mudou.
-// GUI thread only.
+// Its state is one value, the stage (EtapaAtual), from which Ocupada() and Anotada() follow,
+// and the opening's prints as far as each went (ImpressoesDaAbertura), which outlive their
+// stages: a job's end comes later. The windows bind to its properties and keep no copy.
+// Change signals are named <property>Mudou. GUI thread only.
 class TPrintSession : public QObject {
     Q_OBJECT
 
@@ -105,6 +122,15 @@ public:
     TServiceCall& Chamada() const { return FChamada; }
 
     void setCarimbo(Carimbo carimbo) { FCarimbo = std::move(carimbo); }
+    // The program's follow-up of jobs: each job this opening hands over is followed there, and
+    // its ending is told here too (impressoesDaAberturaMudou). Held weakly; without one the
+    // jobs are not followed and their lines never hear their end.
+    void setAcompanhamento(TPrintFollowUp* acompanhamento);
+
+    // The pages of the document opened for printing; 0 before it is open.
+    int Paginas() const { return FPaginas; }
+    // This opening's prints, oldest first, each from its write-down on, as far as they went.
+    const QList<TImpressaoDaAbertura>& ImpressoesDaAbertura() const { return FLinhas; }
 
     // 1. Downloads the document's file: baixado(), or cancelada()/falhou().
     bool Baixar();
@@ -128,6 +154,8 @@ signals:
     void ocupadaMudou(bool ocupada);
     void impressoesMudou(int impressoes);
     void qtdeImpressaMudou(int qtdeImpressa);
+    // A print of the opening was written down (a new last one) or went a stage further.
+    void impressoesDaAberturaMudou(int indice);
     // The bytes of the download or of the hand-over, at most every tenth of a second but the last.
     void progresso(TPrintSession::Etapa etapa, qint64 feito, qint64 total);
     void baixado();
@@ -146,11 +174,15 @@ signals:
 private:
     void anotar();
     void entregar();
+    // The hand-over's end on the print's line; its job followed from here.
+    void entregueLinha(int jobId, const QString& erro);
     void registrar();
     void historico(bool confirmada);
     // Closes once nothing of the opening runs.
     void terminar();
     void setEtapa(Etapa etapa);
+    // The line of the print with this id, changed by mudar, then said.
+    void mudarLinha(const QString& id, const std::function<void(TImpressaoDaAbertura&)>& mudar);
     // Told from a worker; emitted here.
     std::function<void(qint64, qint64)> progressoDe(Etapa etapa);
 
@@ -159,9 +191,13 @@ private:
     TPrintJournal* FJournal;
     TPrintHistory* FHistorico;
     Carimbo FCarimbo;
+    QPointer<TPrintFollowUp> FAcompanhamento;
+    QList<TImpressaoDaAbertura> FLinhas;
     std::unique_ptr<QIODevice> FStream;
     // Shared with the workers that use them, so that neither outlives the other.
     std::shared_ptr<TPdfDocument> FPdf;
+    // Read once at the opening: the document is the print's worker's while it prints.
+    int FPaginas = 0;
     int FImpressoes = 0;
     Etapa FEtapa = Etapa::Livre;
 

@@ -1400,6 +1400,170 @@ the session</translation>
         <source>A impressão já foi anotada e está sendo entregue; a janela fecha quando terminar.</source>
         <translation>The print is already noted and being handed to the printer; the window closes when it is done.</translation>
     </message>
+    <message>
+        <source>Impressões feitas nesta janela</source>
+        <translation>Prints made in this window</translation>
+    </message>
+    <message>
+        <source>Nº</source>
+        <translation>No.</translation>
+    </message>
+    <message>
+        <source>Anotada</source>
+        <translation>Noted</translation>
+    </message>
+    <message>
+        <source>Cópias</source>
+        <translation>Copies</translation>
+    </message>
+    <message>
+        <source>Impressora</source>
+        <translation>Printer</translation>
+    </message>
+    <message>
+        <source>Trabalho</source>
+        <translation>Job</translation>
+    </message>
+    <message>
+        <source>Saída</source>
+        <translation>Output</translation>
+    </message>
+    <message>
+        <source>Serviço</source>
+        <translation>Service</translation>
+    </message>
+    <message>
+        <source>Documento: %1</source>
+        <translation>Document: %1</translation>
+    </message>
+    <message>
+        <source>Páginas: %1</source>
+        <translation>Pages: %1</translation>
+    </message>
+    <message>
+        <source>Páginas do documento: %1</source>
+        <translation>Pages of the document: %1</translation>
+    </message>
+    <message>
+        <source>%1 de %2 impressões</source>
+        <translation>%1 of %2 prints</translation>
+    </message>
+    <message>
+        <source>Impressões feitas e permitidas: %1 de %2</source>
+        <translation>Prints made and allowed: %1 of %2</translation>
+    </message>
+    <message>
+        <source>Impressões feitas: %1, sem limite</source>
+        <translation>Prints made: %1, no limit</translation>
+    </message>
+    <message>
+        <source>Impressões feitas: %1; sem limite de impressões</source>
+        <translation>Prints made: %1; no limit on prints</translation>
+    </message>
+    <message>
+        <source>Impressora: nenhuma definida nesta estação</source>
+        <translation>Printer: none set at this workstation</translation>
+    </message>
+    <message>
+        <source>Impressora: nenhuma instalada</source>
+        <translation>Printer: none installed</translation>
+    </message>
+    <message>
+        <source>Impressora: %1</source>
+        <translation>Printer: %1</translation>
+    </message>
+    <message>
+        <source>Impressora em que o documento será impresso: %1</source>
+        <translation>Printer the document will be printed on: %1</translation>
+    </message>
+    <message>
+        <source>Fixada nesta estação</source>
+        <translation>Pinned to this workstation</translation>
+    </message>
+    <message>
+        <source>A impressora está fixada nesta estação de trabalho; o documento só sai nela.</source>
+        <translation>The printer is pinned to this workstation; the document prints only on it.</translation>
+    </message>
+    <message>
+        <source>Escolhida ao imprimir</source>
+        <translation>Chosen when printing</translation>
+    </message>
+    <message>
+        <source>A impressora pode ser escolhida na janela de impressão.</source>
+        <translation>The printer can be chosen in the print dialog.</translation>
+    </message>
+    <message>
+        <source>%1 (todas as páginas)</source>
+        <translation>%1 (all pages)</translation>
+    </message>
+    <message>
+        <source>%1 (páginas %2)</source>
+        <translation>%1 (pages %2)</translation>
+    </message>
+    <message>
+        <source>não entregue</source>
+        <translation>not handed over</translation>
+    </message>
+    <message>
+        <source>nº %1</source>
+        <translation>no. %1</translation>
+    </message>
+    <message>
+        <source>entregue</source>
+        <translation>handed over</translation>
+    </message>
+    <message>
+        <source>impressa</source>
+        <translation>printed</translation>
+    </message>
+    <message>
+        <source>entregue à impressora</source>
+        <translation>delivered to the printer</translation>
+    </message>
+    <message>
+        <source>não saiu: interrompida</source>
+        <translation>did not come out: aborted</translation>
+    </message>
+    <message>
+        <source>não saiu: cancelada</source>
+        <translation>did not come out: cancelled</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>não saiu: %1</source>
+        <translation>did not come out: %1</translation>
+    </message>
+    <message>
+        <source>contada pelo serviço</source>
+        <translation>counted by the service</translation>
+    </message>
+    <message>
+        <source>aguardando no diário</source>
+        <translation>waiting in the journal</translation>
+    </message>
+    <message>
+        <source>registrando ...</source>
+        <translation>registering ...</translation>
+    </message>
+    <message>
+        <source>Impressão nº %1, anotada às %2; cópias: %3; impressora %4; trabalho: %5; saída: %6; serviço: %7</source>
+        <translation>Print no. %1, noted at %2; copies: %3; printer %4; job: %5; output: %6; service: %7</translation>
+    </message>
+    <message>
+        <source>sem notícia</source>
+        <translation>no news yet</translation>
+    </message>
+    <message>
+        <source>enviando ...</source>
+        <translation>sending ...</translation>
+    </message>
+    <message>
+        <source>na impressora ...</source>
+        <translation>at the printer ...</translation>
+    </message>
 </context>
 <context>
     <name>TfrmLogin</name>

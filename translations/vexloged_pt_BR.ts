@@ -1400,6 +1400,170 @@ a sessão</translation>
         <source>A impressão já foi anotada e está sendo entregue; a janela fecha quando terminar.</source>
         <translation>A impressão já foi anotada e está sendo entregue; a janela fecha quando terminar.</translation>
     </message>
+    <message>
+        <source>Impressões feitas nesta janela</source>
+        <translation>Impressões feitas nesta janela</translation>
+    </message>
+    <message>
+        <source>Nº</source>
+        <translation>Nº</translation>
+    </message>
+    <message>
+        <source>Anotada</source>
+        <translation>Anotada</translation>
+    </message>
+    <message>
+        <source>Cópias</source>
+        <translation>Cópias</translation>
+    </message>
+    <message>
+        <source>Impressora</source>
+        <translation>Impressora</translation>
+    </message>
+    <message>
+        <source>Trabalho</source>
+        <translation>Trabalho</translation>
+    </message>
+    <message>
+        <source>Saída</source>
+        <translation>Saída</translation>
+    </message>
+    <message>
+        <source>Serviço</source>
+        <translation>Serviço</translation>
+    </message>
+    <message>
+        <source>Documento: %1</source>
+        <translation>Documento: %1</translation>
+    </message>
+    <message>
+        <source>Páginas: %1</source>
+        <translation>Páginas: %1</translation>
+    </message>
+    <message>
+        <source>Páginas do documento: %1</source>
+        <translation>Páginas do documento: %1</translation>
+    </message>
+    <message>
+        <source>%1 de %2 impressões</source>
+        <translation>%1 de %2 impressões</translation>
+    </message>
+    <message>
+        <source>Impressões feitas e permitidas: %1 de %2</source>
+        <translation>Impressões feitas e permitidas: %1 de %2</translation>
+    </message>
+    <message>
+        <source>Impressões feitas: %1, sem limite</source>
+        <translation>Impressões feitas: %1, sem limite</translation>
+    </message>
+    <message>
+        <source>Impressões feitas: %1; sem limite de impressões</source>
+        <translation>Impressões feitas: %1; sem limite de impressões</translation>
+    </message>
+    <message>
+        <source>Impressora: nenhuma definida nesta estação</source>
+        <translation>Impressora: nenhuma definida nesta estação</translation>
+    </message>
+    <message>
+        <source>Impressora: nenhuma instalada</source>
+        <translation>Impressora: nenhuma instalada</translation>
+    </message>
+    <message>
+        <source>Impressora: %1</source>
+        <translation>Impressora: %1</translation>
+    </message>
+    <message>
+        <source>Impressora em que o documento será impresso: %1</source>
+        <translation>Impressora em que o documento será impresso: %1</translation>
+    </message>
+    <message>
+        <source>Fixada nesta estação</source>
+        <translation>Fixada nesta estação</translation>
+    </message>
+    <message>
+        <source>A impressora está fixada nesta estação de trabalho; o documento só sai nela.</source>
+        <translation>A impressora está fixada nesta estação de trabalho; o documento só sai nela.</translation>
+    </message>
+    <message>
+        <source>Escolhida ao imprimir</source>
+        <translation>Escolhida ao imprimir</translation>
+    </message>
+    <message>
+        <source>A impressora pode ser escolhida na janela de impressão.</source>
+        <translation>A impressora pode ser escolhida na janela de impressão.</translation>
+    </message>
+    <message>
+        <source>%1 (todas as páginas)</source>
+        <translation>%1 (todas as páginas)</translation>
+    </message>
+    <message>
+        <source>%1 (páginas %2)</source>
+        <translation>%1 (páginas %2)</translation>
+    </message>
+    <message>
+        <source>não entregue</source>
+        <translation>não entregue</translation>
+    </message>
+    <message>
+        <source>nº %1</source>
+        <translation>nº %1</translation>
+    </message>
+    <message>
+        <source>entregue</source>
+        <translation>entregue</translation>
+    </message>
+    <message>
+        <source>impressa</source>
+        <translation>impressa</translation>
+    </message>
+    <message>
+        <source>entregue à impressora</source>
+        <translation>entregue à impressora</translation>
+    </message>
+    <message>
+        <source>não saiu: interrompida</source>
+        <translation>não saiu: interrompida</translation>
+    </message>
+    <message>
+        <source>não saiu: cancelada</source>
+        <translation>não saiu: cancelada</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>não saiu: %1</source>
+        <translation>não saiu: %1</translation>
+    </message>
+    <message>
+        <source>contada pelo serviço</source>
+        <translation>contada pelo serviço</translation>
+    </message>
+    <message>
+        <source>aguardando no diário</source>
+        <translation>aguardando no diário</translation>
+    </message>
+    <message>
+        <source>registrando ...</source>
+        <translation>registrando ...</translation>
+    </message>
+    <message>
+        <source>Impressão nº %1, anotada às %2; cópias: %3; impressora %4; trabalho: %5; saída: %6; serviço: %7</source>
+        <translation>Impressão nº %1, anotada às %2; cópias: %3; impressora %4; trabalho: %5; saída: %6; serviço: %7</translation>
+    </message>
+    <message>
+        <source>sem notícia</source>
+        <translation>sem notícia</translation>
+    </message>
+    <message>
+        <source>enviando ...</source>
+        <translation>enviando ...</translation>
+    </message>
+    <message>
+        <source>na impressora ...</source>
+        <translation>na impressora ...</translation>
+    </message>
 </context>
 <context>
     <name>TfrmLogin</name>

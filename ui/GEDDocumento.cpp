@@ -16,17 +16,20 @@
 #include "PrintSession.h"
 #include "RepositoryImages.h"
 #include "ServiceCall.h"
+#include "VexloError.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <exception>
 #include <memory>
@@ -57,11 +60,15 @@ void TfrmGED_Documento::FormCreate()
     setFont(FEscala.tahoma(13));
     resize(FEscala.px(693), FEscala.px(460));
 
+    // The actions' bar on top, and under it what the next print will be.
     pnlAcoes = new QFrame(this);
     pnlAcoes->setObjectName(QStringLiteral("pnlAcoes"));
     pnlAcoes->setFrameShape(QFrame::StyledPanel);
     pnlAcoes->setFrameShadow(QFrame::Raised);
-    pnlAcoes->setFixedHeight(FEscala.px(41));
+    pnlAcoes->setFixedHeight(FEscala.px(41 + 46));
+    auto* barra = new QWidget(pnlAcoes);
+    barra->setObjectName(QStringLiteral("pnlBotoes"));
+    barra->setFixedHeight(FEscala.px(41));
 
     actAcoes = new QActionGroup(this);
     actAcoes->setObjectName(QStringLiteral("actAcoes"));
@@ -72,16 +79,65 @@ void TfrmGED_Documento::FormCreate()
     addAction(actImprimir);
 
     // The default button: Enter prints, wherever the focus is in the window; Escape closes it.
-    btnImprimir = new QPushButton(pnlAcoes);
+    btnImprimir = new QPushButton(barra);
     btnImprimir->setObjectName(QStringLiteral("btnImprimir"));
     BindButtonToAction(btnImprimir, actImprimir);
     btnImprimir->setDefault(true);
     btnImprimir->setGeometry(FEscala.px(280), FEscala.px(9), FEscala.px(145), FEscala.px(25));
 
     // What a long print is doing, beside the button.
-    lblEtapa = new QLabel(pnlAcoes);
+    lblEtapa = new QLabel(barra);
     lblEtapa->setObjectName(QStringLiteral("lblEtapa"));
     lblEtapa->setGeometry(FEscala.px(435), FEscala.px(9), FEscala.px(250), FEscala.px(25));
+
+    pnlResumo = new QFrame(pnlAcoes);
+    pnlResumo->setObjectName(QStringLiteral("pnlResumo"));
+    const auto rotulo = [this](const char* nome) {
+        auto* label = new QLabel(pnlResumo);
+        label->setObjectName(QLatin1String(nome));
+        label->setTextFormat(Qt::PlainText);
+        return label;
+    };
+    lblDocumento = rotulo("lblDocumento");
+    // A long name is cut rather than widen the window; the tooltip and the accessible name keep it.
+    lblDocumento->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lblDocumento->setFont(FEscala.tahoma(13, true));
+    lblPaginas = rotulo("lblPaginas");
+    lblImpressoes = rotulo("lblImpressoes");
+    lblImpressora = rotulo("lblImpressora");
+    lblImpressora->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lblFixacao = rotulo("lblFixacao");
+    auto* resumo = new QGridLayout(pnlResumo);
+    resumo->setContentsMargins(FEscala.px(10), 0, FEscala.px(10), FEscala.px(4));
+    resumo->setHorizontalSpacing(FEscala.px(16));
+    resumo->setVerticalSpacing(FEscala.px(2));
+    resumo->addWidget(lblDocumento, 0, 0);
+    resumo->addWidget(lblPaginas, 0, 1);
+    resumo->addWidget(lblImpressoes, 0, 2, Qt::AlignRight);
+    resumo->addWidget(lblImpressora, 1, 0, 1, 2);
+    resumo->addWidget(lblFixacao, 1, 2, Qt::AlignRight);
+    resumo->setColumnStretch(0, 1);
+    auto* acoes = new QVBoxLayout(pnlAcoes);
+    acoes->setContentsMargins(0, 0, 0, 0);
+    acoes->setSpacing(0);
+    acoes->addWidget(barra);
+    acoes->addWidget(pnlResumo, 1);
+
+    // Each print of this opening, from its write-down on; shown once there is one.
+    lstImpressoes = new QTreeWidget(this);
+    lstImpressoes->setObjectName(QStringLiteral("lstImpressoes"));
+    lstImpressoes->setAccessibleName(tr("Impressões feitas nesta janela"));
+    lstImpressoes->setRootIsDecorated(false);
+    lstImpressoes->setUniformRowHeights(true);
+    lstImpressoes->setSelectionMode(QAbstractItemView::NoSelection);
+    lstImpressoes->setHeaderLabels({ tr("Nº"), tr("Anotada"), tr("Cópias"), tr("Impressora"), tr("Trabalho"),
+        tr("Saída"), tr("Serviço") });
+    for (const auto& [coluna, largura] :
+        { std::pair { 0, 26 }, { 1, 70 }, { 2, 142 }, { 3, 88 }, { 4, 84 }, { 5, 122 } })
+        lstImpressoes->setColumnWidth(coluna, FEscala.px(largura));
+    lstImpressoes->header()->setStretchLastSection(true);
+    lstImpressoes->setFixedHeight(FEscala.px(92));
+    lstImpressoes->hide();
 
     pnlTampaVisao = new QLabel(tr(TextoTampa), this);
     pnlTampaVisao->setObjectName(QStringLiteral("pnlTampaVisao"));
@@ -100,6 +156,7 @@ void TfrmGED_Documento::FormCreate()
     layout->addWidget(pnlAcoes);
     layout->addLayout(visao, 1);
     visao->addWidget(pnlTampaVisao, 0, 0);
+    layout->addWidget(lstImpressoes);
 
     InicializaComponente();
     visao->addWidget(FPDFCtrl, 0, 0);
@@ -180,6 +237,7 @@ bool TfrmGED_Documento::eventFilter(QObject* watched, QEvent* event)
 
 void TfrmGED_Documento::FormShow()
 {
+    MostrarResumo();
     pnlTampaVisao->setVisible(!PermiteVisualizar());
     FPDFCtrl->setVisible(PermiteVisualizar());
 }
@@ -216,7 +274,10 @@ void TfrmGED_Documento::actImprimirExecute()
         PrintDialog->setOptions(QAbstractPrintDialog::PrintPageRange);
     }
     PrintDialog->setMinMax(1, FPDFCtrl->pageCount());
-    if (TDialogs::ExecPrintDialog(*PrintDialog) != QDialog::Accepted)
+    const int resposta = TDialogs::ExecPrintDialog(*PrintDialog);
+    // The dialog may have made another printer current, printed or not.
+    MostrarResumo();
+    if (resposta != QDialog::Accepted)
         return;
 
     if (PermiteSelecionaImpressora()) {
@@ -254,6 +315,15 @@ void TfrmGED_Documento::Imprimir(QPrinter& printer)
 void TfrmGED_Documento::LigarSessao()
 {
     TPrintSession* sessao = &FSessao;
+    // The summary follows the count, the opened pages and the printer a print chose; the last
+    // line says when it is being registered.
+    connect(sessao, &TPrintSession::qtdeImpressaMudou, this, &TfrmGED_Documento::MostrarResumo);
+    connect(sessao, &TPrintSession::etapaMudou, this, [this] {
+        MostrarResumo();
+        if (const qsizetype linhas = FSessao.ImpressoesDaAbertura().size())
+            MostrarLinha(int(linhas - 1));
+    });
+    connect(sessao, &TPrintSession::impressoesDaAberturaMudou, this, &TfrmGED_Documento::MostrarLinha);
     connect(sessao, &TPrintSession::etapaMudou, this, [this](TPrintSession::Etapa etapa) {
         if (etapa == TPrintSession::Etapa::Carimbo) {
             FAvisoFila.clear();
@@ -289,6 +359,143 @@ void TfrmGED_Documento::LigarSessao()
             QMetaObject::invokeMethod(
                 this, [this] { done(QDialog::Rejected); }, Qt::QueuedConnection);
     });
+}
+
+void TfrmGED_Documento::MostrarResumo()
+{
+    const TDocumentoPendente& documento = FSessao.Documento();
+    lblDocumento->setText(tr("Documento: %1").arg(documento.assunto));
+    lblDocumento->setToolTip(documento.assunto);
+    lblDocumento->setAccessibleName(lblDocumento->text());
+
+    const int paginas = FSessao.Paginas();
+    lblPaginas->setText(tr("Páginas: %1").arg(paginas));
+    lblPaginas->setAccessibleName(tr("Páginas do documento: %1").arg(paginas));
+
+    const int feitas = FSessao.QtdeImpressa();
+    const int permitidas = documento.cota.permitidas;
+    if (permitidas > 0) {
+        lblImpressoes->setText(tr("%1 de %2 impressões").arg(feitas).arg(permitidas));
+        lblImpressoes->setAccessibleName(
+            tr("Impressões feitas e permitidas: %1 de %2").arg(feitas).arg(permitidas));
+    } else {
+        lblImpressoes->setText(tr("Impressões feitas: %1, sem limite").arg(feitas));
+        lblImpressoes->setAccessibleName(tr("Impressões feitas: %1; sem limite de impressões").arg(feitas));
+    }
+
+    // While a print runs, its worker draws on the current printer: it is not read meanwhile, and
+    // the printer shown is the one the print took.
+    if (FSessao.Ocupada())
+        return;
+    // A pinned document prints only on the printer remembered at this workstation; otherwise the
+    // print dialog opens on the current one, which the user may change.
+    const bool fixada = !PermiteSelecionaImpressora();
+    QString impressora = fixada ? gv().ImpressoraPadrao() : QString();
+    if (!fixada) {
+        try {
+            impressora = ImpressoraPadrao();
+        } catch (const VexloError&) {
+            // No printer installed: said as none below; the print dialog says why.
+        }
+    }
+    if (impressora.isEmpty()) {
+        lblImpressora->setText(
+            fixada ? tr("Impressora: nenhuma definida nesta estação") : tr("Impressora: nenhuma instalada"));
+        lblImpressora->setAccessibleName(lblImpressora->text());
+    } else {
+        lblImpressora->setText(tr("Impressora: %1").arg(impressora));
+        lblImpressora->setAccessibleName(
+            tr("Impressora em que o documento será impresso: %1").arg(impressora));
+    }
+    lblImpressora->setToolTip(impressora);
+    if (fixada) {
+        lblFixacao->setText(tr("Fixada nesta estação"));
+        lblFixacao->setAccessibleName(
+            tr("A impressora está fixada nesta estação de trabalho; o documento só sai nela."));
+    } else {
+        lblFixacao->setText(tr("Escolhida ao imprimir"));
+        lblFixacao->setAccessibleName(tr("A impressora pode ser escolhida na janela de impressão."));
+    }
+}
+
+void TfrmGED_Documento::MostrarLinha(int indice)
+{
+    const QList<TImpressaoDaAbertura>& linhas = FSessao.ImpressoesDaAbertura();
+    if (indice < 0 || indice >= linhas.size())
+        return;
+    const TImpressaoDaAbertura& linha = linhas[indice];
+    const TImpressao& impressao = linha.impressao;
+    const bool ultima = indice == linhas.size() - 1;
+
+    // The number the print's stamp carries: the record's count once it is counted.
+    const QString numero = QString::number(FSessao.Documento().cota.impressas + indice + 1);
+    const QString anotada = impressao.feitaEm.toLocalTime().toString(QStringLiteral("HH:mm:ss"));
+    const QString copias = impressao.paginas.isEmpty()
+        ? tr("%1 (todas as páginas)").arg(impressao.copias)
+        : tr("%1 (páginas %2)").arg(impressao.copias).arg(impressao.paginas);
+
+    QString trabalho;
+    if (!linha.entregue)
+        trabalho = tr("enviando ...");
+    else if (!linha.erroEntrega.isEmpty())
+        trabalho = tr("não entregue");
+    else if (impressao.trabalho > 0)
+        trabalho = tr("nº %1").arg(impressao.trabalho);
+    else
+        trabalho = tr("entregue");
+
+    QString saida;
+    if (linha.desfecho) {
+        switch (*linha.desfecho) {
+        case JobOutcome::Printed:
+            saida = tr("impressa");
+            break;
+        case JobOutcome::Delivered:
+            saida = tr("entregue à impressora");
+            break;
+        case JobOutcome::Aborted:
+            saida = tr("não saiu: interrompida");
+            break;
+        case JobOutcome::Cancelled:
+            saida = tr("não saiu: cancelada");
+            break;
+        }
+        if (!linha.motivo.isEmpty())
+            saida = tr("%1 (%2)").arg(saida, linha.motivo);
+    } else if (linha.entregue && !linha.erroEntrega.isEmpty())
+        saida = tr("não saiu: %1").arg(linha.erroEntrega);
+    else if (linha.acompanhada)
+        saida = tr("na impressora ...");
+    else if (linha.entregue && impressao.trabalho <= 0)
+        // A file, or a printer whose job cannot be followed: nothing more will be heard.
+        saida = tr("entregue");
+
+    QString servico;
+    if (linha.registro)
+        servico = *linha.registro == TRegistroImpressao::Registrada ? tr("contada pelo serviço")
+                                                                    : tr("aguardando no diário");
+    else if (ultima && FSessao.EtapaAtual() == TPrintSession::Etapa::Registro)
+        servico = tr("registrando ...");
+
+    QTreeWidgetItem* item = lstImpressoes->topLevelItem(indice);
+    if (!item)
+        item = new QTreeWidgetItem(lstImpressoes);
+    const QStringList colunas { numero, anotada, copias, impressao.impressora, trabalho, saida, servico };
+    for (int coluna = 0; coluna < colunas.size(); ++coluna) {
+        item->setText(coluna, colunas[coluna]);
+        item->setToolTip(coluna, colunas[coluna]);
+    }
+    // Read as one sentence by a screen reader.
+    const QString frase
+        = tr("Impressão nº %1, anotada às %2; cópias: %3; impressora %4; trabalho: %5; saída: %6; "
+             "serviço: %7")
+              .arg(numero, anotada, copias, impressao.impressora, trabalho,
+                  saida.isEmpty() ? tr("sem notícia") : saida,
+                  servico.isEmpty() ? tr("sem notícia") : servico);
+    for (int coluna = 0; coluna < colunas.size(); ++coluna)
+        item->setData(coluna, Qt::AccessibleTextRole, frase);
+    lstImpressoes->show();
+    lstImpressoes->scrollToItem(item);
 }
 
 bool TfrmGED_Documento::Imprimindo() const

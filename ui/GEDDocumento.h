@@ -14,6 +14,7 @@ class QIODevice;
 class QLabel;
 class QPrinter;
 class QPushButton;
+class QTreeWidget;
 class TPdfControl;
 class TPrintDialog;
 class TPrintSession;
@@ -78,6 +79,11 @@ private:
     void InicializaComponente();
     // Shows the session's stages and follows its busy state.
     void LigarSessao();
+    // What the next print will be: the document, its pages, the prints made and allowed, the
+    // printer and whether it is pinned; read from the session and the printer rule each time.
+    void MostrarResumo();
+    // The line of the opening's print at indice, as the session has it now.
+    void MostrarLinha(int indice);
     void FormShow();
     void actImprimirUpdate();
     void actImprimirExecute();
@@ -97,6 +103,14 @@ private:
     QPushButton* btnImprimir = nullptr;
     QLabel* pnlTampaVisao = nullptr;
     QLabel* lblEtapa = nullptr;
+    QFrame* pnlResumo = nullptr;
+    QLabel* lblDocumento = nullptr;
+    QLabel* lblPaginas = nullptr;
+    QLabel* lblImpressoes = nullptr;
+    QLabel* lblImpressora = nullptr;
+    QLabel* lblFixacao = nullptr;
+    // This opening's prints, one line each, shown from the first write-down on.
+    QTreeWidget* lstImpressoes = nullptr;
     QActionGroup* actAcoes = nullptr;
     QAction* actImprimir = nullptr;
     TPrintDialog* PrintDialog = nullptr;

@@ -3,15 +3,23 @@
 #include "AppConfig.h"
 #include "CurrentPrinter.h"
 #include "Dialogs.h"
+#include "DocService.h"
 #include "ErrorOf.h"
+#include "FDMemTable.h"
 #include "GEDDocumento.h"
 #include "GV.h"
 #include "PdfControl.h"
 #include "PdfEngineModule.h"
 #include "PdfFixtures.h"
+#include "PrintFollowUp.h"
+#include "PrintHistory.h"
+#include "PrintJournal.h"
 #include "PrintSession.h"
 #include "ProgramFolder.h"
+#include "RawHttpPeer.h"
+#include "ServiceGED.h"
 #include "SessionDriver.h"
+#include "SignInToken.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,6 +34,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <cups/cups.h>
 #include <functional>
 #include <optional>
@@ -92,6 +101,10 @@ private slots:
     void stampThatCannotBeApplied();
     void closedDuringPrint_data();
     void closedDuringPrint();
+    void summary_data();
+    void summary();
+    void printLines_data();
+    void printLines();
 
 private:
     using Step = std::function<void(QDialog&)>;
@@ -102,6 +115,12 @@ private:
     bool run(int impressa, int permitida, bool visualizar, bool seleciona, QIODevice* stream,
         const QList<Step>& steps, TPrintSession* sessao = nullptr);
     void print(QDialog& window);
+    // The substitute service, started for the first test that needs it, signed in as user 1;
+    // the control record's row as the service lists it.
+    TDocumentoPendente documentoDoServico(int idDocCtrlUsr);
+    // The prints' list of the print window shown.
+    static QTreeWidget* printList();
+    static QStringList texts(const QTreeWidgetItem& item);
 
     std::optional<QTemporaryDir> m_dir;
     QList<Choice> m_choices;
@@ -111,6 +130,8 @@ private:
     QStringList m_messages;
     QStringList m_errors;
     bool m_shown = false;
+    std::unique_ptr<DocServiceProcess> m_service;
+    QString m_token;
 };
 
 void TestGEDDocumento::initTestCase()
@@ -620,6 +641,188 @@ void TestGEDDocumento::closedDuringPrint()
             QStringLiteral(
                 "A impressão já foi anotada e está sendo entregue; a janela fecha quando terminar."));
     QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(u'\n')));
+}
+
+TDocumentoPendente TestGEDDocumento::documentoDoServico(int idDocCtrlUsr)
+{
+    if (!m_service) {
+        m_service = std::make_unique<DocServiceProcess>();
+        if (!m_service->start())
+            qFatal("the substitute service did not start: %s", qPrintable(m_service->errorString()));
+        m_token = signInToken(*m_service, QString::fromLatin1(DocServiceProcess::kAna));
+    }
+    gv().setBaseURL(m_service->baseUrl());
+    gv().setTokenCompany(m_service->companyToken());
+    gv().setTokenAuth(m_token);
+    gv().User().setID_Empresa(1);
+    gv().User().setId(1);
+    if (const std::unique_ptr<TFDMemTable> table = TServiceGED::GetDocumentosPendentesImpressao(1, 1)) {
+        for (int row = 0; row < table->RecordCount(); ++row) {
+            if (const auto found = DocumentoPendente(*table, row);
+                found && found->idDocCtrlUsr == idDocCtrlUsr)
+                return *found;
+        }
+    }
+    return {};
+}
+
+QTreeWidget* TestGEDDocumento::printList()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (qobject_cast<TfrmGED_Documento*>(window) && window->isVisible())
+            return window->findChild<QTreeWidget*>(QStringLiteral("lstImpressoes"));
+    }
+    return nullptr;
+}
+
+QStringList TestGEDDocumento::texts(const QTreeWidgetItem& item)
+{
+    QStringList shown;
+    for (int column = 0; column < item.columnCount(); ++column)
+        shown << item.text(column);
+    return shown;
+}
+
+void TestGEDDocumento::summary_data()
+{
+    QTest::addColumn<bool>("seleciona");
+    QTest::addColumn<int>("impressa");
+    QTest::addColumn<int>("permitida");
+    // Of lblDocumento, lblPaginas, lblImpressoes, lblImpressora and lblFixacao.
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QStringList>("names");
+    const QString documento = QStringLiteral("Documento: Procedimento de calibração");
+    QTest::newRow("pinned to this workstation")
+        << false << 2 << 5
+        << QStringList { documento, "Páginas: 3", "2 de 5 impressões", "Impressora: VexloPDF-2",
+               "Fixada nesta estação" }
+        << QStringList { documento, "Páginas do documento: 3", "Impressões feitas e permitidas: 2 de 5",
+               "Impressora em que o documento será impresso: VexloPDF-2",
+               "A impressora está fixada nesta estação de trabalho; o documento só sai nela." };
+    QTest::newRow("free, without a limit")
+        << true << 1 << 0
+        << QStringList { documento, "Páginas: 3", "Impressões feitas: 1, sem limite", "Impressora: VexloPDF",
+               "Escolhida ao imprimir" }
+        << QStringList { documento, "Páginas do documento: 3",
+               "Impressões feitas: 1; sem limite de impressões",
+               "Impressora em que o documento será impresso: VexloPDF",
+               "A impressora pode ser escolhida na janela de impressão." };
+}
+
+// What the next print will be, before it is made: a pinned document names the printer remembered
+// here, a free one the printer the print dialog opens on.
+void TestGEDDocumento::summary()
+{
+    QFETCH(bool, seleciona);
+    QFETCH(int, impressa);
+    QFETCH(int, permitida);
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, names);
+    gv().setImpressoraPadrao(Printer2);
+    DefinirImpressoraPadrao(Printer1);
+    TDocumentoPendente documento = documentoComRegras(impressa, permitida, true, seleciona);
+    documento.assunto = QStringLiteral("Procedimento de calibração");
+    TServiceCall chamada;
+    TPrintSession sessao(documento, chamada, nullptr, nullptr);
+    QByteArray pdf = makeNumberedPdf(3);
+    QBuffer stream(&pdf);
+    stream.open(QIODevice::ReadOnly);
+    QStringList texts;
+    QStringList accessible;
+    bool listShown = true;
+    run(0, 0, true, true, &stream, { [&](QDialog& window) {
+        for (const char* name :
+            { "lblDocumento", "lblPaginas", "lblImpressoes", "lblImpressora", "lblFixacao" }) {
+            auto* label = window.findChild<QLabel*>(QLatin1String(name));
+            QVERIFY2(label && label->isVisible(), name);
+            texts << label->text();
+            accessible << label->accessibleName();
+        }
+        listShown = window.findChild<QTreeWidget*>(QStringLiteral("lstImpressoes"))->isVisible();
+    } },
+        &sessao);
+    QCOMPARE(texts, shown);
+    QCOMPARE(accessible, names);
+    // Nothing printed yet: no prints' list.
+    QVERIFY(!listShown);
+}
+
+void TestGEDDocumento::printLines_data()
+{
+    QTest::addColumn<bool>("answers"); // the service answers the registration, else it says nothing
+    QTest::addColumn<QString>("counted");
+    QTest::newRow("printed and counted") << true << "contada pelo serviço";
+    QTest::newRow("the service silent: left in the journal") << false << "aguardando no diário";
+}
+
+// Each print of the opening is a line of the window, from its write-down to its job's end, with
+// the real service, journal, history and follow-up of the virtual printer's job.
+void TestGEDDocumento::printLines()
+{
+    QFETCH(bool, answers);
+    QFETCH(QString, counted);
+    const TDocumentoPendente documento = documentoDoServico(105);
+    QCOMPARE(documento.idDocCtrlUsr, 105);
+    RawHttpPeer peer;
+    peer.setUpstream(m_service->port());
+    gv().setBaseURL(peer.baseUrl());
+    // Counted by the service, and the connection closed without a word.
+    if (!answers)
+        peer.enqueue(RawHttpPeer::Step { {}, true, false, false });
+    TServiceCall chamada;
+    TPrintJournal journal(m_dir->filePath(QStringLiteral("VexloGED.journal")));
+    TPrintHistory historico(m_dir->filePath(QStringLiteral("VexloGED.history")));
+    TPrintFollowUp acompanhamento(historico);
+    TPrintSession sessao(documento, chamada, &journal, &historico);
+    sessao.setCarimbo({});
+    sessao.setAcompanhamento(&acompanhamento);
+    Choice choice = toPrinter(Printer2);
+    choice.copies = 1;
+    m_choices.append(choice);
+    QByteArray pdf = makeNumberedPdf(2);
+    QBuffer stream(&pdf);
+    stream.open(QIODevice::ReadOnly);
+
+    // As the print is written down, its line is there already, on its way to the printer.
+    QStringList writtenDown;
+    connect(&sessao, &TPrintSession::anotada, this, [&] {
+        if (QTreeWidget* list = printList(); list && list->isVisible() && list->topLevelItemCount() == 1)
+            writtenDown = texts(*list->topLevelItem(0));
+    });
+    QStringList ended;
+    QString sentence;
+    const bool printed = run(0, 0, true, true, &stream,
+        { [&](QDialog& window) { print(window); },
+            [&](QDialog&) {
+                QTreeWidget* list = printList();
+                QVERIFY(list && list->isVisible());
+                QCOMPARE(list->topLevelItemCount(), 1);
+                // The job's end comes from the follow-up, after the print's own stages.
+                QTRY_VERIFY_WITH_TIMEOUT(
+                    list->topLevelItem(0)->text(5) != QStringLiteral("na impressora ..."), 120000);
+                ended = texts(*list->topLevelItem(0));
+                sentence = list->topLevelItem(0)->data(0, Qt::AccessibleTextRole).toString();
+            } },
+        &sessao);
+    QVERIFY(printed);
+    QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(u'\n')));
+    QCOMPARE(sessao.ImpressoesDaAbertura().size(), 1);
+    const TImpressao& impressao = sessao.ImpressoesDaAbertura().first().impressao;
+    QVERIFY(impressao.trabalho > 0);
+    const QString numero = QString::number(documento.cota.impressas + 1);
+    const QString hora = impressao.feitaEm.toLocalTime().toString(QStringLiteral("HH:mm:ss"));
+    const QString job = QStringLiteral("nº %1").arg(impressao.trabalho);
+    QCOMPARE(writtenDown,
+        QStringList(
+            { numero, hora, "1 (todas as páginas)", Printer2, "enviando ...", QString(), QString() }));
+    QCOMPARE(
+        ended, QStringList({ numero, hora, "1 (todas as páginas)", Printer2, job, "impressa", counted }));
+    QCOMPARE(sentence,
+        QStringLiteral(
+            "Impressão nº %1, anotada às %2; cópias: 1 (todas as páginas); impressora %3; trabalho: %4; "
+            "saída: impressa; serviço: %5")
+            .arg(numero, hora, Printer2, job, counted));
+    QCOMPARE(journal.Entradas().size(), answers ? 0 : 1);
 }
 
 QTEST_MAIN(TestGEDDocumento)
