@@ -664,12 +664,6 @@ void TfrmGEDPrinterPrincipal::Imprimir()
             TDialogs::ShowError(this, motivo);
             sessao->Encerrar();
         });
-    // Each job handed over is followed to its end, and its outcome goes to the history.
-    connect(sessao, &TPrintSession::entregue, this,
-        [this](const TImpressao& impressao, int jobId, const QString& erro) {
-            if (erro.isEmpty())
-                FAcompanhamento->Follow(impressao.id, impressao.impressora, jobId);
-        });
     // The rows of its control record count it at once.
     connect(sessao, &TPrintSession::anotada, this,
         [this, table, id = documento.idDocCtrlUsr] { ContarImpressao(table, id); });
