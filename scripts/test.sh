@@ -33,7 +33,10 @@ if [ $sanitize = 1 ]; then
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
     export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-    run_suite build-asan -DVEXLO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug || status=1
+    # The real PDFs of the stamp's corpus run in the normal build only: a few hundred pages in
+    # three readers take too long without optimisation.
+    CTEST_ARGS="-E ^tst_pdfstamp_corpus$" \
+        run_suite build-asan -DVEXLO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug || status=1
 fi
 if [ $tsan = 1 ]; then
     # A report fails its test (exit code 66). Qt is not built with ThreadSanitizer: see the
