@@ -559,11 +559,11 @@ void TfrmGEDPrinterPrincipal::actCancelarExecute()
 {
     // A print already written down goes on to its end; anything before that is left.
     if (FSessao && FSessao->Anotada())
-        pnlStatus->setText(tr("O registro da impressão continua em segundo plano ..."));
+        SetStatus(tr("O registro da impressão continua em segundo plano ..."));
     else if (FSessao ? FSessao->Cancelar() : FChamada->cancel())
-        pnlStatus->setText(tr("Cancelando ..."));
+        SetStatus(tr("Cancelando ..."));
     else
-        pnlStatus->setText(tr("O registro da impressão continua em segundo plano ..."));
+        SetStatus(tr("O registro da impressão continua em segundo plano ..."));
 }
 
 // Closing ends the call out (a registration too: the journal keeps its print for the next
@@ -581,6 +581,8 @@ void TfrmGEDPrinterPrincipal::closeEvent(QCloseEvent* event)
 // that must not start meanwhile are disabled while a call is out.
 void TfrmGEDPrinterPrincipal::SetStatus(const QString& text)
 {
+    // Any other text replaces the one of a document being opened.
+    FAbrindoDocumento = false;
     pnlStatus->setText(text);
 }
 
@@ -608,15 +610,16 @@ void TfrmGEDPrinterPrincipal::Imprimir()
     connect(sessao, &TPrintSession::progresso, this,
         [this](TPrintSession::Etapa etapa, qint64 feito, qint64 total) {
             if (etapa == TPrintSession::Etapa::Download && FChamada->running())
-                pnlStatus->setText(TextoProgressoDownload(feito, total));
+                SetStatus(TextoProgressoDownload(feito, total));
         });
     connect(sessao, &TPrintSession::baixado, this, [this, sessao] {
         SetStatus(tr(kAbrindoDocumento));
+        FAbrindoDocumento = true;
         const bool aberta = RunShowingErrors(this, [&] { FAbrirDocumento(*sessao, this); });
         // Once the window is up the document is no longer being opened; a print may have put
         // its own text meanwhile.
-        if (pnlStatus->text() == tr(kAbrindoDocumento))
-            pnlStatus->clear();
+        if (FAbrindoDocumento)
+            SetStatus(QString());
         if (!aberta)
             sessao->Encerrar();
     });

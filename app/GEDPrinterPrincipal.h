@@ -126,6 +126,8 @@ private:
     QAction* actImprimir;
     TDocumentosGrid* dbgDocumentos = nullptr;
     QLabel* pnlStatus = nullptr;
+    // The status says the document is being opened, and nothing has replaced it since.
+    bool FAbrindoDocumento = false;
     QTimer* Timer;
     // The wait for the service: how long it lasts and the way out of it, beside the status.
     TServiceCall* FChamada;
