@@ -1,9 +1,9 @@
 #include "GEDPrinterPrincipal.h"
 
-#include "AccountFiles.h"
 #include "AccountLayout.h"
 #include "ActionButton.h"
 #include "AppConfig.h"
+#include "AtualizacaoLista.h"
 #include "AvisosDesktop.h"
 #include "DesignScale.h"
 #include "Dialogs.h"
@@ -24,7 +24,6 @@
 #include "PrintHistory.h"
 #include "PrintJournal.h"
 #include "RepositoryImages.h"
-#include "ServiceGED.h"
 #include "StampTemplate.h"
 #include "StampText.h"
 #include "TrayIcon.h"
@@ -90,6 +89,7 @@ TfrmGEDPrinterPrincipal::TfrmGEDPrinterPrincipal(TComposicao composicao, QWidget
     , FAcompanhamento(composicao.acompanhamento.release())
     , Timer(new QTimer(this))
     , FChamada(new TServiceCall(this))
+    , FAtualizacao(std::make_unique<TAtualizacaoLista>(*FChamada, *FJournal))
     , FAvisos(composicao.avisos.release())
 {
     // Kept as long as the window, as its children.
@@ -514,67 +514,38 @@ void TfrmGEDPrinterPrincipal::GetDocumentos()
     if (!FLogado || FFechando || FChamada->running())
         return;
     SetStatus(tr(kProcessandoPendentes));
-    // The waiting prints go first. Leaving the round leaves a print unanswered in the journal,
-    // where its count is checked before it goes again.
-    TPrintJournal* journal = FJournal.get();
-    FChamada->start(
-        TServiceCall::Kind::Cancelable, tr(kProcessandoPendentes),
-        [journal] {
-            journal->Assumir(TAccountFiles::SharedJournalOfEarlierVersions());
-            journal->ReenviarPendentes();
-        },
-        this,
-        [this](const TServiceCall::Result& result) {
-            if (FFechando)
-                return;
-            if (result.outcome == TServiceCall::Outcome::Failed)
-                TDialogs::ShowError(this, result.error);
-            if (!result.completed() && result.outcome != TServiceCall::Outcome::Failed) {
-                SetStatus(tr("Atualização cancelada; a lista mostrada é a anterior."));
-                return;
-            }
-            ListarDocumentos();
+    FAtualizacao->Iniciar(tr(kProcessandoPendentes), gv().User().ID_Empresa(), gv().User().id(), this,
+        [this](const TServiceCall::Result& result, TAtualizacaoLista::Resultado& lista) {
+            ListaRecebida(result, lista);
         });
 }
 
-void TfrmGEDPrinterPrincipal::ListarDocumentos()
+// A failed round of waiting prints is said after the list it let come.
+void TfrmGEDPrinterPrincipal::ListaRecebida(const TServiceCall::Result& result, TAtualizacaoLista::Resultado& lista)
 {
-    if (!FLogado || FFechando)
+    if (FFechando)
         return;
-    const int empresa = gv().User().ID_Empresa();
-    const int usuario = gv().User().id();
-    TPrintJournal* journal = FJournal.get();
-    using Tabela = std::unique_ptr<TFDMemTable>;
-    FChamada->start<Tabela>(TServiceCall::Kind::Cancelable, tr(kProcessandoPendentes),
-        std::function<Tabela()>([empresa, usuario, journal] {
-            Tabela table = TServiceGED::GetDocumentosPendentesImpressao(empresa, usuario);
-            // Prints still waiting for the service have used their quota all the same.
-            if (table)
-                journal->AjustarPendentes(*table);
-            return table;
-        }),
-        this, [this](const TServiceCall::Result& result, std::optional<Tabela>& table) {
-            if (FFechando)
-                return;
-            if (result.outcome == TServiceCall::Outcome::Failed) {
-                SetStatus(QString());
-                TDialogs::ShowError(this, result.error);
-                return;
-            }
-            if (!result.completed()) {
-                // The rows shown before stay.
-                SetStatus(tr("Atualização cancelada; a lista mostrada é a anterior."));
-                return;
-            }
-            // A sign-off meanwhile shows no rows.
-            if (!FLogado)
-                return;
-            MostrarDocumentos(std::move(*table));
-            FAvisos->ListaMostrada(FtbDocumentos.get(), gv().User().name());
-            SetStatus(FJournal->TextoPendentes());
-            FAvisos->RecusasVistas(FJournal->Entradas());
-            MostrarAvisoDiario();
-        });
+    const bool cancelada = !result.completed() && result.outcome != TServiceCall::Outcome::Failed;
+    if (!cancelada && !lista.erroReenvio.isEmpty())
+        TDialogs::ShowError(this, lista.erroReenvio);
+    if (result.outcome == TServiceCall::Outcome::Failed) {
+        SetStatus(QString());
+        TDialogs::ShowError(this, result.error);
+        return;
+    }
+    if (cancelada) {
+        // The rows shown before stay.
+        SetStatus(tr("Atualização cancelada; a lista mostrada é a anterior."));
+        return;
+    }
+    // A sign-off meanwhile shows no rows.
+    if (!FLogado)
+        return;
+    MostrarDocumentos(std::move(lista.tabela));
+    FAvisos->ListaMostrada(FtbDocumentos.get(), gv().User().name());
+    SetStatus(lista.situacao);
+    FAvisos->RecusasVistas(lista.pendentes);
+    MostrarAvisoDiario();
 }
 
 void TfrmGEDPrinterPrincipal::MostrarDocumentos(std::unique_ptr<TFDMemTable> table)
@@ -588,11 +559,11 @@ void TfrmGEDPrinterPrincipal::actCancelarExecute()
 {
     // A print already written down goes on to its end; anything before that is left.
     if (FSessao && FSessao->Anotada())
-        pnlStatus->setText(tr("O registro da impressão continua em segundo plano ..."));
+        SetStatus(tr("O registro da impressão continua em segundo plano ..."));
     else if (FSessao ? FSessao->Cancelar() : FChamada->cancel())
-        pnlStatus->setText(tr("Cancelando ..."));
+        SetStatus(tr("Cancelando ..."));
     else
-        pnlStatus->setText(tr("O registro da impressão continua em segundo plano ..."));
+        SetStatus(tr("O registro da impressão continua em segundo plano ..."));
 }
 
 // Closing ends the call out (a registration too: the journal keeps its print for the next
@@ -610,6 +581,8 @@ void TfrmGEDPrinterPrincipal::closeEvent(QCloseEvent* event)
 // that must not start meanwhile are disabled while a call is out.
 void TfrmGEDPrinterPrincipal::SetStatus(const QString& text)
 {
+    // Any other text replaces the one of a document being opened.
+    FAbrindoDocumento = false;
     pnlStatus->setText(text);
 }
 
@@ -638,15 +611,16 @@ void TfrmGEDPrinterPrincipal::Imprimir()
     connect(sessao, &TPrintSession::progresso, this,
         [this](TPrintSession::Etapa etapa, qint64 feito, qint64 total) {
             if (etapa == TPrintSession::Etapa::Download && FChamada->running())
-                pnlStatus->setText(TextoProgressoDownload(feito, total));
+                SetStatus(TextoProgressoDownload(feito, total));
         });
     connect(sessao, &TPrintSession::baixado, this, [this, sessao] {
         SetStatus(tr(kAbrindoDocumento));
+        FAbrindoDocumento = true;
         const bool aberta = RunShowingErrors(this, [&] { FAbrirDocumento(*sessao, this); });
         // Once the window is up the document is no longer being opened; a print may have put
         // its own text meanwhile.
-        if (pnlStatus->text() == tr(kAbrindoDocumento))
-            pnlStatus->clear();
+        if (FAbrindoDocumento)
+            SetStatus(QString());
         if (!aberta)
             sessao->Encerrar();
     });
@@ -670,8 +644,9 @@ void TfrmGEDPrinterPrincipal::Imprimir()
     connect(sessao, &TPrintSession::concluida, this, [this] {
         if (FFechando)
             return;
-        SetStatus(FJournal->TextoPendentes());
-        FAvisos->RecusasVistas(FJournal->Entradas());
+        const QList<TImpressaoPendente> pendentes = FJournal->Entradas();
+        SetStatus(TPrintJournal::TextoPendentes(pendentes));
+        FAvisos->RecusasVistas(pendentes);
         MostrarAvisoDiario();
     });
     connect(sessao, &TPrintSession::cancelada, sessao, [sessao](TPrintSession::Etapa etapa) {

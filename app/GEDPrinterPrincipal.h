@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AtualizacaoLista.h"
 #include "Composition.h"
 #include "DesignScale.h"
 #include "GEDDocumento.h"
@@ -95,7 +96,7 @@ private:
     void SessaoEncerrada();
     void MostrarAvisoDiario();
     void GetDocumentos();
-    void ListarDocumentos();
+    void ListaRecebida(const TServiceCall::Result& result, TAtualizacaoLista::Resultado& lista);
     void SetStatus(const QString& text);
     void MostrarDocumentos(std::unique_ptr<TFDMemTable> table);
     void actCancelarExecute();
@@ -125,9 +126,13 @@ private:
     QAction* actImprimir;
     TDocumentosGrid* dbgDocumentos = nullptr;
     QLabel* pnlStatus = nullptr;
+    // The status says the document is being opened, and nothing has replaced it since.
+    bool FAbrindoDocumento = false;
     QTimer* Timer;
     // The wait for the service: how long it lasts and the way out of it, beside the status.
     TServiceCall* FChamada;
+    // One refresh of the list at a time, on FChamada.
+    std::unique_ptr<TAtualizacaoLista> FAtualizacao;
     TPrintSession* FSessao = nullptr;
     QAction* actCancelar = nullptr;
     TIndicadorEspera* FEspera = nullptr;

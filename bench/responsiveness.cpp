@@ -20,6 +20,7 @@
 #include "PdfFixtures.h"
 #include "PdfStamp.h"
 #include "PrintSession.h"
+#include "RefreshWatch.h"
 #include "RepositoryImages.h"
 #include "ServiceCall.h"
 #include "ServiceGED.h"
@@ -77,11 +78,14 @@ int run(char** argv)
 
     Heartbeat heartbeat;
 
-    // The refresh the two-minute round makes, rows into the grid and painted.
+    // The refresh the two-minute round makes, timed until its rows are painted in the grid: it
+    // runs on a worker, so the call that starts it returns long before.
+    RefreshWatch watch(window);
     heartbeat.start();
-    window.AtualizarLista();
-    QApplication::processEvents();
+    const bool painted = watch.refresh(60000);
     heartbeat.stop();
+    if (!painted)
+        return fail("the refreshed rows were not painted within 60 s");
     report("refresh", heartbeat.longestGapMs(),
         QStringLiteral("%1 rows").arg(window.tbDocumentos() ? window.tbDocumentos()->RecordCount() : 0));
 

@@ -87,8 +87,13 @@ void TPrintJournal::Assumir(const QString& caminho)
 
 void TPrintJournal::AjustarPendentes(TFDMemTable& ATable)
 {
+    AjustarPendentes(ATable, Entradas());
+}
+
+void TPrintJournal::AjustarPendentes(TFDMemTable& ATable, const QList<TImpressaoPendente>& AEntradas)
+{
     QHash<int, int> esperando;
-    for (const TImpressaoPendente& e : Entradas())
+    for (const TImpressaoPendente& e : AEntradas)
         ++esperando[e.idDocCtrlUsr];
     SomarImpressoes(ATable, esperando);
 }
@@ -106,10 +111,15 @@ QList<TImpressaoPendente> TPrintJournal::Entradas()
 
 QString TPrintJournal::TextoPendentes()
 {
+    return TextoPendentes(Entradas());
+}
+
+QString TPrintJournal::TextoPendentes(const QList<TImpressaoPendente>& AEntradas)
+{
     int aguardando = 0;
     int aguardandoLogin = 0;
     int recusadas = 0;
-    for (const TImpressaoPendente& e : Entradas()) {
+    for (const TImpressaoPendente& e : AEntradas) {
         if (e.RecusadaPeloServico())
             ++recusadas;
         else if (e.AguardaLogin())

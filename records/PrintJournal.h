@@ -48,11 +48,15 @@ public:
     void Assumir(const QString& caminho);
     // Raises each row's qtde_impressao by the current owner's waiting prints of its control record.
     void AjustarPendentes(TFDMemTable& ATable);
+    // The same from the waiting prints already read (Entradas), so that one refresh reads once.
+    static void AjustarPendentes(TFDMemTable& ATable, const QList<TImpressaoPendente>& AEntradas);
 
     // The current owner's waiting prints, in the order made.
     QList<TImpressaoPendente> Entradas();
     // The status text for the current owner's prints: waiting, waiting for a sign-in, refused.
     QString TextoPendentes();
+    // The same from the waiting prints already read (Entradas).
+    static QString TextoPendentes(const QList<TImpressaoPendente>& AEntradas);
 
     // A message for the user about the journal file (set aside, cannot be written) or a print the
     // service refused, given once; empty when there is none.

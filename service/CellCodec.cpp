@@ -1,6 +1,7 @@
 #include "CellCodec.h"
 
 #include "CodePage.h"
+#include "Utf8Text.h"
 
 #include <QMutex>
 #include <algorithm>
@@ -13,41 +14,19 @@ namespace {
 constexpr short kUnknown = -1;
 constexpr short kLong = -2;
 
-// Decodes one UTF-8 sequence; malformed input yields U+FFFD and consumes one byte.
+// Decodes one UTF-8 sequence by the shared rules; a byte that starts no valid sequence (stray,
+// overlong, surrogate, beyond U+10FFFF, cut short) yields U+FFFD and is skipped alone, as
+// QString::fromUtf8 reads it.
 char32_t nextCodePoint(const unsigned char*& p, const unsigned char* end)
 {
-    const unsigned char b = *p;
-    int extra = 0;
-    char32_t cp = 0;
-    if (b < 0x80) {
-        ++p;
-        return b;
-    } else if ((b & 0xE0) == 0xC0) {
-        extra = 1;
-        cp = b & 0x1F;
-    } else if ((b & 0xF0) == 0xE0) {
-        extra = 2;
-        cp = b & 0x0F;
-    } else if ((b & 0xF8) == 0xF0) {
-        extra = 3;
-        cp = b & 0x07;
-    } else {
+    const Utf8Char c = decodeUtf8(
+        std::string_view(reinterpret_cast<const char*>(p), std::size_t(end - p)), 0);
+    if (c.length == 0) {
         ++p;
         return 0xFFFD;
     }
-    if (end - p <= extra) {
-        ++p;
-        return 0xFFFD;
-    }
-    for (int i = 1; i <= extra; ++i) {
-        if ((p[i] & 0xC0) != 0x80) {
-            ++p;
-            return 0xFFFD;
-        }
-        cp = (cp << 6) | (p[i] & 0x3F);
-    }
-    p += extra + 1;
-    return cp;
+    p += c.length;
+    return c.code;
 }
 
 // Copies the leading ASCII bytes of at most size bytes, a word at a time: short cells are the

@@ -4,12 +4,16 @@
 
 namespace {
 
+std::optional<int> inteiro(const TFDMemTable& table, int row, int column)
+{
+    if (column < 0 || table.IsNull(row, column))
+        return std::nullopt;
+    return parseInteger(table.CellText(row, column));
+}
+
 std::optional<int> inteiro(const TFDMemTable& table, int row, const QString& column)
 {
-    const int index = table.FindField(column);
-    if (index < 0 || table.IsNull(row, index))
-        return std::nullopt;
-    return parseInteger(table.CellText(row, index));
+    return inteiro(table, row, table.FindField(column));
 }
 
 } // namespace
@@ -59,16 +63,21 @@ QList<int> SomarImpressoes(TFDMemTable& table, const QHash<int, int>& porControl
     QList<int> raised;
     if (!table.Active() || table.RecordCount() == 0 || porControle.isEmpty())
         return raised;
+    // The columns are looked up once, not once per row.
+    const int colunaId = table.FindField(QStringLiteral("id_doc_ctrl_usr"));
+    const int colunaQtde = table.FindField(QStringLiteral("qtde_impressao"));
+    if (colunaId < 0 || colunaQtde < 0)
+        return raised;
     const int recNo = table.RecNo();
     for (int row = 0; row < table.RecordCount(); ++row) {
-        const auto id = inteiro(table, row, QStringLiteral("id_doc_ctrl_usr"));
-        const auto qtde = inteiro(table, row, QStringLiteral("qtde_impressao"));
+        const auto id = inteiro(table, row, colunaId);
+        const auto qtde = inteiro(table, row, colunaQtde);
         const int n = id ? porControle.value(*id) : 0;
         if (n == 0 || !qtde)
             continue;
         table.setRecNo(row + 1);
         table.Edit();
-        table.FieldByName(QStringLiteral("qtde_impressao")).setAsInteger(*qtde + n);
+        table.Fields(colunaQtde).setAsInteger(*qtde + n);
         table.Post();
         raised.append(row);
     }

@@ -13,7 +13,9 @@ namespace {
 
 std::atomic<int> g_running { 0 };
 
-QString errorText(const std::exception_ptr& error)
+} // namespace
+
+QString TServiceCall::errorText(const std::exception_ptr& error)
 {
     try {
         std::rethrow_exception(error);
@@ -25,8 +27,6 @@ QString errorText(const std::exception_ptr& error)
     }
     return QCoreApplication::translate("TServiceCall", "An unexpected error occurred.");
 }
-
-} // namespace
 
 struct TServiceCall::Flight {
     TCancelToken token;

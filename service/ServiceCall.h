@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -78,6 +79,8 @@ public:
 
     // Whether a call runs anywhere in the process.
     static bool anyRunning();
+    // What an error that escaped a call's work says, in the words Result::error gives it.
+    static QString errorText(const std::exception_ptr& error);
 
 signals:
     // Bound to the actions that must not start while a call is out.

@@ -61,15 +61,17 @@ void TAvisosDesktop::ListaMostrada(const TFDMemTable* table, const QString& usua
     // A record with two files has two rows; it is one document.
     QList<int> novos;
     QStringList descricoes;
-    const QString colunaId = QStringLiteral("id_doc_ctrl_usr");
-    for (int row = 0; row < table->RecordCount(); ++row) {
+    // The columns are looked up once per list, not once per row.
+    const int colunaId = table->FindField(QStringLiteral("id_doc_ctrl_usr"));
+    const int colunaAssunto = table->FindField(QStringLiteral("assunto"));
+    for (int row = 0; colunaId >= 0 && row < table->RecordCount(); ++row) {
         bool ok = false;
-        const int id = TextoDaLinha(*table, row, colunaId).toInt(&ok);
+        const int id = table->CellText(row, colunaId).toInt(&ok);
         if (!ok || FVistos.contains(id))
             continue;
         FVistos.insert(id);
         novos.append(id);
-        const QString assunto = curto(TextoDaLinha(*table, row, QStringLiteral("assunto")), 120);
+        const QString assunto = colunaAssunto < 0 ? QString() : curto(table->CellText(row, colunaAssunto), 120);
         descricoes.append(assunto.isEmpty()
                 ? QCoreApplication::translate("TAvisosDesktop", "Documento do registro %1").arg(id)
                 : assunto);

@@ -590,7 +590,10 @@ void TestPrincipal::refreshReplacesLocalCount()
     TServiceGED::PostAdicionaImpressaoDocumento(105);
     TServiceGED::PostAdicionaImpressaoDocumento(105);
     QCOMPARE(cell(105, TDocumentosModel::QtdeImpressao), QStringLiteral("6"));
+    // The round of waiting prints and the list go out as one call, one wait.
+    QSignalSpy calls(m_window->Chamada(), &TServiceCall::started);
     refresh();
+    QCOMPARE(calls.size(), 1);
     QCOMPARE(cell(105, TDocumentosModel::QtdeImpressao), QStringLiteral("8"));
     QCOMPARE(m_window->findChild<QLabel*>(QStringLiteral("pnlStatus"))->text(), QString());
 }

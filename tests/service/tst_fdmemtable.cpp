@@ -1,4 +1,5 @@
 #include "ErrorOf.h"
+#include "FDMemTable.h"
 #include "JsonTable.h"
 #include "VexloError.h"
 
@@ -10,6 +11,8 @@ class TestFDMemTable : public QObject {
 private slots:
     void asInteger_data();
     void asInteger();
+    void codePageCellsOfBytesThatAreNotUtf8_data();
+    void codePageCellsOfBytesThatAreNotUtf8();
     void missingColumns();
     void missingKeyInLaterRow();
     void editAndPost();
@@ -79,6 +82,42 @@ void TestFDMemTable::asInteger()
         actual = error.message();
     }
     QCOMPARE(actual, result);
+}
+
+// A byte that starts no valid UTF-8 sequence is one replacement character, as QString::fromUtf8
+// reads it, so that no malformed form passes for another character in the code page.
+void TestFDMemTable::codePageCellsOfBytesThatAreNotUtf8_data()
+{
+    QTest::addColumn<QByteArray>("utf8");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("valid text") << QByteArray("a\xC3\xA7\xE2\x82\xAC") << QString::fromUtf8("aç€");
+    QTest::newRow("overlong slash") << QByteArray("a\xC0\xAF") << "a??";
+    QTest::newRow("overlong NUL") << QByteArray("\xC0\x80") << "??";
+    QTest::newRow("overlong three-byte slash") << QByteArray("\xE0\x80\xAF") << "???";
+    QTest::newRow("surrogate") << QByteArray("\xED\xA0\x80z") << "???z";
+    QTest::newRow("lead byte F5") << QByteArray("\xF5\x80\x80\x80") << "????";
+    QTest::newRow("lead byte F7") << QByteArray("\xF7\xBF\xBF\xBF") << "????";
+    QTest::newRow("beyond U+10FFFF") << QByteArray("\xF4\x90\x80\x80") << "????";
+    QTest::newRow("cut short") << QByteArray("x\xE2\x82") << "x??";
+    QTest::newRow("stray continuation") << QByteArray("\x80y") << "?y";
+}
+
+void TestFDMemTable::codePageCellsOfBytesThatAreNotUtf8()
+{
+    QFETCH(QByteArray, utf8);
+    QFETCH(QString, text);
+
+    // The same as the decoded text gives, its replacement characters made '?' by the code page.
+    QCOMPARE(QString::fromUtf8(utf8).replace(QChar(0xFFFD), u'?'), text);
+    TFDMemTable table(QStringLiteral("WINDOWS-1252"));
+    table.AddField(QStringLiteral("a"));
+    table.Open();
+    table.LoadReserve(1, std::size_t(utf8.size()));
+    table.LoadRow();
+    table.LoadUtf8(0, utf8.constData(), std::size_t(utf8.size()));
+    table.LoadFinish();
+    QCOMPARE(table.CellText(0, 0), text);
 }
 
 void TestFDMemTable::missingColumns()
