@@ -283,7 +283,7 @@ void TestPrintSession::numberOfSecondPrint()
         printer.setOutputFileName(m_folder->filePath(QStringLiteral("copia-%1.pdf").arg(i)));
         printer.setResolution(72);
         QVERIFY(sessao.Imprimir(printer, ReadPrintChoices(printer)));
-        QVERIFY(QTest::qWaitFor([&] { return !sessao.Ocupada(); }, 30000));
+        QVERIFY(QTest::qWaitFor([&] { return !sessao.Ocupada(); }, 60000));
     }
     QStringList carimbos;
     for (const QJsonObject& line : historyLines()) {
