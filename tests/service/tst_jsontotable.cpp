@@ -1,27 +1,9 @@
 #include "JsonTable.h"
+#include "TableDump.h"
 #include "VexloError.h"
 
 #include <QLocale>
 #include <QTest>
-
-// The table written as "col,col|cell,cell|...", a null cell as "~", or "closed".
-static QString dump(TFDMemTable& table)
-{
-    if (!table.Active())
-        return table.FieldCount() == 0 ? QStringLiteral("closed") : QStringLiteral("closed with columns!");
-    QStringList parts;
-    QStringList names;
-    for (int c = 0; c < table.FieldCount(); ++c)
-        names << table.FieldName(c);
-    parts << names.join(u',');
-    for (int r = 0; r < table.RecordCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < table.FieldCount(); ++c)
-            cells << (table.IsNull(r, c) ? QStringLiteral("~") : table.CellText(r, c));
-        parts << cells.join(u',');
-    }
-    return parts.join(u'|');
-}
 
 class TestJsonToTable : public QObject {
     Q_OBJECT

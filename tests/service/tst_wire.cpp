@@ -4,6 +4,7 @@
 #include "RawHttpPeer.h"
 #include "ServiceAddress.h"
 #include "StampTemplate.h"
+#include "TableDump.h"
 #include "UrlEncoding.h"
 
 #include <QTest>
@@ -52,24 +53,6 @@ QByteArrayList headerNames(const QByteArray& raw)
 }
 
 // The table written as "col,col|cell,cell|...", a null cell as "~", or "closed".
-QString dump(TFDMemTable& table)
-{
-    if (!table.Active())
-        return QStringLiteral("closed");
-    QStringList parts;
-    QStringList names;
-    for (int c = 0; c < table.FieldCount(); ++c)
-        names << table.FieldName(c);
-    parts << names.join(u',');
-    for (int r = 0; r < table.RecordCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < table.FieldCount(); ++c)
-            cells << (table.IsNull(r, c) ? QStringLiteral("~") : table.CellText(r, c));
-        parts << cells.join(u',');
-    }
-    return parts.join(u'|');
-}
-
 } // namespace
 
 class TestWire : public QObject {
